@@ -1,0 +1,30 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The model keeps texts as Windows-1250 bytes, as the document file and the
+// dialogs of the program have them.  This is the one place where they are
+// turned into Unicode (UTF-8) for the screen and the command-line tool, and
+// back.  The bytes 0x81, 0x83, 0x88, 0x90 and 0x98, which the code page leaves
+// undefined, travel as U+0081 ... U+0098 so that nothing is lost either way.
+
+class TextEncodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Windows-1250 to UTF-8.  Never fails.
+std::string Cp1250ToUtf8(std::string_view cp1250);
+
+// UTF-8 to Windows-1250.  A character that Windows-1250 cannot hold, or
+// malformed UTF-8, throws TextEncodingError with a message that names it
+// ("the character 'X' (U+XXXX) has no Windows-1250 form").
+std::string Utf8ToCp1250(std::string_view utf8);
+
+// The same without exceptions: false and a message in *error on failure.
+bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error = nullptr);
+
+// UTF-16LE bytes (as the document file's 16-bit texts hold them) to
+// Windows-1250; characters without a Windows-1250 form become '?'.
+std::string Utf16LeToCp1250(std::string_view utf16le);

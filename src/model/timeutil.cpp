@@ -1,0 +1,99 @@
+#include "model/timeutil.h"
+
+#include <ctime>
+
+namespace {
+bool ToLocalTm(std::int64_t t, std::tm& out)
+{
+    std::time_t tt = static_cast<std::time_t>(t);
+    return localtime_r(&tt, &out) != nullptr;
+}
+} // namespace
+
+CTime::CTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    tm.tm_wday = -1; // mktime sets it on success only
+    std::time_t t = std::mktime(&tm);
+    m_valid = !(t == static_cast<std::time_t>(-1) && tm.tm_wday == -1);
+    m_time = static_cast<std::int64_t>(t);
+}
+
+CTime CTime::GetCurrentTime()
+{
+    return CTime(static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+#define JZ_TM_FIELD(name, expr)               \
+    int CTime::name() const                   \
+    {                                         \
+        std::tm tm{};                         \
+        if (!ToLocalTm(m_time, tm))           \
+            return 0;                         \
+        return expr;                          \
+    }
+JZ_TM_FIELD(GetYear, tm.tm_year + 1900)
+JZ_TM_FIELD(GetMonth, tm.tm_mon + 1)
+JZ_TM_FIELD(GetDay, tm.tm_mday)
+JZ_TM_FIELD(GetHour, tm.tm_hour)
+JZ_TM_FIELD(GetMinute, tm.tm_min)
+JZ_TM_FIELD(GetSecond, tm.tm_sec)
+JZ_TM_FIELD(GetDayOfWeek, tm.tm_wday + 1)
+#undef JZ_TM_FIELD
+
+std::string CTime::Format(const char* format) const
+{
+    std::tm tm{};
+    if (!ToLocalTm(m_time, tm))
+        return std::string();
+    char buf[256];
+    std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+    return std::string(buf, n);
+}
+
+CTime BaseInstant()
+{
+    return CTime(2000, 1, 1, 0, 0, 0);
+}
+
+std::int32_t StartFromTime(const CTime& t)
+{
+    return static_cast<std::int32_t>((t.GetTime() - BaseInstant().GetTime()) / 60);
+}
+
+bool StartFromLocal(int year, int month, int day, int hour, int minute, std::int32_t& out)
+{
+    CTime t(year, month, day, hour, minute, 0);
+    if (!t.IsValid())
+        return false;
+    std::int64_t minutes = (t.GetTime() - BaseInstant().GetTime()) / 60;
+    if (minutes < INT32_MIN || minutes > INT32_MAX)
+        return false;
+    out = static_cast<std::int32_t>(minutes);
+    return true;
+}
+
+CTime StartInstant(std::int32_t start)
+{
+    return BaseInstant().AddMinutes(start);
+}
+
+std::string FormatDuration(std::uint32_t minutes)
+{
+    unsigned hours = (minutes / 60) % 24;
+    unsigned mins = minutes % 60;
+    char buf[8];
+    buf[0] = static_cast<char>('0' + hours / 10);
+    buf[1] = static_cast<char>('0' + hours % 10);
+    buf[2] = ':';
+    buf[3] = static_cast<char>('0' + mins / 10);
+    buf[4] = static_cast<char>('0' + mins % 10);
+    return std::string(buf, 5);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A point in time as seconds since 1970-01-01 00:00:00 UTC.  Built from a
+// local calendar date and time with summer time decided by the system, shown
+// in local time.  The document file keeps such values as 32-bit numbers; in
+// memory they are 64-bit so that arithmetic on them cannot overflow.
+class CTime {
+public:
+    CTime() = default;
+    explicit CTime(std::int64_t t) : m_time(t) {}
+    // Local date and time through mktime with tm_isdst = -1.  Calendar
+    // overflow runs on (hour 24 is 00:00 of the next day, 31 April is 1 May).
+    // When the C library cannot represent the moment, IsValid() is false.
+    CTime(int year, int month, int day, int hour, int minute, int second);
+
+    static CTime GetCurrentTime();
+
+    std::int64_t GetTime() const { return m_time; }
+    bool IsValid() const { return m_valid; }
+
+    int GetYear() const;
+    int GetMonth() const;      // 1..12
+    int GetDay() const;        // 1..31
+    int GetHour() const;
+    int GetMinute() const;
+    int GetSecond() const;
+    int GetDayOfWeek() const;  // 1 = Sunday ... 7 = Saturday
+
+    // strftime on the local time, e.g. "%H:%M  %d.%m.%Y".
+    std::string Format(const char* format) const;
+
+    CTime AddSeconds(std::int64_t seconds) const { return CTime(m_time + seconds); }
+    CTime AddMinutes(std::int64_t minutes) const { return CTime(m_time + 60 * minutes); }
+
+    friend bool operator==(const CTime& a, const CTime& b) { return a.m_time == b.m_time; }
+
+private:
+    std::int64_t m_time = 0;
+    bool m_valid = true;
+};
+
+// Local 2000-01-01 00:00:00, computed afresh on every call.
+CTime BaseInstant();
+
+// Whole minutes from the base instant to t, truncated toward zero.
+std::int32_t StartFromTime(const CTime& t);
+// The start of a journey: local year, month, day, hour and minute, seconds 0.
+// Returns false (and leaves out untouched) when the moment cannot be made.
+bool StartFromLocal(int year, int month, int day, int hour, int minute, std::int32_t& out);
+// The instant of a journey start: the base instant plus m_start minutes.
+CTime StartInstant(std::int32_t start);
+
+// A count of minutes as a time span "%H:%M": two-digit hours within a day
+// (whole days dropped) and two-digit minutes.  1505 gives "01:05".
+std::string FormatDuration(std::uint32_t minutes);

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "model/journey.h"
+#include "model/timeutil.h"
+#include "support/test_env.h"
+
+namespace {
+
+struct StartCase {
+    int year, month, day, hour, minute;
+    std::int32_t expected;
+};
+
+// Worked values for Central European time (winter UTC+1, summer UTC+2).
+const StartCase kPragueStarts[] = {
+    {2000, 1, 1, 0, 0, 0},
+    {2000, 1, 2, 0, 0, 1440},
+    {1999, 12, 31, 23, 59, -1},
+    {2000, 7, 1, 0, 0, 262020},      // summer time: 60 less than clock minutes
+    {2003, 5, 10, 14, 30, 1764810},
+    {2003, 5, 14, 7, 30, 1770150},
+    {2003, 5, 15, 13, 5, 1771925},
+    {2000, 1, 1, 24, 0, 1440},       // calendar overflow runs on
+};
+
+TEST(StartTime, EncodesWorkedValuesInPrague)
+{
+    for (const auto& c : kPragueStarts) {
+        std::int32_t start = 12345;
+        ASSERT_TRUE(StartFromLocal(c.year, c.month, c.day, c.hour, c.minute, start));
+        EXPECT_EQ(start, c.expected) << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+    }
+}
+
+TEST(StartTime, DecodesBackToTheSameLocalTime)
+{
+    for (const auto& c : kPragueStarts) {
+        if (c.hour == 24)
+            continue;
+        CTime t = StartInstant(c.expected);
+        EXPECT_EQ(t.GetYear(), c.year);
+        EXPECT_EQ(t.GetMonth(), c.month);
+        EXPECT_EQ(t.GetDay(), c.day);
+        EXPECT_EQ(t.GetHour(), c.hour);
+        EXPECT_EQ(t.GetMinute(), c.minute);
+    }
+    EXPECT_EQ(StartInstant(1770150).Format("%H:%M  %d.%m.%Y"), "07:30  14.05.2003");
+}
+
+TEST(StartTime, WorkingTimeDefaultsAreTheWorkedSeconds)
+{
+    EXPECT_EQ(CTime(2000, 1, 1, 8, 0, 0).GetTime(), 946710000);
+    EXPECT_EQ(CTime(2000, 1, 1, 15, 30, 0).GetTime(), 946737000);
+    EXPECT_EQ(BaseInstant().GetTime(), 946681200);
+}
+
+TEST(StartTime, RoundTripsInAnotherZoneAcrossSummerTime)
+{
+    testenv::ScopedTimeZone tz("America/New_York");
+    // Every day of 2021 at 02:30 and 14:45, across both changes of summer time
+    // (2:30 on the spring day does not exist and moves on by an hour).
+    for (int day = 1; day <= 365; ++day) {
+        for (int hm : {150, 885}) {
+            std::int32_t start = 0;
+            ASSERT_TRUE(StartFromLocal(2021, 1, day, hm / 60, hm % 60, start));
+            CTime back = StartInstant(start);
+            CTime direct(2021, 1, day, hm / 60, hm % 60, 0);
+            EXPECT_EQ(back.GetTime(), direct.GetTime()) << "day " << day;
+        }
+    }
+    std::int32_t s = 0;
+    ASSERT_TRUE(StartFromLocal(2000, 1, 2, 0, 0, s));
+    EXPECT_EQ(s, 1440);
+}
+
+TEST(StartTime, NewJourneyStartsAtTheCurrentMinute)
+{
+    std::int32_t before = StartFromTime(CTime::GetCurrentTime());
+    CJourney j;
+    std::int32_t after = StartFromTime(CTime::GetCurrentTime());
+    EXPECT_GE(j.m_start, before);
+    EXPECT_LE(j.m_start, after);
+    EXPECT_EQ(j.m_type, 0);
+    EXPECT_TRUE(j.m_destination.empty());
+    EXPECT_EQ(j.m_distance, 0u);
+}
+
+TEST(Duration, DropsWholeDays)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "00:00"}, {90, "01:30"}, {1505, "01:05"}, {1439, "23:59"}, {1440, "00:00"}, {4294967295u, "04:15"},
+    };
+    for (const auto& [minutes, text] : cases)
+        EXPECT_EQ(FormatDuration(minutes), text) << minutes;
+}
+
+TEST(CTimeFields, DayOfWeekCountsFromSunday)
+{
+    EXPECT_EQ(CTime(2003, 5, 10, 10, 0, 0).GetDayOfWeek(), 7); // Saturday
+    EXPECT_EQ(CTime(2003, 5, 11, 10, 0, 0).GetDayOfWeek(), 1); // Sunday
+}
+
+} // namespace

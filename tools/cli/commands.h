@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Each command takes its arguments after the command word and returns the
+// process exit status.  Messages go to standard error, results to standard
+// output (or the file named by -o).
+using Args = std::vector<std::string>;
+
+int CmdShow(const Args& args);
+int CmdExport(const Args& args);
+int CmdImport(const Args& args);
+int CmdDownload(const Args& args);

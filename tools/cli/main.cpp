@@ -1,0 +1,44 @@
+// jizdopis-cli: the logbook of one vehicle from the command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+const char kUsage[] =
+    "usage: jizdopis-cli COMMAND ...\n"
+    "\n"
+    "  show FILE                                 the car and its journeys as a table\n"
+    "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
+    "  import IN.json OUT                        a document made from JSON\n"
+    "  download --port PORT [--into FILE] [--retries N]\n"
+    "                                            journeys from the logbook unit\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"show", CmdShow},
+    {"export", CmdExport},
+    {"import", CmdImport},
+    {"download", CmdDownload},
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    Args args(argv + 2, argv + argc);
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0)
+            return c.run(args);
+    }
+    std::fprintf(stderr, "jizdopis-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
+    return 2;
+}

@@ -20,9 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-nlohmann::json JourneyJson(const CJourney& j, int number)
+// Written with the keys in the order of the shape, for people reading it.
+using ordered = nlohmann::ordered_json;
+
+ordered JourneyJson(const CJourney& j, int number)
 {
-    json o = json::object();
+    ordered o = ordered::object();
     o["number"] = number;
     const char letter = TypeLetter(j.m_type);
     if (letter)
@@ -269,7 +272,7 @@ std::string FormatClock(const CTime& t) { return t.Format("%H:%M"); }
 
 std::string CarToJson(const CCar& car)
 {
-    json o = json::object();
+    ordered o = ordered::object();
     o["plate"] = Cp1250ToUtf8(car.m_plate);
     o["workFrom"] = FormatClock(car.m_workFrom);
     o["workTo"] = FormatClock(car.m_workTo);
@@ -277,10 +280,10 @@ std::string CarToJson(const CCar& car)
     o["workToTime"] = car.m_workTo.GetTime();
     // The file keeps any non-zero value as set; 0 and 1 show as false and
     // true, anything else as its number so that nothing is lost.
-    auto flag = [](std::int32_t v) { return v == 0 || v == 1 ? json(v == 1) : json(v); };
+    auto flag = [](std::int32_t v) { return v == 0 || v == 1 ? ordered(v == 1) : ordered(v); };
     o["saturday"] = flag(car.m_saturday);
     o["sunday"] = flag(car.m_sunday);
-    json list = json::array();
+    ordered list = ordered::array();
     int number = 0;
     for (const auto& j : car.m_journeys)
         list.push_back(JourneyJson(*j, ++number));

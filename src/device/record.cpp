@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "model/timeutil.h"
 
@@ -174,4 +175,60 @@ SDecoded DecodeRecord(const unsigned char* record)
     d.journey = std::make_unique<CJourney>();
     d.good = DecodeRecordInto(record, *d.journey, nullptr);
     return d;
+}
+
+namespace {
+
+void EncodeText(const std::string& text, std::size_t size, std::size_t limit, unsigned char* out)
+{
+    std::memset(out, 0, size);
+    std::size_t n = text.size() < limit ? text.size() : limit;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = Cp1250ToUnit(static_cast<unsigned char>(text[i]));
+}
+
+void EncodeNumber(std::uint32_t value, unsigned char* out)
+{
+    std::uint32_t high = value / 250, low = value % 250;
+    if (high > 252) {
+        high = 252;
+        low = 249;
+    }
+    out[0] = static_cast<unsigned char>(high);
+    out[1] = static_cast<unsigned char>(low);
+}
+
+} // namespace
+
+void EncodeRecord(const CJourney& j, unsigned char* r)
+{
+    r[rec::kType] = j.m_type == 0xFD ? 0x7F : j.m_type;
+    EncodeText(j.m_destination, rec::kDestinationLen, rec::kDestinationLen, r + rec::kDestination);
+    std::string pauseText = j.m_pause;
+    int minutes = 0;
+    std::size_t us = pauseText.rfind('_');
+    if (us != std::string::npos) {
+        int h = 0, m = 0;
+        char tail = 0;
+        if (std::sscanf(pauseText.c_str() + us, "_%d:%d%c", &h, &m, &tail) == 2 && h >= 0 && m >= 0) {
+            minutes = h * 60 + m;
+            pauseText.erase(us);
+        }
+    }
+    EncodeText(pauseText, rec::kPauseFieldLen, rec::kPauseLen, r + rec::kPause);
+    EncodeText(j.m_driver, rec::kDriverLen, rec::kDriverLen, r + rec::kDriver);
+    EncodeNumber(j.m_distance, r + rec::kDistance);
+    EncodeNumber(j.m_duration, r + rec::kDuration);
+    CTime t = StartInstant(j.m_start);
+    r[rec::kYear] = static_cast<unsigned char>(t.GetYear() - 1900);
+    r[rec::kMonth] = static_cast<unsigned char>(t.GetMonth());
+    r[rec::kDay] = static_cast<unsigned char>(t.GetDay());
+    r[rec::kHour] = static_cast<unsigned char>(t.GetHour());
+    r[rec::kMinute] = static_cast<unsigned char>(t.GetMinute());
+    int units = minutes / 2;
+    if (units > 255)
+        units = 255;
+    if (units == 0xFD)
+        units = 0xFC;
+    r[rec::kPauseLength] = static_cast<unsigned char>(units);
 }

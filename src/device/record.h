@@ -74,3 +74,10 @@ private:
 };
 
 bool DecodeRecordInto(const unsigned char* record, CJourney& journey, CStartCache* cache);
+
+// The other way, as the unit writes a record (for the simulated unit and
+// tests): type, texts in the unit's character set padded with 0, numbers as
+// high * 250 + low, the start's local date and time, and the pause length
+// from the "_h:m" at the end of m_pause.  Values the record cannot carry are
+// clamped so that no byte is 0xFD.
+void EncodeRecord(const CJourney& journey, unsigned char* record);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,31 +9,9 @@
 #include <QPushButton>
 
 #include "view/print_fields.h"
+#include "view/qt_dialog_units.h"
 
 namespace {
-
-// Dialog units of the dialog's font: a quarter of the average character
-// width across, an eighth of the character height down.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics fm(font);
-        const QString alphabet =
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        m_x = (fm.horizontalAdvance(alphabet) / 26 + 1) / 2;
-        m_y = fm.height();
-    }
-    QRect Rect(int x, int y, int w, int h) const
-    {
-        return QRect(X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y));
-    }
-    int X(int dlu) const { return (dlu * m_x + 2) / 4; }
-    int Y(int dlu) const { return (dlu * m_y + 4) / 8; }
-
-private:
-    int m_x = 6, m_y = 13;
-};
 
 void WarningBox(QWidget* parent, const QString& message)
 {
@@ -50,7 +27,7 @@ CPrintDlg::CPrintDlg(QWidget* parent) : QDialog(parent), m_reporter(WarningBox)
 {
     setWindowTitle(QString::fromUtf8("Rozsah tisku"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const DialogUnits du(font());
+    const CDialogUnits du(font());
 
     auto* group = new QGroupBox(QString::fromUtf8("Rozsah tisku"), this);
     group->setGeometry(du.Rect(7, 6, 112, 51));

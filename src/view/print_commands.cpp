@@ -1,5 +1,7 @@
 #include "view/print_commands.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -10,6 +12,7 @@
 #include "model/car.h"
 #include "view/print_dlg.h"
 #include "view/print_job.h"
+#include "view/print_switches.h"
 #include "view/qt_print_surface.h"
 
 namespace {
@@ -137,4 +140,39 @@ bool CPrintCommands::SelectPrinter(const QString& name)
     m_printer->setOutputFormat(QPrinter::NativeFormat);
     m_printer->setPrinterName(name);
     return m_printer->printerName() == name;
+}
+
+int RunPrintSwitch(const PrintSwitches& sw, CPrintCommands& commands)
+{
+    if (sw.kind == PrintSwitches::PrintTo) {
+        if (!commands.SelectPrinter(QString::fromStdString(sw.printer))) {
+            commands.Ui().ShowError(
+                QStringLiteral("The printer %1 is not available.").arg(QString::fromStdString(sw.printer)));
+            return 1;
+        }
+    } else if (commands.Printer().outputFormat() == QPrinter::NativeFormat &&
+               QPrinterInfo::defaultPrinter().isNull() &&
+               QPrinterInfo::availablePrinterNames().isEmpty()) {
+        commands.Ui().ShowError(QStringLiteral("No printer is available."));
+        return 1;
+    }
+    if (!commands.PreparePrinting())
+        return 0;
+    return commands.PrintOn(commands.Printer()) ? 0 : 1;
+}
+
+int RunPdfSwitch(const PrintSwitches& sw, CCar& car)
+{
+    car.Recount();
+    const std::optional<PrintRange> range = ResolvePrintRange(sw.range, car.m_count);
+    if (!range) {
+        std::fprintf(stderr, "jizdopis: the range holds no journeys, nothing printed\n");
+        return 1;
+    }
+    const PrintResult r = PrintCarToPdf(car, *range, QString::fromStdString(sw.output));
+    if (!r.ok()) {
+        std::fprintf(stderr, "jizdopis: %s\n", r.error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
 }

@@ -60,3 +60,14 @@ private:
     std::unique_ptr<IPrintUi> m_ui;
     std::unique_ptr<QPrinter> m_printer;
 };
+
+struct PrintSwitches;
+
+// -p and -pt: the range dialog, then the job on the default or the named
+// printer.  Returns the exit status of the program (0 printed or cancelled,
+// 1 failed); failures are shown through the commands' dialogs.
+int RunPrintSwitch(const PrintSwitches& sw, CPrintCommands& commands);
+
+// --pdf: the printout of the car into the PDF file, no window and no dialog.
+// Returns the exit status; messages go to standard error.
+int RunPdfSwitch(const PrintSwitches& sw, CCar& car);

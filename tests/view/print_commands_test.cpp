@@ -203,6 +203,63 @@ TEST_F(PrintCommands, AJobThePrinterRefusesIsReported)
     ASSERT_EQ(m_ui->errors.size(), 1u);
 }
 
+TEST_F(PrintCommands, PdfSwitchWritesTheRangeWithoutADialog)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        int pages; // -1: no file
+    };
+    const Case cases[] = {
+        {{}, 0, 2},                          // 1 .. 65 by default
+        {{"--all"}, 0, 3},
+        {{"--first", "121", "--last", "200"}, 0, 1},
+        {{"--first", "130", "--last", "130"}, 0, 1},
+        {{"--first", "131"}, 1, -1},         // beyond the list: nothing printed
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = Path(("out" + std::to_string(n++) + ".pdf").c_str());
+        std::vector<std::string> args = {"--pdf", out, "logbook"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        PrintSwitches sw;
+        std::string error;
+        ASSERT_TRUE(ParsePrintSwitches(args, sw, error)) << error;
+        EXPECT_EQ(RunPdfSwitch(sw, *m_car), c.status);
+        if (c.pages < 0)
+            EXPECT_FALSE(std::filesystem::exists(out));
+        else
+            EXPECT_EQ(PdfPages(out), c.pages);
+    }
+    EXPECT_TRUE(m_ui->rangeShown.empty());
+}
+
+TEST_F(PrintCommands, PrintToAMissingPrinterIsReported)
+{
+    PrintSwitches sw;
+    std::string error;
+    ASSERT_TRUE(ParsePrintSwitches({"-pt", "logbook", "No Such Printer 42"}, sw, error));
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 1);
+    ASSERT_EQ(m_ui->errors.size(), 1u);
+    EXPECT_NE(m_ui->errors[0].indexOf("No Such Printer 42"), -1);
+    EXPECT_TRUE(m_ui->rangeShown.empty());
+}
+
+TEST_F(PrintCommands, PrintSwitchAsksForTheRangeAndPrints)
+{
+    // The default printer stands in as a PDF file here.
+    m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
+    m_commands->Printer().setOutputFileName(QString::fromStdString(Path("p.pdf")));
+    PrintSwitches sw;
+    std::string error;
+    ASSERT_TRUE(ParsePrintSwitches({"-p", "logbook"}, sw, error));
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+    EXPECT_EQ(m_ui->rangeShown.size(), 1u);
+    EXPECT_EQ(PdfPages(Path("p.pdf")), 2);
+    m_ui->rangeOk = false; // cancelled: nothing printed, not a failure
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+}
+
 TEST(PrintSwitches, Parsing)
 {
     struct Case {

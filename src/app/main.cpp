@@ -9,6 +9,7 @@
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
+#include "app/pdf_command.h"
 
 namespace {
 // JIZDOPIS_SCREENSHOT=FILE: once the window is shown, save a picture of the
@@ -35,6 +36,17 @@ void ScheduleScreenshot()
 
 int main(int argc, char** argv)
 {
+    if (WantsPdfCommand(argc, argv)) {
+        // No window is shown: no display is needed either.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication gapp(argc, argv);
+        std::vector<std::string> args;
+        const QStringList all = QCoreApplication::arguments();
+        for (int i = 1; i < all.size(); ++i)
+            args.push_back(all[i].toStdString());
+        return RunPdfCommand(args);
+    }
     QApplication qapp(argc, argv);
     CJizdopisApp app;
     std::vector<std::string> args;

@@ -7,12 +7,13 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 
 #include "model/car.h"
 #include "view/print_dlg.h"
 #include "view/print_job.h"
-#include "view/print_switches.h"
+#include "view/pdf_switch.h"
 #include "view/qt_print_surface.h"
 
 namespace {
@@ -42,12 +43,24 @@ public:
         QPageSetupDialog dlg(&printer, m_parent);
         return dlg.exec() == QDialog::Accepted;
     }
-    void RunPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override
+    void RunPreview(QPrinter& printer, int& previewPages,
+                    const std::function<void(QPrinter&)>& paint) override
     {
         QPrintPreviewDialog dlg(&printer, m_parent);
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                          [&paint](QPrinter* p) { paint(*p); });
+        QPrintPreviewWidget* view = dlg.findChild<QPrintPreviewWidget*>();
+        if (view) {
+            view->setViewMode(previewPages == 2 ? QPrintPreviewWidget::FacingPagesView
+                                                : QPrintPreviewWidget::SinglePageView);
+        }
         dlg.exec();
+        if (view) {
+            if (view->viewMode() == QPrintPreviewWidget::FacingPagesView)
+                previewPages = 2;
+            else if (view->viewMode() == QPrintPreviewWidget::SinglePageView)
+                previewPages = 1;
+        }
     }
     void ShowError(const QString& message) override
     {
@@ -68,71 +81,64 @@ std::unique_ptr<IPrintUi> CreateQtPrintUi(QWidget* parent)
     return std::make_unique<CQtPrintUi>(parent);
 }
 
-CPrintCommands::CPrintCommands(std::function<CCar*()> car, std::unique_ptr<IPrintUi> ui)
-    : m_car(std::move(car)), m_ui(std::move(ui)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+std::unique_ptr<IPrintService> CreatePrintService(QWidget* parent)
+{
+    return std::make_unique<CPrintService>(CreateQtPrintUi(parent));
+}
+
+CPrintService::CPrintService(std::unique_ptr<IPrintUi> ui)
+    : m_ui(std::move(ui)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     CQtPrintSurface::PreparePrinter(*m_printer);
 }
 
-bool CPrintCommands::PreparePrinting()
+bool CPrintService::PreparePrinting(CCar& car, int& first, int& last)
 {
-    CCar* car = m_car();
-    if (car == nullptr)
-        return false;
     // The dialog opens with the same values every time.
     CPrintDlgData data = DefaultPrintDlgData();
     if (!m_ui->RunRange(data))
         return false;
-    const std::optional<PrintRange> range = ResolvePrintRange(data, car->m_count);
+    const std::optional<PrintRange> range = ResolvePrintRange(data, car.m_count);
     if (!range)
         return false;
-    m_printFirst = range->first;
-    m_printLast = range->last;
+    first = range->first;
+    last = range->last;
     return true;
 }
 
-bool CPrintCommands::PrintOn(QPrinter& printer)
+bool CPrintService::PrintOn(CCar& car, QPrinter& printer, int first, int last)
 {
-    CCar* car = m_car();
-    if (car == nullptr)
-        return false;
     CQtPrintSurface::PreparePrinter(printer);
-    const PrintResult r = PrintCar(*car, printer, PrintRange{m_printFirst, m_printLast});
+    const PrintResult r = PrintCar(car, printer, PrintRange{first, last});
     if (r.status == PrintResult::Refused)
         m_ui->ShowError(QStringLiteral("Failed to start the print job."));
     return r.ok();
 }
 
-void CPrintCommands::OnFilePrint()
+void CPrintService::FilePrint(CCar& car, int& printFirst, int& printLast, bool direct)
 {
-    if (!PreparePrinting())
+    if (!PreparePrinting(car, printFirst, printLast))
         return;
-    if (!m_ui->RunPrintDialog(*m_printer))
+    if (!direct && !m_ui->RunPrintDialog(*m_printer))
         return;
-    PrintOn(*m_printer);
+    PrintOn(car, *m_printer, printFirst, printLast);
 }
 
-void CPrintCommands::OnFilePrintDirect()
+void CPrintService::FilePrintPreview(CCar& car, int& printFirst, int& printLast, int& previewPages)
 {
-    if (!PreparePrinting())
+    if (!PreparePrinting(car, printFirst, printLast))
         return;
-    PrintOn(*m_printer);
+    const int first = printFirst, last = printLast;
+    m_ui->RunPreview(*m_printer, previewPages,
+                     [this, &car, first, last](QPrinter& p) { PrintOn(car, p, first, last); });
 }
 
-void CPrintCommands::OnFilePrintPreview()
-{
-    if (!PreparePrinting())
-        return;
-    m_ui->RunPreview(*m_printer, [this](QPrinter& p) { PrintOn(p); });
-}
-
-void CPrintCommands::OnFilePrintSetup()
+void CPrintService::FilePrintSetup()
 {
     m_ui->RunPageSetup(*m_printer);
 }
 
-bool CPrintCommands::SelectPrinter(const QString& name)
+bool CPrintService::SelectPrinter(const QString& name)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
@@ -142,26 +148,28 @@ bool CPrintCommands::SelectPrinter(const QString& name)
     return m_printer->printerName() == name;
 }
 
-int RunPrintSwitch(const PrintSwitches& sw, CPrintCommands& commands)
+bool CPrintService::PrintFromCommandLine(CCar& car, int& printFirst, int& printLast,
+                                         const std::string& printer)
 {
-    if (sw.kind == PrintSwitches::PrintTo) {
-        if (!commands.SelectPrinter(QString::fromStdString(sw.printer))) {
-            commands.Ui().ShowError(
-                QStringLiteral("The printer %1 is not available.").arg(QString::fromStdString(sw.printer)));
-            return 1;
+    if (!printer.empty()) {
+        if (!SelectPrinter(QString::fromStdString(printer))) {
+            m_ui->ShowError(QStringLiteral("The printer %1 is not available.")
+                                .arg(QString::fromStdString(printer)));
+            return false;
         }
-    } else if (commands.Printer().outputFormat() == QPrinter::NativeFormat &&
-               QPrinterInfo::defaultPrinter().isNull() &&
+    } else if (m_printer->outputFormat() == QPrinter::NativeFormat &&
                QPrinterInfo::availablePrinterNames().isEmpty()) {
-        commands.Ui().ShowError(QStringLiteral("No printer is available."));
-        return 1;
+        m_ui->ShowError(QStringLiteral("No printer is available."));
+        return false;
     }
-    if (!commands.PreparePrinting())
-        return 0;
-    return commands.PrintOn(commands.Printer()) ? 0 : 1;
+    // No window has drawn the list yet, which would have counted it.
+    car.Recount();
+    if (!PreparePrinting(car, printFirst, printLast))
+        return false;
+    return PrintOn(car, *m_printer, printFirst, printLast);
 }
 
-int RunPdfSwitch(const PrintSwitches& sw, CCar& car)
+int RunPdfSwitch(const PdfSwitch& sw, CCar& car)
 {
     car.Recount();
     const std::optional<PrintRange> range = ResolvePrintRange(sw.range, car.m_count);

@@ -14,7 +14,7 @@
 #include "model/car.h"
 #include "support/test_env.h"
 #include "view/print_commands.h"
-#include "view/print_switches.h"
+#include "view/pdf_switch.h"
 
 namespace {
 
@@ -71,9 +71,12 @@ public:
         return true;
     }
     bool RunPageSetup(QPrinter&) override { return true; }
-    void RunPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override
+    int previewPagesIn = -1;
+    void RunPreview(QPrinter& printer, int& pagesAtOnce,
+                    const std::function<void(QPrinter&)>& paint) override
     {
         ++previews;
+        previewPagesIn = pagesAtOnce;
         // The program's own preview dialog, looked at and closed by a timer.
         QTimer::singleShot(0, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -84,7 +87,7 @@ public:
                 }
             }
         });
-        CreateQtPrintUi(nullptr)->RunPreview(printer, paint);
+        CreateQtPrintUi(nullptr)->RunPreview(printer, pagesAtOnce, paint);
     }
     void ShowError(const QString& message) override { errors.push_back(message); }
 };
@@ -112,24 +115,28 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         auto ui = std::make_unique<ScriptedPrintUi>();
         m_ui = ui.get();
-        m_commands = std::make_unique<CPrintCommands>([this] { return m_car.get(); }, std::move(ui));
+        m_commands = std::make_unique<CPrintService>(std::move(ui));
     }
+    // The view's commands with its stored range and preview page count.
+    void Print(bool direct = false) { m_commands->FilePrint(*m_car, m_first, m_last, direct); }
+    void Preview() { m_commands->FilePrintPreview(*m_car, m_first, m_last, m_previewPages); }
     std::string Path(const char* name) const { return m_dir + "/" + name; }
 
     std::string m_dir;
     std::unique_ptr<CCar> m_car = MakeCar(130);
     ScriptedPrintUi* m_ui = nullptr;
-    std::unique_ptr<CPrintCommands> m_commands;
+    std::unique_ptr<CPrintService> m_commands;
+    int m_first = 0, m_last = 0, m_previewPages = 0;
 };
 
 TEST_F(PrintCommands, PrintAsksForTheRangeThenThePrinterAndPrintsIntoAPdf)
 {
     m_ui->pdf = Path("out.pdf");
     m_ui->rangeAnswer.m_allJourneys = true;
-    m_commands->OnFilePrint();
+    Print();
     EXPECT_EQ(m_ui->printDialogs, 1);
-    EXPECT_EQ(m_commands->m_printFirst, 1);
-    EXPECT_EQ(m_commands->m_printLast, 130);
+    EXPECT_EQ(m_first, 1);
+    EXPECT_EQ(m_last, 130);
     ASSERT_TRUE(std::filesystem::exists(m_ui->pdf));
     EXPECT_EQ(PdfPages(m_ui->pdf), 3);
     EXPECT_TRUE(m_ui->errors.empty());
@@ -139,8 +146,8 @@ TEST_F(PrintCommands, TheRangeDialogOpensWithTheDefaultsEveryTime)
 {
     m_ui->rangeAnswer.m_firstJourney = 7;
     m_ui->rangeAnswer.m_lastJourney = 9;
-    m_commands->OnFilePrint();
-    m_commands->OnFilePrintPreview();
+    Print();
+    Preview();
     ASSERT_EQ(m_ui->rangeShown.size(), 2u);
     for (const CPrintDlgData& d : m_ui->rangeShown) {
         EXPECT_FALSE(d.m_allJourneys);
@@ -153,13 +160,13 @@ TEST_F(PrintCommands, CancelOrAnEmptyRangeAsksForNoPrinter)
 {
     m_ui->pdf = Path("never.pdf");
     m_ui->rangeOk = false;
-    m_commands->OnFilePrint();
-    m_commands->OnFilePrintPreview();
+    Print();
+    Preview();
     m_ui->rangeOk = true;
     m_car = MakeCar(30);
     m_ui->rangeAnswer.m_firstJourney = 50; // 50 .. 65 of 30 journeys
-    m_commands->OnFilePrint();
-    m_commands->OnFilePrintDirect();
+    Print();
+    Print(true);
     EXPECT_EQ(m_ui->printDialogs, 0);
     EXPECT_EQ(m_ui->previews, 0);
     EXPECT_FALSE(std::filesystem::exists(m_ui->pdf));
@@ -170,9 +177,9 @@ TEST_F(PrintCommands, OneJourneyIsPrinted)
 {
     m_car = MakeCar(1);
     m_ui->pdf = Path("one.pdf");
-    m_commands->OnFilePrint();
-    EXPECT_EQ(m_commands->m_printFirst, 1);
-    EXPECT_EQ(m_commands->m_printLast, 1);
+    Print();
+    EXPECT_EQ(m_first, 1);
+    EXPECT_EQ(m_last, 1);
     EXPECT_EQ(PdfPages(m_ui->pdf), 1);
 }
 
@@ -182,7 +189,7 @@ TEST_F(PrintCommands, PrintDirectUsesTheCurrentPrinterWithoutItsDialog)
     m_commands->Printer().setOutputFileName(QString::fromStdString(Path("direct.pdf")));
     m_ui->rangeAnswer.m_firstJourney = 61;
     m_ui->rangeAnswer.m_lastJourney = 125;
-    m_commands->OnFilePrintDirect();
+    Print(true);
     EXPECT_EQ(m_ui->printDialogs, 0);
     EXPECT_EQ(PdfPages(Path("direct.pdf")), 2);
 }
@@ -190,7 +197,7 @@ TEST_F(PrintCommands, PrintDirectUsesTheCurrentPrinterWithoutItsDialog)
 TEST_F(PrintCommands, PreviewShowsEveryPageOfTheRange)
 {
     m_ui->rangeAnswer.m_allJourneys = true;
-    m_commands->OnFilePrintPreview();
+    Preview();
     EXPECT_EQ(m_ui->previews, 1);
     EXPECT_EQ(m_ui->previewPages, 3);
 }
@@ -199,8 +206,19 @@ TEST_F(PrintCommands, AJobThePrinterRefusesIsReported)
 {
     m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
     m_commands->Printer().setOutputFileName(QString::fromStdString(Path("no/such/dir.pdf")));
-    m_commands->OnFilePrintDirect();
+    Print(true);
     ASSERT_EQ(m_ui->errors.size(), 1u);
+}
+
+TEST_F(PrintCommands, PreviewKeepsThePagesShownAtOnce)
+{
+    m_previewPages = 2;
+    Preview();
+    EXPECT_EQ(m_ui->previewPagesIn, 2);
+    EXPECT_EQ(m_previewPages, 2);
+    m_previewPages = 0;
+    Preview();
+    EXPECT_EQ(m_previewPages, 1);
 }
 
 TEST_F(PrintCommands, PdfSwitchWritesTheRangeWithoutADialog)
@@ -222,9 +240,10 @@ TEST_F(PrintCommands, PdfSwitchWritesTheRangeWithoutADialog)
         const std::string out = Path(("out" + std::to_string(n++) + ".pdf").c_str());
         std::vector<std::string> args = {"--pdf", out, "logbook"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        PrintSwitches sw;
+        PdfSwitch sw;
         std::string error;
-        ASSERT_TRUE(ParsePrintSwitches(args, sw, error)) << error;
+        ASSERT_TRUE(ParsePdfSwitch(args, sw, error)) << error;
+        m_car->m_count = 0; // as read from a file, never drawn
         EXPECT_EQ(RunPdfSwitch(sw, *m_car), c.status);
         if (c.pages < 0)
             EXPECT_FALSE(std::filesystem::exists(out));
@@ -236,85 +255,76 @@ TEST_F(PrintCommands, PdfSwitchWritesTheRangeWithoutADialog)
 
 TEST_F(PrintCommands, PrintToAMissingPrinterIsReported)
 {
-    PrintSwitches sw;
-    std::string error;
-    ASSERT_TRUE(ParsePrintSwitches({"-pt", "logbook", "No Such Printer 42"}, sw, error));
-    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 1);
+    EXPECT_FALSE(m_commands->PrintFromCommandLine(*m_car, m_first, m_last, "No Such Printer 42"));
     ASSERT_EQ(m_ui->errors.size(), 1u);
     EXPECT_NE(m_ui->errors[0].indexOf("No Such Printer 42"), -1);
     EXPECT_TRUE(m_ui->rangeShown.empty());
 }
 
-TEST_F(PrintCommands, PrintSwitchAsksForTheRangeAndPrints)
+TEST_F(PrintCommands, CommandLinePrintingCountsTheJourneysOfAFileNeverDrawn)
 {
     // The default printer stands in as a PDF file here.
     m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
     m_commands->Printer().setOutputFileName(QString::fromStdString(Path("p.pdf")));
-    PrintSwitches sw;
-    std::string error;
-    ASSERT_TRUE(ParsePrintSwitches({"-p", "logbook"}, sw, error));
-    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+    m_car->m_count = 0; // as read from a file
+    m_ui->rangeAnswer.m_allJourneys = true;
+    EXPECT_TRUE(m_commands->PrintFromCommandLine(*m_car, m_first, m_last, ""));
     EXPECT_EQ(m_ui->rangeShown.size(), 1u);
-    EXPECT_EQ(PdfPages(Path("p.pdf")), 2);
-    m_ui->rangeOk = false; // cancelled: nothing printed, not a failure
-    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+    EXPECT_EQ(m_last, 130);
+    EXPECT_EQ(PdfPages(Path("p.pdf")), 3);
+    m_ui->rangeOk = false; // cancelled: nothing printed
+    EXPECT_FALSE(m_commands->PrintFromCommandLine(*m_car, m_first, m_last, ""));
 }
 
-TEST(PrintSwitches, Parsing)
+TEST(PdfSwitch, Parsing)
 {
     struct Case {
         std::vector<std::string> args;
         bool ok;
-        PrintSwitches::Kind kind;
-        std::string file, printer, output;
+        bool present;
+        std::string output, file;
         bool all;
         unsigned first, last;
     };
-    using K = PrintSwitches::Kind;
     const Case cases[] = {
-        {{}, true, K::None, "", "", "", false, 1, 65},
-        {{"logbook.jzd"}, true, K::None, "", "", "", false, 1, 65},
-        {{"-p", "a.jzd"}, true, K::Print, "a.jzd", "", "", false, 1, 65},
-        {{"/p", "a.jzd"}, true, K::Print, "a.jzd", "", "", false, 1, 65},
-        {{"-pt", "a.jzd", "Office"}, true, K::PrintTo, "a.jzd", "Office", "", false, 1, 65},
-        {{"/pt", "a.jzd", "Office"}, true, K::PrintTo, "a.jzd", "Office", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a.jzd"}, true, K::Pdf, "a.jzd", "", "o.pdf", false, 1, 65},
-        {{"--pdf", "o.pdf", "a.jzd", "--all"}, true, K::Pdf, "a.jzd", "", "o.pdf", true, 1, 65},
-        {{"--pdf", "--first", "61", "o.pdf", "--last", "120", "a.jzd"}, true, K::Pdf, "a.jzd", "",
-         "o.pdf", false, 61, 120},
-        {{"-p"}, false, K::None, "", "", "", false, 1, 65},
-        {{"-p", "a", "b"}, false, K::None, "", "", "", false, 1, 65},
-        {{"-pt", "a"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a", "--first"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a", "--first", "0"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a", "--last", "x"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a", "--all", "--first", "2"}, false, K::None, "", "", "", false, 1, 65},
-        {{"--pdf", "o.pdf", "a", "--copies", "2"}, false, K::None, "", "", "", false, 1, 65},
+        {{}, true, false, "", "", false, 1, 65},
+        {{"logbook.jzd"}, true, false, "", "", false, 1, 65},
+        {{"-p", "a.jzd"}, true, false, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a.jzd"}, true, true, "o.pdf", "a.jzd", false, 1, 65},
+        {{"--pdf", "o.pdf", "a.jzd", "--all"}, true, true, "o.pdf", "a.jzd", true, 1, 65},
+        {{"--pdf", "--first", "61", "o.pdf", "--last", "120", "a.jzd"}, true, true, "o.pdf", "a.jzd",
+         false, 61, 120},
+        {{"--pdf", "o.pdf", "a.jzd", "--last", "10000"}, true, true, "o.pdf", "a.jzd", false, 1, 10000},
+        {{"--pdf", "o.pdf"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "b"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--first"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--first", "0"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--last", "x"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--all", "--first", "2"}, false, true, "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "-p"}, false, true, "", "", false, 1, 65},
     };
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args)
             joined += a + " ";
         SCOPED_TRACE(joined);
-        PrintSwitches sw;
+        PdfSwitch sw;
         std::string error;
-        ASSERT_EQ(ParsePrintSwitches(c.args, sw, error), c.ok) << error;
+        ASSERT_EQ(ParsePdfSwitch(c.args, sw, error), c.ok) << error;
+        EXPECT_EQ(sw.present, c.present);
         if (!c.ok) {
             EXPECT_FALSE(error.empty());
             continue;
         }
-        EXPECT_EQ(sw.kind, c.kind);
-        EXPECT_EQ(sw.file, c.file);
-        EXPECT_EQ(sw.printer, c.printer);
         EXPECT_EQ(sw.output, c.output);
+        EXPECT_EQ(sw.file, c.file);
         EXPECT_EQ(sw.range.m_allJourneys, c.all);
         EXPECT_EQ(sw.range.m_firstJourney, c.first);
         EXPECT_EQ(sw.range.m_lastJourney, c.last);
     }
-    PrintSwitches sw;
+    PdfSwitch sw;
     std::string error;
-    EXPECT_FALSE(ParsePrintSwitches({"--pdf", "o.pdf", "a", "--first", "10001"}, sw, error));
+    EXPECT_FALSE(ParsePdfSwitch({"--pdf", "o.pdf", "a", "--first", "10001"}, sw, error));
     EXPECT_NE(error.find("Please enter an integer between 1 and 10000."), std::string::npos) << error;
 }
 

@@ -500,6 +500,42 @@ TEST_F(QtDialogs, PlateTooLongIsRefusedWithTheTextSelected)
     EXPECT_EQ(dlg.m_data.m_plate, "");
 }
 
+TEST_F(QtDialogs, StoredFlagsShowAsCheckStatesAndComeBack)
+{
+    struct Case {
+        int flag;
+        Qt::CheckState shown;
+        int back; // after OK without touching the box
+    };
+    const Case cases[] = {{0, Qt::Unchecked, 0}, {1, Qt::Checked, 1}, {2, Qt::PartiallyChecked, 2},
+                          {3, Qt::Unchecked, 0}, {-1, Qt::Unchecked, 0}};
+    for (const Case& c : cases) {
+        CConfigDlg dlg;
+        dlg.m_data.m_workFrom = CTime(2000, 1, 1, 8, 0, 0);
+        dlg.m_data.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+        dlg.m_data.m_saturday = c.flag;
+        Open(dlg);
+        EXPECT_EQ(dlg.m_saturday->checkState(), c.shown) << c.flag;
+        QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_data.m_saturday, c.back) << c.flag;
+    }
+}
+
+TEST_F(QtDialogs, EnterInAPickerAccepts)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    dlg.m_time->setFocus();
+    dlg.m_time->setTime(QTime(9, 45));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_time.GetHour(), 9);
+    EXPECT_EQ(dlg.m_data.m_time.GetMinute(), 45);
+}
+
 TEST_F(QtDialogs, InfoDialogShowsTheTextsAndTheIcon)
 {
     CJourney j(Start(2024, 12, 31, 23, 30));

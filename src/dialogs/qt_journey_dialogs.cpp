@@ -345,14 +345,16 @@ bool CConfigDlg::TakeBack()
 
 // --- dialog 133 ------------------------------------------------------------------
 
-QPixmap CarIcon()
+QPixmap CarIcon(qreal devicePixelRatio)
 {
     InitDialogResources();
-    QPixmap pixmap(32, 32);
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QPixmap pixmap(qRound(32 * dpr), qRound(32 * dpr));
+    pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/dialogs/car_front.svg"));
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, 32, 32));
     return pixmap;
 }
 
@@ -389,7 +391,7 @@ void CInfoJourney::ShowMembers()
     set(m_driver, m_data.m_driverText);
     set(m_duration, m_data.m_durationText);
     if (m_data.m_showIcon)
-        m_icon->setPixmap(CarIcon());
+        m_icon->setPixmap(CarIcon(devicePixelRatioF()));
     else
         m_icon->clear();
     set(m_destination, m_data.m_destinationText);

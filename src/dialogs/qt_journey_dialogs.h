@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateEdit>
+#include <QPixmap>
 #include <QTimeEdit>
 
 #include "dialogs/journey_dialogs.h"
@@ -115,5 +116,6 @@ private:
     void ShowMembers();
 };
 
-// The blue car of the information dialog (icon 134), 32 x 32 pixels.
-QPixmap CarIcon();
+// The blue car of the information dialog (icon 134), 32 x 32 pixels at the
+// given device pixel ratio.
+QPixmap CarIcon(qreal devicePixelRatio = 1.0);

@@ -12,6 +12,7 @@
 #include "app/doc_file.h"
 #include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
+#include "device/qt_download_ui.h"
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
 #include "view/jizdopis_view.h"
@@ -89,6 +90,8 @@ bool CJizdopisApp::InitInstance(const std::vector<std::string>& args)
     m_frame->recentFilesChanged = [this] { SaveStdProfileSettings(); };
     m_dialogs = CreateQtDialogRunner(m_frame.get());
     m_doc->SetDialogRunner(m_dialogs.get());
+    m_downloadUi = std::make_unique<CQtDownloadUi>(m_frame.get());
+    m_doc->SetDownloadUi(m_downloadUi.get());
     m_frame->View()->SetPrintService(CreatePrintService(m_frame.get()));
     LoadStdProfileSettings();
 

@@ -9,6 +9,7 @@
 class CJizdopisDoc;
 class CMainFrame;
 class IDialogRunner;
+class IDownloadUi;
 class IDocumentFile;
 class QWidget;
 
@@ -58,5 +59,6 @@ private:
     std::unique_ptr<CJizdopisDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<IDialogRunner> m_dialogs;
+    std::unique_ptr<IDownloadUi> m_downloadUi;
     int m_exitCode = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "app/doc_file.h"
 #include "app/doc_host.h"
+#include "device/extract.h"
 #include "model/car.h"
 
 class IDialogRunner;
@@ -20,9 +21,15 @@ public:
     CJizdopisDoc& operator=(const CJizdopisDoc&) = delete;
 
     std::unique_ptr<CCar> m_car; // the document's car; set by OnNewDocument and by reading
+    // The downloader: made by the first download command, then kept (with
+    // its serial link) for the rest of the run.
+    std::unique_ptr<CExtract> m_extract;
 
     void SetHost(IDocHost* host) { m_host = host; }
     void SetDialogRunner(IDialogRunner* dialogs) { m_dialogs = dialogs; }
+    // The dialogs of the download (without them the port dialog counts as
+    // closed and every question as answered No).
+    void SetDownloadUi(IDownloadUi* ui) { m_downloadUi = ui; }
     // The dialogs of the journey commands (all cancelled when none was set).
     IDialogRunner& DialogRunner() { return *Dialogs(); }
     void AddView(IDocView* view);
@@ -63,8 +70,10 @@ public:
     void OnJourneyDelete();
     void OnPagePrev();
     void OnPageNext();
-    // The download from the logbook unit (32777).  Never marks the document
-    // modified; the views are updated afterwards.
+    // The download from the logbook unit (32777) on "COM1" (the downloader
+    // asks for the port the first time).  A download that filed journeys
+    // marks the document modified, so that they are not lost on Exit; the
+    // views are updated afterwards.
     virtual void OnDownload();
 
     // --- command routing ---------------------------------------------------
@@ -89,6 +98,7 @@ private:
     IDocumentFile& m_files;
     IDocHost* m_host = nullptr;
     IDialogRunner* m_dialogs = nullptr;
+    IDownloadUi* m_downloadUi = nullptr;
     std::vector<IDocView*> m_views;
     std::string m_path;
     bool m_modified = false;

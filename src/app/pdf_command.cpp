@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/doc_file.h"
 #include "model/car.h"
+#include "model/document_file.h"
 #include "view/pdf_switch.h"
 #include "view/print_commands.h"
 
@@ -25,12 +25,12 @@ int RunPdfCommand(const std::vector<std::string>& args)
         std::fprintf(stderr, "jizdopis: %s\n\n%s", error.c_str(), PdfSwitchUsage());
         return 2;
     }
-    std::unique_ptr<CCar> car;
-    const FileResult read = CreateDocumentFile()->Load(sw.file, car);
-    if (!read.ok()) {
+    LoadResult read = LoadDocument(sw.file);
+    if (read.Failed()) {
         std::fprintf(stderr, "jizdopis: %s: %s\n", sw.file.c_str(), read.message.c_str());
         return 1;
     }
+    std::unique_ptr<CCar> car = std::move(read.car);
     if (!car)
         car = std::make_unique<CCar>(); // an empty file holds no journeys
     return RunPdfSwitch(sw, *car);

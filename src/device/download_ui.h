@@ -45,4 +45,7 @@ public:
     // True once the user has asked to cancel the running download.  Asked
     // right after every Progress call.
     virtual bool IsCancelled() = 0;
+    // The download has ended (whichever way): the progress display goes.
+    // Called by whoever started the download, after Download returns.
+    virtual void Finished() {}
 };

@@ -1,0 +1,104 @@
+#include "device/qt_download_ui.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include "device/qt_port_dlg.h"
+#include "model/text.h"
+
+CQtDownloadUi::CQtDownloadUi(QWidget* parent) : m_parent(parent) {}
+
+CQtDownloadUi::~CQtDownloadUi()
+{
+    Finished();
+}
+
+QString CQtDownloadUi::Title() const
+{
+    QString title = QApplication::applicationDisplayName();
+    return title.isEmpty() ? QStringLiteral("Jizdopis") : title;
+}
+
+int CQtDownloadUi::ChoosePort(int& port)
+{
+    CPortDlg dlg(m_parent);
+    dlg.m_port = port;
+    if (!dlg.Run())
+        return kClosed;
+    port = dlg.m_port;
+    return kOk;
+}
+
+void CQtDownloadUi::Message(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool CQtDownloadUi::AskRetry(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString CQtDownloadUi::ProgressText(const SDownloadProgress& p)
+{
+    switch (p.phase) {
+    case EDownloadPhase::Greeting:
+        return QString::fromUtf8("Spojení se stopovníkem…");
+    case EDownloadPhase::Count:
+        return QString::fromUtf8("Zjišťuji počet cest…");
+    case EDownloadPhase::Dump:
+        break;
+    }
+    if (p.announced > 0)
+        return QString::fromUtf8("Nahrávám cesty: %1 z %2").arg(p.records).arg(p.announced);
+    return QString::fromUtf8("Nahrávám cesty: %1").arg(p.records);
+}
+
+void CQtDownloadUi::Progress(const SDownloadProgress& p)
+{
+    if (!m_progress) {
+        m_cancelled = false;
+        m_progress = new QProgressDialog(m_parent);
+        m_progress->setWindowTitle(Title());
+        m_progress->setCancelButtonText(QStringLiteral("Cancel"));
+        m_progress->setWindowModality(Qt::ApplicationModal);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(false);
+        m_progress->setMinimumDuration(0);
+        m_progress->setMinimumWidth(320);
+        QObject::connect(m_progress, &QProgressDialog::canceled, m_progress,
+                         [this] { m_cancelled = true; });
+        m_progress->show();
+    }
+    m_progress->setLabelText(ProgressText(p));
+    if (p.phase == EDownloadPhase::Dump && p.announced > 0) {
+        m_progress->setRange(0, std::max(p.announced, p.records));
+        m_progress->setValue(p.records);
+    } else {
+        m_progress->setRange(0, 0); // busy
+        m_progress->setValue(0);
+    }
+    // Keep the windows painted and let Cancel be pressed.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool CQtDownloadUi::IsCancelled()
+{
+    return m_cancelled;
+}
+
+void CQtDownloadUi::Finished()
+{
+    if (m_progress) {
+        m_progress->hide();
+        delete m_progress.data();
+    }
+    m_progress = nullptr;
+    m_cancelled = false;
+}

@@ -1,0 +1,324 @@
+// The download command of the program end to end: the document, the Qt
+// dialogs of the download and the simulated logbook unit on a
+// pseudo-terminal that COM1 (or COM2) points at.  A timer plays the user:
+// it answers every dialog the download brings up and writes down what it saw.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/doc_file.h"
+#include "app/jizdopis_doc.h"
+#include "device/port_names.h"
+#include "device/qt_download_ui.h"
+#include "device/qt_port_dlg.h"
+#include "res/resource.h"
+#include "unit_sim.h"
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_download_app";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The main window: counts its paintings.
+class CPaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// The simulated unit on its own thread.
+class CRunningUnit {
+public:
+    CRunningUnit(std::vector<UnitRecord> records, SSimOptions options)
+        : m_unit(std::move(records), options), m_thread([this] { m_unit.Serve(m_pty); })
+    {
+    }
+    ~CRunningUnit()
+    {
+        m_unit.Stop();
+        m_thread.join();
+    }
+    const std::string& Device() const { return m_pty.DevicePath(); }
+    CSimUnit& Unit() { return m_unit; }
+
+private:
+    CPty m_pty;
+    CSimUnit m_unit;
+    std::thread m_thread;
+};
+
+// Plays the user: answers the dialogs that come up while a download runs.
+class CUser : public QObject {
+public:
+    // The port dialog: the button to pick (0 .. 3), or -1 for the close box.
+    int portChoice = 0;
+    // The retry question: answers in order, No when they run out.
+    std::deque<bool> retryAnswers;
+    // Cancel the progress dialog once this many journeys came (-1: never).
+    int cancelAtRecords = -1;
+    // The main window, repainted by the user while the progress shows.
+    CPaintCounter* window = nullptr;
+
+    int portDialogs = 0;
+    std::vector<std::string> boxes;   // texts of the message boxes, in order
+    std::vector<bool> boxHasYesNo;    // whether each had Yes and No
+    std::vector<std::string> titles;
+    std::vector<QMessageBox::Icon> icons;
+    std::set<std::string> progressTexts;
+    int paintsDuringProgress = 0;
+    bool cancelled = false;
+
+    CUser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+        m_timer.start();
+    }
+
+private:
+    void Look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* port = qobject_cast<CPortDlg*>(w)) {
+                ++portDialogs;
+                if (portChoice < 0) {
+                    port->close();
+                } else {
+                    port->Button(portChoice)->click();
+                    port->findChild<QPushButton*>("1")->click();
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                boxes.push_back(box->text().toStdString());
+                titles.push_back(box->windowTitle().toStdString());
+                icons.push_back(box->icon());
+                const bool yesNo = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
+                boxHasYesNo.push_back(yesNo);
+                if (yesNo) {
+                    const bool yes = !retryAnswers.empty() && retryAnswers.front();
+                    if (!retryAnswers.empty())
+                        retryAnswers.pop_front();
+                    box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+                } else {
+                    box->button(QMessageBox::Ok)->click();
+                }
+            } else if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+                progressTexts.insert(progress->labelText().toStdString());
+                if (window) {
+                    const int before = window->paints;
+                    window->repaint();
+                    if (window->paints > before)
+                        ++paintsDuringProgress;
+                }
+                if (cancelAtRecords >= 0 && !cancelled && progress->maximum() > 0 &&
+                    progress->value() >= cancelAtRecords) {
+                    cancelled = true;
+                    for (auto* b : progress->findChildren<QPushButton*>())
+                        if (b->text() == "Cancel")
+                            b->click();
+                }
+            }
+        }
+    }
+    QTimer m_timer;
+};
+
+class DownloadInTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        QApplication::setApplicationDisplayName(QStringLiteral("Jizdopis"));
+        m_window.resize(300, 200);
+        m_window.show();
+        m_ui = std::make_unique<CQtDownloadUi>(&m_window);
+        m_doc.OnNewDocument();
+        m_doc.SetDownloadUi(m_ui.get());
+        m_user.window = &m_window;
+    }
+    void TearDown() override { SetPortDevice("COM1", ""); SetPortDevice("COM2", ""); }
+
+    static std::vector<UnitRecord> Records(int n, std::vector<int> faulty = {})
+    {
+        return MakeRecords(GenerateJourneys(n, 7), faulty);
+    }
+    void PointAt(const char* com, const std::string& device)
+    {
+        std::string error;
+        ASSERT_TRUE(SetPortDevice(com, device, &error)) << error;
+    }
+    int Journeys() const { return m_doc.m_car->m_journeys.GetCount(); }
+
+    bool m_app = (App(), true); // before any widget
+    std::unique_ptr<IDocumentFile> m_files = CreateDocumentFile();
+    CJizdopisDoc m_doc{*m_files};
+    CPaintCounter m_window;
+    std::unique_ptr<CQtDownloadUi> m_ui;
+    CUser m_user;
+};
+
+TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocument)
+{
+    CRunningUnit unit(Records(40, {3, 17}), SSimOptions{});
+    PointAt("COM1", unit.Device());
+    m_user.portChoice = 0;
+    ASSERT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    EXPECT_EQ(m_user.portDialogs, 1);
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Polozek 40", " Bylo nalezeno 2 chybnych cest"}));
+    for (const auto& t : m_user.titles)
+        EXPECT_EQ(t, "Jizdopis");
+    for (auto icon : m_user.icons)
+        EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(Journeys(), 38);
+    EXPECT_TRUE(m_doc.IsModified());
+    ASSERT_TRUE(m_doc.m_extract);
+    EXPECT_TRUE(m_doc.m_extract->HasLink());
+    EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
+    EXPECT_TRUE(m_user.progressTexts.count("Spojení se stopovníkem…"));
+
+    // The second download: the same downloader, no port dialog, the same
+    // journeys filed again.
+    CExtract* first = m_doc.m_extract.get();
+    m_user.boxes.clear();
+    m_doc.SetModifiedFlag(false);
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    EXPECT_EQ(m_doc.m_extract.get(), first);
+    EXPECT_EQ(m_user.portDialogs, 1);
+    EXPECT_EQ(Journeys(), 76);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(unit.Unit().Dumps(), 2);
+}
+
+TEST_F(DownloadInTheProgram, NothingFiledLeavesTheDocumentUnmodified)
+{
+    CRunningUnit unit(Records(0), SSimOptions{});
+    PointAt("COM1", unit.Device());
+    m_doc.OnCommand(ID_DOWNLOAD);
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Polozek 0"}));
+    EXPECT_EQ(Journeys(), 0);
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(DownloadInTheProgram, TheCloseBoxOfThePortDialogKeepsCom1)
+{
+    CRunningUnit unit(Records(5), SSimOptions{});
+    PointAt("COM1", unit.Device());
+    PointAt("COM2", "/nonexistent/tty");
+    m_user.portChoice = -1;
+    m_doc.OnCommand(ID_DOWNLOAD);
+    EXPECT_EQ(m_user.portDialogs, 1);
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Polozek 5"}));
+    EXPECT_EQ(Journeys(), 5);
+}
+
+TEST_F(DownloadInTheProgram, APortThatCannotBeOpenedIsReportedAndAskedForAgain)
+{
+    CRunningUnit unit(Records(5), SSimOptions{});
+    PointAt("COM1", unit.Device());
+    PointAt("COM2", "/nonexistent/tty");
+    m_user.portChoice = 1;
+    m_doc.OnCommand(ID_DOWNLOAD);
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Chyba serioveho portu"}));
+    EXPECT_EQ(m_user.icons.back(), QMessageBox::Warning);
+    EXPECT_FALSE(m_doc.IsModified());
+    // The next download asks for the port again; COM 1 works.
+    m_user.portChoice = 0;
+    m_doc.OnCommand(ID_DOWNLOAD);
+    EXPECT_EQ(m_user.portDialogs, 2);
+    EXPECT_EQ(Journeys(), 5);
+}
+
+TEST_F(DownloadInTheProgram, NoGreetingAsksToRetryAndNoClosesTheLink)
+{
+    SSimOptions options;
+    options.greeting = SSimOptions::EGreeting::None;
+    CRunningUnit unit(Records(5), options);
+    PointAt("COM1", unit.Device());
+    m_user.retryAnswers = {true, false}; // try again once, then give up
+    m_doc.OnCommand(ID_DOWNLOAD);
+    const std::string retry = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{retry, retry}));
+    EXPECT_EQ(m_user.boxHasYesNo, (std::vector<bool>{true, true}));
+    EXPECT_EQ(m_user.icons, (std::vector<QMessageBox::Icon>{QMessageBox::Warning, QMessageBox::Warning}));
+    EXPECT_EQ(unit.Unit().Greetings(), 2);
+    EXPECT_FALSE(m_doc.m_extract->HasLink());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
+    // After No the port is asked for again.
+    m_doc.OnCommand(ID_DOWNLOAD);
+    EXPECT_EQ(m_user.portDialogs, 2);
+}
+
+TEST_F(DownloadInTheProgram, ProgressShowsTheRecordsAndCancelKeepsWhatCameAndTheLink)
+{
+    SSimOptions options;
+    options.paced = true; // 960 bytes a second: 82 bytes a journey, about 12 a second
+    CRunningUnit unit(Records(60), options);
+    PointAt("COM1", unit.Device());
+    m_user.cancelAtRecords = 4;
+    m_doc.OnCommand(ID_DOWNLOAD);
+    ASSERT_TRUE(m_user.cancelled);
+    EXPECT_EQ(m_doc.m_extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
+    const int filed = Journeys();
+    EXPECT_GE(filed, 4);
+    EXPECT_LT(filed, 60);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Polozek 60"}));
+    bool sawCount = false;
+    for (const auto& t : m_user.progressTexts)
+        sawCount |= t.rfind("Nahrávám cesty: ", 0) == 0 && t.find(" z 60") != std::string::npos;
+    EXPECT_TRUE(sawCount);
+    EXPECT_GT(m_user.paintsDuringProgress, 0); // the main window was painted meanwhile
+    EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
+    EXPECT_TRUE(m_doc.m_extract->HasLink());
+}
+
+TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)
+{
+    struct Case {
+        EDownloadPhase phase;
+        int records, announced;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EDownloadPhase::Greeting, 0, 0, "Spojení se stopovníkem…"},
+        {EDownloadPhase::Count, 0, 0, "Zjišťuji počet cest…"},
+        {EDownloadPhase::Dump, 12, 150, "Nahrávám cesty: 12 z 150"},
+        {EDownloadPhase::Dump, 3, 0, "Nahrávám cesty: 3"}, // no count announced
+    };
+    for (const Case& c : cases) {
+        SDownloadProgress p;
+        p.phase = c.phase;
+        p.records = c.records;
+        p.announced = c.announced;
+        EXPECT_EQ(CQtDownloadUi::ProgressText(p).toStdString(), c.text);
+    }
+}
+
+} // namespace

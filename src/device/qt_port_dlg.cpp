@@ -5,13 +5,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "view/qt_dialog_units.h"
+#include "dialogs/qt_ddx.h"
 
 CPortDlg::CPortDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Port ?"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const CDialogUnits du(font());
+    setFont(ddx::DialogFont());
+    const ddx::CDialogUnits du(font());
 
     auto* group = new QGroupBox(QString::fromUtf8("Komunikační port"), this);
     group->setObjectName(QStringLiteral("1042"));

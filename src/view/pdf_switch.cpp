@@ -1,19 +1,22 @@
 #include "view/pdf_switch.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include "view/print_fields.h"
+#include "dialogs/ddx.h"
 
 namespace {
 
 bool Number(const std::string& option, const std::string& text, unsigned& out, std::string& error)
 {
-    std::string message;
-    if (ParsePrintNumber(text, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney, out,
-                         &message))
-        return true;
-    error = option + " " + text + ": " + message;
-    return false;
+    std::uint32_t value = 0;
+    if (auto message = ddx::ParseUIntInRange(text, CPrintDlgData::kMinJourney,
+                                             CPrintDlgData::kMaxJourney, value)) {
+        error = option + " " + text + ": " + *message;
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 } // namespace

@@ -1,33 +1,17 @@
 #include "view/print_dlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
-#include "view/print_fields.h"
-#include "view/qt_dialog_units.h"
-
-namespace {
-
-void WarningBox(QWidget* parent, const QString& message)
+CPrintDlg::CPrintDlg(QWidget* parent) : ddx::CExchangeDialog(parent)
 {
-    QString title = QApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QStringLiteral("Jizdopis");
-    QMessageBox::warning(parent, title, message);
-}
-
-} // namespace
-
-CPrintDlg::CPrintDlg(QWidget* parent) : QDialog(parent), m_reporter(WarningBox)
-{
+    setFont(ddx::DialogFont());
     setWindowTitle(QString::fromUtf8("Rozsah tisku"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const CDialogUnits du(font());
+    const ddx::CDialogUnits du(font());
 
     auto* group = new QGroupBox(QString::fromUtf8("Rozsah tisku"), this);
     group->setGeometry(du.Rect(7, 6, 112, 51));
@@ -76,36 +60,21 @@ void CPrintDlg::Load(const CPrintDlgData& data)
 {
     m_data = data;
     m_all->setChecked(data.m_allJourneys);
-    m_first->setText(QString::number(data.m_firstJourney));
-    m_last->setText(QString::number(data.m_lastJourney));
-}
-
-bool CPrintDlg::Field(QLineEdit* edit, unsigned& out)
-{
-    std::string message;
-    if (ParsePrintNumber(edit->text().toStdString(), CPrintDlgData::kMinJourney,
-                         CPrintDlgData::kMaxJourney, out, &message))
-        return true;
-    m_reporter(this, QString::fromStdString(message));
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    return false;
+    ddx::ShowNumber(m_first, data.m_firstJourney);
+    ddx::ShowNumber(m_last, data.m_lastJourney);
 }
 
 bool CPrintDlg::Save(CPrintDlgData& data)
 {
     CPrintDlgData taken = data;
     taken.m_allJourneys = m_all->isChecked();
-    if (!Field(m_first, taken.m_firstJourney) || !Field(m_last, taken.m_lastJourney))
+    if (!ddx::TakeUInt(m_first, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney,
+                       taken.m_firstJourney) ||
+        !ddx::TakeUInt(m_last, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney,
+                       taken.m_lastJourney))
         return false;
     data = taken;
     return true;
-}
-
-void CPrintDlg::accept()
-{
-    if (Save(m_data))
-        QDialog::accept();
 }
 
 bool CPrintDlg::Run(CPrintDlgData& data)

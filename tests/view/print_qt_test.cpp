@@ -185,12 +185,18 @@ TEST_F(PrintPdf, AFileThatCannotBeWrittenIsReported)
 
 // --- the print range dialog -------------------------------------------------
 
+// Collects the warnings of the dialogs instead of showing boxes.
 struct Reported {
     std::vector<std::string> messages;
-    CPrintDlg::Reporter Sink()
+    Reported()
     {
-        return [this](QWidget*, const QString& m) { messages.push_back(m.toStdString()); };
+        m_old = ddx::SetMessageFunction(
+            [this](QWidget*, const QString& m) { messages.push_back(m.toStdString()); });
     }
+    ~Reported() { ddx::SetMessageFunction(std::move(m_old)); }
+
+private:
+    ddx::MessageFunction m_old;
 };
 
 TEST(PrintDlg, ShowsTheDefaultsAndItsControls)
@@ -224,7 +230,6 @@ TEST(PrintDlg, OkTakesTheValuesBack)
     App();
     CPrintDlg dlg;
     Reported rep;
-    dlg.SetReporter(rep.Sink());
     CPrintDlgData data = DefaultPrintDlgData();
     QTimer::singleShot(0, &dlg, [&] {
         dlg.FirstEdit()->setText(" 61 ");
@@ -268,7 +273,8 @@ TEST(PrintDlg, RefusedFieldsAreReportedInOrderAndFocused)
         {"-3", "65", false, "Please enter a positive integer.", 1},
         {"0", "65", false, "Please enter an integer between 1 and 10000.", 1},
         {"10001", "x", false, "Please enter an integer between 1 and 10000.", 1},
-        {"99999999999", "65", false, "Please enter a positive integer.", 1},
+        {"99999999999", "65", false, "Please enter an integer between 1 and 10000.", 1},
+        {"+", "65", false, "Please enter a positive integer.", 1},
         {"1", "12a", false, "Please enter a positive integer.", 2},
         {"1", "0", false, "Please enter an integer between 1 and 10000.", 2},
         // also checked when every journey is to be printed
@@ -279,7 +285,6 @@ TEST(PrintDlg, RefusedFieldsAreReportedInOrderAndFocused)
         SCOPED_TRACE(std::string(c.first) + " / " + c.last);
         CPrintDlg dlg;
         Reported rep;
-        dlg.SetReporter(rep.Sink());
         dlg.Load(DefaultPrintDlgData());
         dlg.show();
         dlg.FirstEdit()->setText(QString::fromUtf8(c.first));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +24,8 @@
 #include <QWidget>
 
 #include "app/doc_file.h"
+#include "app/jizdopis_app.h"
+#include "app/main_frame.h"
 #include "app/jizdopis_doc.h"
 #include "device/port_names.h"
 #include "device/qt_download_ui.h"
@@ -297,6 +300,31 @@ TEST_F(DownloadInTheProgram, ProgressShowsTheRecordsAndCancelKeepsWhatCameAndThe
     EXPECT_GT(m_user.paintsDuringProgress, 0); // the main window was painted meanwhile
     EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
     EXPECT_TRUE(m_doc.m_extract->HasLink());
+}
+
+// The program itself: "Na&hrát" from the menu of the main window.
+TEST(DownloadFromTheMenu, FilesTheJourneysAndExitWouldAskToSaveThem)
+{
+    App();
+    CRunningUnit unit(MakeRecords(GenerateJourneys(25, 3)), SSimOptions{});
+    std::string error;
+    ASSERT_TRUE(SetPortDevice("COM1", unit.Device(), &error)) << error;
+    {
+        CJizdopisApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CUser user;
+        QAction* download = app.MainFrame()->Action(ID_DOWNLOAD);
+        ASSERT_TRUE(download);
+        EXPECT_EQ(download->text().toStdString(), "Na&hrát");
+        download->trigger();
+        EXPECT_EQ(user.portDialogs, 1);
+        EXPECT_EQ(user.boxes, (std::vector<std::string>{"Polozek 25"}));
+        EXPECT_EQ(app.Document().m_car->m_journeys.GetCount(), 25);
+        EXPECT_TRUE(app.Document().IsModified());
+        app.Document().SetModifiedFlag(false); // no save question at the end
+        app.ExitInstance();
+    }
+    SetPortDevice("COM1", "");
 }
 
 TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)

@@ -153,8 +153,10 @@ void CArchive::ReadString(std::string& out)
     m_pos += static_cast<std::size_t>(bytes);
     if (unicode)
         out = Utf16LeToCp1250(std::string_view(p, static_cast<std::size_t>(bytes)));
-    else
+    else if (out.capacity() >= bytes)
         out.assign(p, static_cast<std::size_t>(bytes));
+    else
+        out = std::string(p, static_cast<std::size_t>(bytes)); // exactly as long, not doubled
 }
 
 void CArchive::ReadObjectHeader(ArchiveClass expected)

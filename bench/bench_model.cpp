@@ -50,7 +50,9 @@ std::unique_ptr<CJourney> RealisticJourney(std::mt19937& rng, std::int32_t start
     return j;
 }
 
-// A car of n journeys in rising start order, a few hours apart.
+// A car of n journeys in rising start order, 1 to 20 minutes apart, so that
+// a million of them span the twenty years from 2000 (a longer span would
+// reach dates where the C library's local time is slower to compute).
 std::unique_ptr<CCar> MakeCar(int n, unsigned seed = 1)
 {
     std::mt19937 rng(seed);
@@ -58,7 +60,7 @@ std::unique_ptr<CCar> MakeCar(int n, unsigned seed = 1)
     car->m_journeys.Reserve(static_cast<std::size_t>(n));
     std::int32_t start = 0;
     for (int i = 0; i < n; ++i) {
-        start += 30 + static_cast<std::int32_t>(rng() % 300);
+        start += 1 + static_cast<std::int32_t>(rng() % 20);
         car->m_journeys.AddTail(RealisticJourney(rng, start));
     }
     car->Recount();

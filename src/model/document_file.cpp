@@ -283,6 +283,14 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     const std::string dir = DirectoryOf(target);
     const std::string base = BaseNameOf(target);
 
+    // A file that may not be written stays as it is, although its folder
+    // would let a new file take its name.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        r.status = SaveResult::Status::FileError;
+        r.message = FileErrorMessageFromErrno(errno, path);
+        return r;
+    }
+
     // The temporary file: created new, with the permissions a new file gets
     // (or those of the file it replaces).
     std::string temp;

@@ -503,6 +503,22 @@ TEST(DocumentFile, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(DocumentFile, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    const std::string dir = testenv::MakeTempSubdir("rofile");
+    const std::string path = dir + "/doc";
+    testenv::WriteFile(path, kExample);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CCar car;
+    SaveResult s = SaveDocument(path, car);
+    EXPECT_EQ(s.status, SaveResult::Status::FileError);
+    EXPECT_EQ(s.message, "Access to " + path + " was denied.");
+    EXPECT_EQ(testenv::ReadFile(path), kExample);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(DocumentFile, SaveIntoAMissingFolderNamesTheTarget)
 {
     const std::string dir = testenv::MakeTempSubdir("nofolder");

@@ -266,9 +266,23 @@ LoadResult LoadDocument(const std::string& path)
 
 // --- saving -----------------------------------------------------------------
 
+namespace {
+std::size_t TextSize(const std::string& s)
+{
+    return s.size() + (s.size() < 0xFF ? 1 : s.size() < 0xFFFE ? 3 : 7);
+}
+} // namespace
+
 std::string DocumentBytes(const CCar& car)
 {
+    // The exact size, so that the bytes are written once into one block.
+    std::size_t size = 10 + 16 + TextSize(car.m_plate) + 4;
+    for (const auto& j : car.m_journeys)
+        size += 2 + 1 + TextSize(j->m_destination) + TextSize(j->m_driver) + 12;
+    if (!car.m_journeys.IsEmpty())
+        size += 12; // the first journey's class record instead of a tag
     std::string out;
+    out.reserve(size);
     CStringSink sink(out);
     CArchive ar(sink);
     ar.WriteObject(car);

@@ -109,6 +109,7 @@ TEST(Archive, WorkedExampleComesOutByteForByte)
     const std::string bytes = DocumentBytes(*car);
     ASSERT_EQ(bytes.size(), 107u);
     EXPECT_EQ(bytes, kExample);
+    EXPECT_EQ(bytes.capacity(), bytes.size()) << "the size is known before writing";
 }
 
 TEST(Archive, WorkedExampleReadsBack)
@@ -201,9 +202,14 @@ TEST(Archive, TextLengthPrefixes)
         // The same as the plate of a whole document.
         CCar car;
         car.m_plate = text;
-        LoadResult r = Load(DocumentBytes(car));
+        car.InsertSorted(Journey('J', text, text, 1, 2, 3));
+        const std::string file = DocumentBytes(car);
+        EXPECT_EQ(file.capacity(), file.size()) << "the size is known before writing";
+        LoadResult r = Load(file);
         ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.length;
         EXPECT_EQ(r.car->m_plate, text);
+        EXPECT_EQ(r.car->m_journeys.GetAt(0)->m_destination, text);
+        EXPECT_EQ(r.car->m_journeys.GetAt(0)->m_driver, text);
     }
 }
 

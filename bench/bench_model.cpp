@@ -75,9 +75,10 @@ CCar& BigCar()
 
 const std::string& Folder()
 {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "jizdopis-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
+    // Never destroyed: the exit handler that removes the folder needs it.
+    static const std::string* dir = [] {
+        auto* pattern = new std::string((std::filesystem::temp_directory_path() / "jizdopis-bench-XXXXXX").string());
+        if (!mkdtemp(pattern->data()))
             std::abort();
         std::atexit([] {
             std::error_code ec;
@@ -85,7 +86,7 @@ const std::string& Folder()
         });
         return pattern;
     }();
-    return dir;
+    return *dir;
 }
 
 // The big car saved once, for the readers.

@@ -29,6 +29,9 @@ public:
     // in the user's configuration folder).  Called by InitInstance.
     static void ConfigureSettings();
 
+    // Replaces the document files (before InitInstance; tests).
+    void SetDocumentFile(std::unique_ptr<IDocumentFile> files);
+
     // Start-up with the arguments after the program name.  false when the
     // program is to end now (ExitCode() tells how).
     bool InitInstance(const std::vector<std::string>& args);

@@ -92,6 +92,7 @@ bool CJizdopisApp::InitInstance(const std::vector<std::string>& args)
     CMainFrame::AppCommands commands{[](int id) { return HandlesCommand(id); },
                                      [this](int id) { return OnCommand(id); }};
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_recent, commands);
+    m_frame->SetPromptDelegate(m_prompts);
     m_frame->recentFilesChanged = [this] { SaveStdProfileSettings(); };
     m_dialogs = CreateQtDialogRunner(m_frame.get());
     m_doc->SetDialogRunner(m_dialogs.get());

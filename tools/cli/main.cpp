@@ -13,7 +13,14 @@ const char kUsage[] =
     "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
     "  download --port PORT [--into FILE] [--retries N]\n"
-    "                                            journeys from the logbook unit\n";
+    "                                            journeys from the logbook unit\n"
+    "\n"
+    "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
+    "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
+    "\n"
+    "export --format csv writes the journeys for a spreadsheet set to Czech:\n"
+    "UTF-8 with a byte order mark, ';' between fields, CRLF line ends, texts in\n"
+    "double quotes.\n";
 
 struct Command {
     const char* name;

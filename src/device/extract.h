@@ -1,0 +1,124 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/download_ui.h"
+#include "device/receive_queue.h"
+#include "device/serial.h"
+
+class CCar;
+
+// Messages of a download.
+namespace msg {
+inline constexpr char kPortError[] = "Chyba serioveho portu";
+inline constexpr char kItems[] = "Polozek %d";
+inline constexpr char kFaulty[] = " Bylo nalezeno %d chybnych cest";
+inline constexpr char kRetry[] = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
+inline constexpr char kSilent[] = "Stopovnik neodpovida";
+inline constexpr char kLinkLost[] = "Spojeni se stopovnikem bylo preruseno";
+inline constexpr char kCloseTrace[] = "Return Serial close: %d\n";
+} // namespace msg
+
+// How the last download ended.
+enum class EDownloadOutcome {
+    None,      // no download yet
+    Done,      // count and dump answered (the dump may have broken off)
+    PortError, // the port could not be opened
+    GaveUp,    // no greeting answer and the user answered No: link closed
+    Silent,    // the unit fell silent after a command
+    LinkLost,  // the port went away: link closed
+    Cancelled, // the user cancelled; the link stays
+};
+
+struct SDownloadReport {
+    EDownloadOutcome outcome = EDownloadOutcome::None;
+    int filed = 0;         // journeys put into the car
+    int faulty = 0;        // faulty records counted (also when not reported)
+    bool brokenOff = false; // the dump stopped at a wrong marker or ran short
+    int portError = 0;     // system error code when the port failed
+};
+
+// The downloader: brings up the serial link the first time, greets the
+// logbook unit, reads the item count, has the unit send every journey,
+// files the good ones into the car and finishes.  The link stays open from
+// one download to the next.
+class CExtract : public ISerialOwner {
+public:
+    using TransportFactory = std::function<std::unique_ptr<ITransport>()>;
+
+    CExtract();
+    explicit CExtract(TransportFactory factory);
+    ~CExtract() override;
+    CExtract(const CExtract&) = delete;
+    CExtract& operator=(const CExtract&) = delete;
+
+    // The whole download.  false when the port could not be opened, true in
+    // every other case.  What happened: GetLastReport().
+    bool Download(const std::string& port, CCar* car, IDownloadUi& ui);
+
+    // The steps of a download (the link must be up).
+    bool Greet();
+    void ReadCount();
+    int ReadJourneys(CCar* car);
+    void Finish();
+
+    const SDownloadReport& GetLastReport() const { return m_report; }
+    // At least one journey was filed by the last download.
+    bool FiledAny() const { return m_report.filed > 0; }
+    bool HasLink() const { return m_serial != nullptr; }
+
+    // Timing.  The greeting answer is looked for after a fixed pause; every
+    // other wait ends when no byte has come for the idle limit.
+    void SetGreetingPause(std::chrono::milliseconds ms) { m_greetingPause = ms; }
+    void SetIdleLimit(std::chrono::milliseconds ms) { m_idleLimit = ms; }
+    void SetPumpInterval(std::chrono::milliseconds ms) { m_pumpInterval = ms; }
+    std::chrono::milliseconds GetGreetingPause() const { return m_greetingPause; }
+
+    // Reader side (ISerialOwner).
+    void OnReceive(const unsigned char* bytes, std::size_t count) override;
+    void OnLinkLost(int error) override;
+
+    CReceiveQueue m_queue;
+    std::atomic<bool> m_replyComplete{false};
+    int m_itemCount = 0;
+    std::unique_ptr<CSerial> m_serial;
+
+private:
+    enum class EWait { Complete, Silent, LinkLost, Cancelled };
+
+    void Command(unsigned char code);
+    // Waits for the reply-complete flag; calls onBytes with the bytes
+    // received so far (taken from the queue) when given.
+    // onPump runs after every wake-up; true from it ends the wait as if the
+    // answer were complete.
+    EWait WaitForReply(EDownloadPhase phase, const std::function<bool()>& onPump);
+    // Ends the download after a wait that did not complete; false for a
+    // complete one.
+    bool EndAfterWait(EWait w);
+    void Pause(std::chrono::milliseconds ms);
+    void Report(EDownloadPhase phase, std::size_t bytes, int records);
+    void DropLink();
+
+    TransportFactory m_factory;
+    IDownloadUi* m_ui = nullptr;
+    SDownloadReport m_report;
+    std::chrono::milliseconds m_greetingPause{200};
+    std::chrono::milliseconds m_idleLimit{5000};
+    std::chrono::milliseconds m_pumpInterval{50};
+
+    // Wake-up of the waiting downloader by the reader.
+    std::mutex m_signalMutex;
+    std::condition_variable m_signal;
+    std::atomic<std::int64_t> m_lastArrival{0}; // steady clock, ns
+    std::atomic<std::uint64_t> m_arrived{0};      // bytes received ever
+    std::atomic<bool> m_linkLost{false};
+    bool m_cancelled = false;
+    EWait m_lastWait = EWait::Complete;
+    int m_pumpRecords = 0;
+};

@@ -1,0 +1,321 @@
+// Downloads from the simulated unit over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "device/extract.h"
+#include "device/port_names.h"
+#include "model/car.h"
+#include "model/trace.h"
+#include "scripted_ui.h"
+#include "unit_sim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A simulated unit serving on its own thread, reachable as COM1.
+class CUnitRig {
+public:
+    CUnitRig(std::vector<UnitRecord> records, SSimOptions options = {})
+        : m_unit(std::move(records), options)
+    {
+        m_thread = std::thread([this] { m_end = m_unit.Serve(m_pty); });
+        std::string error;
+        EXPECT_TRUE(SetPortDevice("COM1", m_pty.DevicePath(), &error)) << error;
+    }
+    ~CUnitRig()
+    {
+        m_unit.Stop();
+        m_thread.join();
+    }
+    CSimUnit& Unit() { return m_unit; }
+    CSimUnit::EEnd End() const { return m_end; }
+    const std::string& Device() const { return m_pty.DevicePath(); }
+
+private:
+    CPty m_pty;
+    CSimUnit m_unit;
+    CSimUnit::EEnd m_end = CSimUnit::EEnd::Stopped;
+    std::thread m_thread;
+};
+
+std::vector<UnitRecord> Records(int n, std::vector<int> faulty = {})
+{
+    return MakeRecords(GenerateJourneys(n, 7), faulty);
+}
+
+// A downloader with short waits for tests.
+std::unique_ptr<CExtract> MakeExtract()
+{
+    auto e = std::make_unique<CExtract>();
+    e->SetGreetingPause(60ms);
+    e->SetIdleLimit(400ms);
+    e->SetPumpInterval(10ms);
+    return e;
+}
+
+bool Sorted(const CCar& car)
+{
+    for (int i = 1; i < car.m_journeys.GetCount(); ++i)
+        if (car.m_journeys.GetAt(i - 1)->m_start > car.m_journeys.GetAt(i)->m_start)
+            return false;
+    return true;
+}
+
+TEST(Download, GoodDumpFilesEveryJourneyAsSent)
+{
+    const std::vector<CJourney> journeys = GenerateJourneys(25, 3);
+    CUnitRig rig(MakeRecords(journeys));
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+    EXPECT_EQ(ui.portAsked, 1);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 25"});
+    ASSERT_EQ(car.m_journeys.GetCount(), 25);
+    EXPECT_TRUE(extract->FiledAny());
+    EXPECT_EQ(extract->GetLastReport().filed, 25);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(*car.m_journeys.GetAt(i), journeys[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(car.m_selected, -1);
+    // The finish command reaches the unit.
+    for (int i = 0; i < 100 && rig.Unit().Finishes() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(rig.Unit().Finishes(), 1);
+    EXPECT_GT(ui.progressCalls, 0);
+}
+
+TEST(Download, SecondDownloadReusesTheLinkAndDoubles)
+{
+    CUnitRig rig(Records(10));
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    ASSERT_TRUE(extract->Download("COM1", &car, ui));
+    CSerial* link = extract->m_serial.get();
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(extract->m_serial.get(), link);
+    EXPECT_EQ(ui.portAsked, 1);
+    EXPECT_EQ(car.m_journeys.GetCount(), 20);
+    EXPECT_TRUE(Sorted(car));
+    EXPECT_EQ(rig.Unit().Dumps(), 2);
+}
+
+TEST(Download, NoThenNewDownloadAsksForThePortAgain)
+{
+    SSimOptions o;
+    o.greeting = SSimOptions::EGreeting::None;
+    CUnitRig rig(Records(3), o);
+    std::vector<std::string> trace;
+    TraceSink old = SetTraceSink([&](std::string_view l) { trace.emplace_back(l); });
+    CCar car;
+    CScriptedUi ui;
+    ui.retryAnswers = {true, true, false};
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::GaveUp);
+    EXPECT_EQ(ui.retryAsked, 3);
+    EXPECT_EQ(ui.messages.back(), "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?");
+    EXPECT_EQ(rig.Unit().Greetings(), 3);
+    EXPECT_FALSE(extract->HasLink());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "Return Serial close: 1\n"), trace.end());
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.portAsked, 2);
+    EXPECT_EQ(car.m_journeys.GetCount(), 0);
+    SetTraceSink(old);
+}
+
+TEST(Download, WrongGreetingAnswerAsksToRetry)
+{
+    SSimOptions o;
+    o.greeting = SSimOptions::EGreeting::Wrong;
+    CUnitRig rig(Records(3), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.retryAsked, 1);
+    EXPECT_EQ(car.m_journeys.GetCount(), 0);
+}
+
+TEST(Download, CountAnswers)
+{
+    struct Case {
+        int records, announced;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, -1, "Polozek 0"}, Case{4, 757, "Polozek 757"}}) {
+        SSimOptions o;
+        o.countOverride = c.announced;
+        CUnitRig rig(Records(c.records), o);
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        EXPECT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(car.m_journeys.GetCount(), c.records); // the dump runs to its end byte
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+    }
+}
+
+TEST(Download, GarbageBeforeEveryAnswerIsSkipped)
+{
+    SSimOptions o;
+    o.garbage = 37;
+    CUnitRig rig(Records(12), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 12"});
+    EXPECT_EQ(car.m_journeys.GetCount(), 12);
+}
+
+TEST(Download, WrongMarkerKeepsJourneysAndReportsNoFaults)
+{
+    SSimOptions o;
+    o.wrongMarkerAt = 5;
+    CUnitRig rig(Records(10, {1}), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});
+    EXPECT_EQ(car.m_journeys.GetCount(), 4); // records 0, 2, 3, 4
+    EXPECT_TRUE(extract->GetLastReport().brokenOff);
+    for (int i = 0; i < 100 && rig.Unit().Finishes() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(rig.Unit().Finishes(), 1);
+}
+
+TEST(Download, TwoGoodRecordsAndOneFaulty)
+{
+    CUnitRig rig(Records(3, {1}));
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 3", " Bylo nalezeno 1 chybnych cest"}));
+    EXPECT_EQ(car.m_journeys.GetCount(), 2);
+}
+
+TEST(Download, SilentUnitEndsAfterTheIdleLimit)
+{
+    struct Case {
+        SSimOptions::ESilence after;
+        int silentAt;
+        int kept;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {SSimOptions::ESilence::Count, -1, 0, {"Stopovnik neodpovida"}},
+        {SSimOptions::ESilence::Dump, -1, 0, {"Polozek 8", "Stopovnik neodpovida"}},
+        {SSimOptions::ESilence::None, 6, 6, {"Polozek 8", "Stopovnik neodpovida"}},
+    };
+    for (const Case& c : cases) {
+        SSimOptions o;
+        o.silentAfter = c.after;
+        o.silentAt = c.silentAt;
+        CUnitRig rig(Records(8), o);
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(extract->Download("COM1", &car, ui));
+        auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_LT(took, 5s);
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Silent);
+        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(car.m_journeys.GetCount(), c.kept);
+        EXPECT_TRUE(extract->HasLink()); // the link stays for the next try
+    }
+}
+
+TEST(Download, HangUpMidDumpKeepsJourneysAndDropsTheLink)
+{
+    SSimOptions o;
+    o.hangupAt = 4;
+    CUnitRig rig(Records(9), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    extract->SetIdleLimit(10s); // the hang-up, not the idle limit, ends it
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 9", "Spojeni se stopovnikem bylo preruseno"}));
+    EXPECT_EQ(car.m_journeys.GetCount(), 4);
+    EXPECT_FALSE(extract->HasLink());
+}
+
+TEST(Download, CancelEndsCleanlyAndTheLinkStaysUsable)
+{
+    SSimOptions o;
+    o.paced = true;
+    CUnitRig rig(Records(40), o);
+    CCar car;
+    CScriptedUi ui;
+    ui.cancelAtRecords = 3;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
+    const int kept = car.m_journeys.GetCount();
+    EXPECT_GE(kept, 3);
+    EXPECT_LT(kept, 40);
+    EXPECT_TRUE(extract->HasLink());
+    // The next download runs on the same link to the end.
+    CCar car2;
+    CScriptedUi ui2;
+    EXPECT_TRUE(extract->Download("COM1", &car2, ui2));
+    EXPECT_EQ(ui2.portAsked, 0);
+    EXPECT_EQ(car2.m_journeys.GetCount(), 40);
+}
+
+TEST(Download, PortErrors)
+{
+    // A port that does not exist, and one that another link holds.
+    CCar car;
+    {
+        ASSERT_TRUE(SetPortDevice("COM2", "/nonexistent/tty"));
+        CScriptedUi ui;
+        ui.portChoice = 1;
+        auto extract = MakeExtract();
+        EXPECT_FALSE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::PortError);
+        EXPECT_FALSE(extract->HasLink());
+        EXPECT_FALSE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(ui.portAsked, 2); // asked again after the failure
+    }
+    {
+        CUnitRig rig(Records(2));
+        CScriptedUi ui;
+        auto holder = MakeExtract();
+        ASSERT_TRUE(holder->Download("COM1", &car, ui));
+        auto second = MakeExtract();
+        CScriptedUi ui2;
+        EXPECT_FALSE(second->Download("COM1", &car, ui2));
+        EXPECT_EQ(ui2.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        EXPECT_NE(second->GetLastReport().portError, 0);
+    }
+}
+
+TEST(Download, ClosedPortDialogDownloadsFromCom1)
+{
+    CUnitRig rig(Records(2));
+    ASSERT_TRUE(SetPortDevice("COM3", "/nonexistent/tty"));
+    CCar car;
+    CScriptedUi ui;
+    ui.portChoice = 2;
+    ui.portResult = IDownloadUi::kClosed;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(car.m_journeys.GetCount(), 2);
+}
+
+} // namespace

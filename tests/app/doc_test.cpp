@@ -90,6 +90,7 @@ TEST_F(DocFixture, JourneyCommandsMarkModifiedEvenWhenCancelled)
         EXPECT_TRUE(doc.IsModified()) << id;
         EXPECT_EQ(view.updates, updates + 1);
     }
+    EXPECT_EQ(dialogs.shown, 2);
     EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 3);
 }
 

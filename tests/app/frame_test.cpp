@@ -18,6 +18,7 @@
 #include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "doc_fakes.h"
+#include "model/document_file.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 #include "view/jizdopis_view.h"
@@ -60,6 +61,7 @@ struct FrameFixture : ::testing::Test {
     CFakeFiles* files = nullptr;
     CFakePrint* print = nullptr;
     CScriptedHost host;
+    CCancellingDialogs dialogs;
     std::unique_ptr<CJizdopisApp> app;
 
     void SetUp() override
@@ -74,18 +76,21 @@ struct FrameFixture : ::testing::Test {
             app->MainFrame()->SetPromptDelegate(nullptr);
         app.reset();
     }
-    void Start(const std::vector<std::string>& args, bool expectRunning = true)
+    void Start(const std::vector<std::string>& args, bool expectRunning = true, bool realFiles = false)
     {
         app = std::make_unique<CJizdopisApp>();
-        auto f = std::make_unique<CFakeFiles>();
-        files = f.get();
-        files->files["/docs/auto"] = {"5B12345", 3};
-        app->SetDocumentFile(std::move(f));
+        if (!realFiles) {
+            auto f = std::make_unique<CFakeFiles>();
+            files = f.get();
+            files->files["/docs/auto"] = {"5B12345", 3};
+            app->SetDocumentFile(std::move(f));
+        }
         app->SetPromptDelegate(&host);
         const bool running = app->InitInstance(args);
         ASSERT_EQ(running, expectRunning);
         if (!running)
             return;
+        Doc().SetDialogRunner(&dialogs);
         auto p = std::make_unique<CFakePrint>();
         print = p.get();
         View()->SetPrintService(std::move(p));
@@ -250,6 +255,7 @@ TEST_F(FrameFixture, ClicksSelectRows)
     Click(46);
     Click(100, Qt::RightButton);
     EXPECT_EQ(Car().m_selected, 1);
+    EXPECT_EQ(dialogs.shown, 1); // the journey's information
     EXPECT_FALSE(Doc().IsModified());
 }
 
@@ -396,6 +402,97 @@ TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)
     // Printing from the command line ends the program either way.
     app.reset();
     Start({"-p", "/docs/auto"}, false);
+}
+
+// The same window on real document files.
+struct RealFileFixture : FrameFixture {
+    std::string dir;
+    void SetUp() override
+    {
+        App();
+        QSettings().clear();
+        dir = testenv::MakeTempSubdir("docs");
+        Start({}, true, true);
+    }
+    static std::string SampleBytes()
+    {
+        CCar car;
+        car.m_plate = "2T45678";
+        for (int i = 0; i < 120; ++i) {
+            auto j = std::make_unique<CJourney>(400000 + i * 97);
+            j->m_type = "BJPS"[i % 4];
+            j->m_destination = "Brno";
+            j->m_driver = "Nov\xE1k";
+            j->m_distance = static_cast<std::uint32_t>(i);
+            j->m_duration = static_cast<std::uint32_t>(i * 3);
+            car.InsertSorted(std::move(j));
+        }
+        return DocumentBytes(car);
+    }
+};
+
+TEST_F(RealFileFixture, OpenGoodMalformedAndEmptyFiles)
+{
+    const std::string good = dir + "/good";
+    const std::string bad = dir + "/bad";
+    const std::string empty = dir + "/empty";
+    testenv::WriteFile(good, SampleBytes());
+    testenv::WriteFile(bad, SampleBytes().substr(0, 200));
+    testenv::WriteFile(empty, "");
+
+    host.openPath = good;
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Car().m_plate, "2T45678");
+    EXPECT_EQ(Car().m_journeys.GetCount(), 120);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good - Jizdopis"));
+    EXPECT_TRUE(Enabled(ID_PAGE_NEXT));
+    EXPECT_TRUE(host.messages.empty());
+
+    host.openPath = bad;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unexpected file format.");
+    EXPECT_EQ(Car().m_plate, "ABC1234");
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Jizdopis"));
+    EXPECT_FALSE(Enabled(ID_PAGE_NEXT));
+
+    host.openPath = good;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    host.openPath = empty;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_NE(Doc().m_car, nullptr);
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("empty - Jizdopis"));
+    EXPECT_FALSE(Doc().IsModified());
+
+    host.openPath = dir + "/missing";
+    Frame()->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1], dir + "/missing was not found.");
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("empty - Jizdopis"));
+}
+
+TEST_F(RealFileFixture, SaveThenOpenGivesTheSameBytes)
+{
+    const std::string bytes = SampleBytes();
+    const std::string path = dir + "/logbook";
+    testenv::WriteFile(path, bytes);
+    host.openPath = path;
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    Frame()->OnCommand(ID_PAGE_NEXT); // paging is not stored
+    Click(40);
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+    EXPECT_EQ(testenv::ReadFile(path), bytes);
+
+    host.savePath = dir + "/copy"; // no extension is added
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(testenv::ReadFile(dir + "/copy"), bytes);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("copy - Jizdopis"));
+    host.openPath = dir + "/copy";
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    EXPECT_EQ(DocumentBytes(Car()), bytes);
 }
 
 TEST(AboutBox, ShowsTheVersion)

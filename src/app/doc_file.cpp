@@ -4,8 +4,6 @@
 #include "model/document_file.h"
 
 namespace {
-// The document file: the car as an archive stream, saved through a temporary
-// file so that a failed save leaves the old file as it was.
 class CArchiveDocumentFile : public IDocumentFile {
 public:
     FileResult Load(const std::string& path, std::unique_ptr<CCar>& car) override
@@ -16,8 +14,7 @@ public:
             car = std::move(r.car);
             return {};
         case LoadResult::Status::Empty:
-            car.reset();
-            return {};
+            return {}; // nothing to read: no car
         case LoadResult::Status::OpenFailed:
             return {FileResult::CannotOpen, r.message};
         case LoadResult::Status::ReadFailed:
@@ -25,9 +22,10 @@ public:
         }
         return {FileResult::ReadFailed, r.message};
     }
+
     FileResult Save(const std::string& path, CCar& car) override
     {
-        SaveResult r = SaveDocument(path, car);
+        const SaveResult r = SaveDocument(path, car);
         if (r.Ok())
             return {};
         return {FileResult::WriteFailed, r.message};

@@ -13,7 +13,8 @@ const char kUsage[] =
     "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
     "  download --port PORT [--into FILE] [--retries N]\n"
-    "                                            journeys from the logbook unit\n";
+    "                                            journeys from the logbook unit\n"
+    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n";
 
 struct Command {
     const char* name;
@@ -25,6 +26,7 @@ const Command kCommands[] = {
     {"export", CmdExport},
     {"import", CmdImport},
     {"download", CmdDownload},
+    {"port", CmdPort},
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,7 +147,7 @@ int CmdDownload(const Args& args)
         return 2;
     }
 
-    CCar car;
+    auto car = std::make_unique<CCar>();
     bool existed = false;
     if (!into.empty()) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
@@ -158,15 +159,8 @@ int CmdDownload(const Args& args)
                 std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
                 return 1;
             }
-            if (loaded.car) {
-                car.m_plate = loaded.car->m_plate;
-                car.m_workFrom = loaded.car->m_workFrom;
-                car.m_workTo = loaded.car->m_workTo;
-                car.m_saturday = loaded.car->m_saturday;
-                car.m_sunday = loaded.car->m_sunday;
-                while (!loaded.car->m_journeys.IsEmpty())
-                    car.m_journeys.AddTail(loaded.car->m_journeys.TakeAt(0));
-            }
+            if (loaded.car) // a zero-length file keeps the default car
+                car = std::move(loaded.car);
         }
 #else
         std::fprintf(stderr, "jizdopis-cli: download: --into needs the document file support\n");
@@ -184,8 +178,7 @@ int CmdDownload(const Args& args)
 
     CExtract extract;
     extract.SetIdleLimit(std::chrono::milliseconds(idleMs));
-    const int before = car.m_journeys.GetCount();
-    extract.Download(port, &car, ui);
+    extract.Download(port, car.get(), ui);
     ui.ClearLine();
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGTERM, &oldTerm, nullptr);
@@ -221,16 +214,15 @@ int CmdDownload(const Args& args)
     const bool save = !into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
-        car.Recount();
-        SaveResult saved = SaveDocument(into, car);
+        car->Recount();
+        SaveResult saved = SaveDocument(into, *car);
         if (!saved.Ok()) {
             std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
             return 1;
         }
-        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", into.c_str(), car.m_journeys.GetCount());
+        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", into.c_str(), car->m_journeys.GetCount());
 #endif
     }
-    (void)before;
     return status;
 }
 

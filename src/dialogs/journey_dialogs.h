@@ -27,7 +27,8 @@ struct CConfigDlgData {
     std::string m_plate;       // Windows-1250, at most 7 characters on OK
 };
 
-// Dialog 133 "Informace o ceste...": the texts shown for one journey.
+// Dialog 133 "Informace o ceste...": the texts shown for one journey, as
+// UTF-8 ready for the screen (see view/car_info.h).
 struct CInfoJourneyData {
     std::string m_distanceText;
     std::string m_driverText;

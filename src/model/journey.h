@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+class CArchive;
+
 // One journey of the car.  Texts are Windows-1250 bytes (see model/text.h).
 class CJourney {
 public:
@@ -19,6 +21,10 @@ public:
     std::uint32_t m_distance = 0; // km
     std::uint32_t m_duration = 0; // minutes
     std::int32_t m_start = 0;     // minutes since local 2000-01-01 00:00
+
+    // Writes or reads type, destination, driver, distance, duration and start
+    // (model/archive.cpp).  The pause text is not part of the document file.
+    void Serialize(CArchive& ar);
 
     friend bool operator==(const CJourney&, const CJourney&) = default;
 };

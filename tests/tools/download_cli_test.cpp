@@ -164,4 +164,45 @@ TEST(CliDownload, FailuresGiveTheirStatus)
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
 
+TEST(CliDownload, IntoFileCreatesThenExtends)
+{
+    CSimProcess sim({"--random", "6", "--seed", "9"});
+    const std::string doc = testenv::MakeTempSubdir("doc") + "/car.jzd";
+    SRun first = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(std::filesystem::exists(doc));
+    SRun second = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(second.status, 0) << second.err;
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"plate\": \"ABC1234\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"number\": 12,"), std::string::npos);
+    EXPECT_EQ(shown.out.find("\"number\": 13,"), std::string::npos);
+    // Nothing is written when nothing came.
+    const std::string other = testenv::MakeTempSubdir("doc") + "/none.jzd";
+    SRun failed = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "/nonexistent/tty", "--into", other});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
+{
+    // Journeys exported from one document come back through the unit the
+    // same, Czech letters included.
+    const std::string dir = testenv::MakeTempSubdir("json");
+    {
+        CSimProcess sim({"--random", "30", "--seed", "4"});
+        ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/a.jzd"}).status,
+                  0);
+    }
+    SRun exported = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/a.jzd", "--format", "json"});
+    ASSERT_EQ(exported.status, 0);
+    testenv::WriteFile(dir + "/a.json", exported.out);
+    EXPECT_TRUE(exported.out.find("ř") != std::string::npos || exported.out.find("č") != std::string::npos);
+    CSimProcess sim({"--json", dir + "/a.json"});
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/b.jzd"}).status, 0);
+    SRun again = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/b.jzd", "--format", "json"});
+    EXPECT_EQ(again.out, exported.out);
+}
+
 } // namespace

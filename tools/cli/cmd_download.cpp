@@ -23,7 +23,36 @@
 namespace {
 
 const char kDownloadUsage[] =
-    "usage: jizdopis-cli download --port PORT [--into FILE] [--retries N] [--idle-limit MS]\n";
+    "usage: jizdopis-cli download --port PORT [--into FILE] [--retries N] [--idle-limit MS]\n"
+    "\n"
+    "Downloads the journeys of the Stopovnik 2 logbook unit on PORT (COM1 .. COM4,\n"
+    "see 'jizdopis-cli port', or a device path).  With --into the journeys go into\n"
+    "FILE: a new document with a default car when FILE does not exist, otherwise\n"
+    "added to it; the file is replaced only once it has been written whole.\n"
+    "The unit's messages go to standard output, a progress line to a terminal on\n"
+    "standard error; Ctrl-C cancels (journeys already received are kept).\n"
+    "\n"
+    "  --retries N      answer Yes to the reconnect question N times (default 0)\n"
+    "  --idle-limit MS  give up when the unit sends nothing for MS ms (default 5000)\n"
+    "\n"
+    "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
+    "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
+    "5 the line was hung up, 6 cancelled.\n";
+
+const char kPortUsage[] =
+    "usage: jizdopis-cli port [COM1..COM4 DEVICE]\n"
+    "\n"
+    "Without arguments lists the device of each port name; with a name and a\n"
+    "device points the name at it (an empty DEVICE restores /dev/ttyS0 .. 3).\n"
+    "The setting is shared with the desktop program.\n";
+
+bool WantsHelp(const Args& args)
+{
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h")
+            return true;
+    return false;
+}
 
 std::atomic<bool> g_interrupted{false};
 
@@ -119,6 +148,10 @@ bool ParseCount(const std::string& s, int& out)
 
 int CmdDownload(const Args& args)
 {
+    if (WantsHelp(args)) {
+        std::fputs(kDownloadUsage, stdout);
+        return 0;
+    }
     std::string port, into;
     int retries = 0;
     int idleMs = 5000;
@@ -228,13 +261,17 @@ int CmdDownload(const Args& args)
 
 int CmdPort(const Args& args)
 {
+    if (WantsHelp(args)) {
+        std::fputs(kPortUsage, stdout);
+        return 0;
+    }
     if (args.empty()) {
         for (const auto& [name, device] : ListPortDevices())
             std::printf("%s %s\n", name.c_str(), device.c_str());
         return 0;
     }
     if (args.size() != 2 || !IsComName(args[0])) {
-        std::fprintf(stderr, "usage: jizdopis-cli port [COM1..COM4 DEVICE]\n");
+        std::fputs(kPortUsage, stderr);
         return 2;
     }
     std::string error;

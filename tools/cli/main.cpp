@@ -14,7 +14,14 @@ const char kUsage[] =
     "  import IN.json OUT                        a document made from JSON\n"
     "  download --port PORT [--into FILE] [--retries N]\n"
     "                                            journeys from the logbook unit\n"
-    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n";
+    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n"
+    "\n"
+    "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
+    "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
+    "\n"
+    "export --format csv writes the journeys for a spreadsheet set to Czech:\n"
+    "UTF-8 with a byte order mark, ';' between fields, CRLF line ends, texts in\n"
+    "double quotes.\n";
 
 struct Command {
     const char* name;

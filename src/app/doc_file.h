@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string>
+
+class CCar;
+
+// The outcome of reading or writing a document file.
+struct FileResult {
+    enum Status {
+        Ok,          // done
+        CannotOpen,  // the file could not be opened or created: nothing changed
+        ReadFailed,  // reading began and failed: the document starts over
+        WriteFailed, // writing failed: the document keeps its modified mark
+    };
+    Status status = Ok;
+    std::string message; // the text for the user, UTF-8 (empty when Ok)
+
+    bool ok() const { return status == Ok; }
+};
+
+// Reading and writing the car of a document file.
+class IDocumentFile {
+public:
+    virtual ~IDocumentFile() = default;
+    // Reads the car of the file.  On success car holds the car read, or
+    // stays empty when the file has no bytes at all (nothing is read then).
+    virtual FileResult Load(const std::string& path, std::unique_ptr<CCar>& car) = 0;
+    // Writes the car as the whole content of the file.
+    virtual FileResult Save(const std::string& path, CCar& car) = 0;
+};
+
+// The document files of the program.
+std::unique_ptr<IDocumentFile> CreateDocumentFile();

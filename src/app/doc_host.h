@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+// What the document asks of the user and of the window around it.  The
+// program answers with message boxes and file dialogs; tests script it.
+class IDocHost {
+public:
+    enum class Answer { Yes, No, Cancel };
+    enum class Icon { Warning, Error, Information };
+
+    virtual ~IDocHost() = default;
+    // "Save changes to %1?" with Yes, No and Cancel.
+    virtual Answer AskSaveChanges(const std::string& name) = 0;
+    // The open dialog; false when cancelled.
+    virtual bool ChooseOpenPath(std::string& path) = 0;
+    // The save-as dialog, starting with the suggested name; false when cancelled.
+    virtual bool ChooseSavePath(std::string& path) = 0;
+    virtual void ShowMessage(const std::string& text, Icon icon) = 0;
+    // The document's title or path changed.
+    virtual void TitleChanged() = 0;
+    // A file was opened or saved under a new name: it heads the recent files.
+    virtual void AddToRecentFiles(const std::string& path) = 0;
+};
+
+// A view of the document.
+class IDocView {
+public:
+    virtual ~IDocView() = default;
+    // A new or opened document is shown for the first time.
+    virtual void OnInitialUpdate() = 0;
+    // The document changed.
+    virtual void OnUpdate() = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/recent_files.h"
+
+class CJizdopisDoc;
+class CMainFrame;
+class IDialogRunner;
+class IDocumentFile;
+class QWidget;
+
+// The application: settings, the one document with its main window and
+// view, the command line and the application's own commands (about, new,
+// open, printer setup, exit, the recent files).  Needs a QApplication.
+class CJizdopisApp {
+public:
+    static constexpr const char* kSettingsKey = "Local AppWizard-Generated Applications";
+    static constexpr const char* kAppName = "Jizdopis";
+
+    CJizdopisApp();
+    ~CJizdopisApp();
+    CJizdopisApp(const CJizdopisApp&) = delete;
+    CJizdopisApp& operator=(const CJizdopisApp&) = delete;
+
+    // Settings key, application name and the settings format (an INI file
+    // in the user's configuration folder).  Called by InitInstance.
+    static void ConfigureSettings();
+
+    // Start-up with the arguments after the program name.  false when the
+    // program is to end now (ExitCode() tells how).
+    bool InitInstance(const std::vector<std::string>& args);
+    // Writes the settings back; call when the program ends.
+    void ExitInstance();
+    int ExitCode() const { return m_exitCode; }
+
+    CJizdopisDoc& Document() { return *m_doc; }
+    CMainFrame* MainFrame() { return m_frame.get(); }
+    CRecentFileList& RecentFiles() { return m_recent; }
+    int PreviewPages() const;
+
+    // The application's command table.
+    static bool HandlesCommand(int id);
+    bool OnCommand(int id);
+    void OnAppAbout();
+
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+
+private:
+    bool ProcessShellCommand(const CCommandLineInfo& info);
+    void OpenRecentFile(int index);
+
+    CRecentFileList m_recent{4};
+    std::unique_ptr<IDocumentFile> m_files;
+    std::unique_ptr<CJizdopisDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<IDialogRunner> m_dialogs;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,294 @@
+#include "app/jizdopis_doc.h"
+
+#include <algorithm>
+
+#include "dialogs/journey_dialogs.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+namespace {
+
+// Used when no window has given the document its dialogs: every dialog is
+// cancelled.
+class CNoDialogs : public IDialogRunner {
+public:
+    bool RunNewJourney(CNewJrnDlgData&) override { return false; }
+    bool RunConfig(CConfigDlgData&) override { return false; }
+    void RunInfo(const CInfoJourneyData&) override {}
+};
+
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+CJizdopisDoc::CJizdopisDoc(IDocumentFile& files) : m_files(files) {}
+
+CJizdopisDoc::~CJizdopisDoc() = default;
+
+void CJizdopisDoc::AddView(IDocView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CJizdopisDoc::RemoveView(IDocView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+bool CJizdopisDoc::OnNewDocument()
+{
+    m_car = std::make_unique<CCar>();
+    m_modified = false;
+    SetPathName(std::string());
+    return true;
+}
+
+std::string CJizdopisDoc::GetTitle() const
+{
+    return m_path.empty() ? std::string(kUntitled) : FileNameOf(m_path);
+}
+
+std::string CJizdopisDoc::GetWindowTitle() const
+{
+    return GetTitle() + " - " + kAppTitle;
+}
+
+void CJizdopisDoc::UpdateAllViews()
+{
+    for (IDocView* v : m_views)
+        v->OnUpdate();
+}
+
+void CJizdopisDoc::InitialUpdateAllViews()
+{
+    for (IDocView* v : m_views)
+        v->OnInitialUpdate();
+}
+
+void CJizdopisDoc::SetPathName(const std::string& path)
+{
+    m_path = path;
+    if (m_host)
+        m_host->TitleChanged();
+}
+
+void CJizdopisDoc::Tell(const std::string& text, IDocHost::Icon icon)
+{
+    if (m_host)
+        m_host->ShowMessage(text, icon);
+}
+
+IDialogRunner* CJizdopisDoc::Dialogs()
+{
+    static CNoDialogs none;
+    return m_dialogs ? m_dialogs : &none;
+}
+
+// --- files -------------------------------------------------------------------
+
+bool CJizdopisDoc::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    const IDocHost::Answer answer = m_host ? m_host->AskSaveChanges(GetTitle()) : IDocHost::Answer::Cancel;
+    switch (answer) {
+    case IDocHost::Answer::Yes: return FileSave();
+    case IDocHost::Answer::No: return true;
+    case IDocHost::Answer::Cancel: break;
+    }
+    return false;
+}
+
+bool CJizdopisDoc::FileNew()
+{
+    if (!SaveModified())
+        return false;
+    if (!OnNewDocument())
+        return false;
+    InitialUpdateAllViews();
+    return true;
+}
+
+bool CJizdopisDoc::FileOpen()
+{
+    std::string path;
+    if (!m_host || !m_host->ChooseOpenPath(path))
+        return false;
+    return OpenDocumentFile(path) == OpenResult::Opened;
+}
+
+CJizdopisDoc::OpenResult CJizdopisDoc::OpenDocumentFile(const std::string& path)
+{
+    if (!SaveModified())
+        return OpenResult::Cancelled;
+    if (!OnOpenDocument(path))
+        return OpenResult::Failed;
+    SetPathName(path);
+    if (m_host)
+        m_host->AddToRecentFiles(path);
+    InitialUpdateAllViews();
+    return OpenResult::Opened;
+}
+
+bool CJizdopisDoc::OnOpenDocument(const std::string& path)
+{
+    std::unique_ptr<CCar> car;
+    const FileResult r = m_files.Load(path, car);
+    switch (r.status) {
+    case FileResult::Ok:
+        // A file without bytes holds nothing to read: it opens as an empty car.
+        m_car = car ? std::move(car) : std::make_unique<CCar>();
+        m_modified = false;
+        return true;
+    case FileResult::ReadFailed:
+        // What was shown is gone: start over as a new document.
+        Tell(r.message, IDocHost::Icon::Warning);
+        OnNewDocument();
+        InitialUpdateAllViews();
+        return false;
+    case FileResult::CannotOpen:
+    case FileResult::WriteFailed:
+        break;
+    }
+    Tell(r.message, IDocHost::Icon::Warning);
+    return false;
+}
+
+bool CJizdopisDoc::OnSaveDocument(const std::string& path)
+{
+    const FileResult r = m_files.Save(path, *m_car);
+    if (!r.ok()) {
+        Tell(r.message, IDocHost::Icon::Warning);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CJizdopisDoc::DoSave(const std::string& path, bool replace)
+{
+    std::string name = path;
+    if (name.empty()) {
+        name = GetTitle();
+        if (!m_host || !m_host->ChooseSavePath(name))
+            return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (replace) {
+        if (name != m_path)
+            SetPathName(name);
+        if (m_host)
+            m_host->AddToRecentFiles(name);
+    }
+    return true;
+}
+
+bool CJizdopisDoc::FileSave()
+{
+    return DoSave(m_path, true);
+}
+
+bool CJizdopisDoc::FileSaveAs()
+{
+    return DoSave(std::string(), true);
+}
+
+// --- journey commands --------------------------------------------------------
+
+void CJizdopisDoc::OnJourneyAdd()
+{
+    m_car->AddJourney(*Dialogs());
+    SetModifiedFlag(true);
+    UpdateAllViews();
+}
+
+void CJizdopisDoc::OnConfigure()
+{
+    m_car->Configure(*Dialogs());
+    SetModifiedFlag(true);
+    UpdateAllViews();
+}
+
+void CJizdopisDoc::OnJourneyEdit()
+{
+    m_car->EditJourney(*Dialogs());
+    SetModifiedFlag(true);
+    UpdateAllViews();
+}
+
+void CJizdopisDoc::OnJourneyDelete()
+{
+    m_car->DeleteJourney();
+    SetModifiedFlag(true);
+    UpdateAllViews();
+}
+
+void CJizdopisDoc::OnPagePrev()
+{
+    m_car->PrevPage();
+    UpdateAllViews();
+}
+
+void CJizdopisDoc::OnPageNext()
+{
+    m_car->NextPage();
+    UpdateAllViews();
+}
+
+// --- routing -------------------------------------------------------------------
+
+bool CJizdopisDoc::HandlesCommand(int id)
+{
+    switch (id) {
+    case ID_JOURNEY_ADD:
+    case ID_CONFIGURE:
+    case ID_JOURNEY_EDIT:
+    case ID_JOURNEY_DELETE:
+    case ID_PAGE_PREV:
+    case ID_PAGE_NEXT:
+    case ID_DOWNLOAD:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CJizdopisDoc::IsCommandEnabled(int id) const
+{
+    if (!m_car)
+        return false;
+    switch (id) {
+    case ID_JOURNEY_EDIT:
+    case ID_JOURNEY_DELETE: return m_car->CanEdit();
+    case ID_PAGE_PREV: return m_car->CanPrevPage();
+    case ID_PAGE_NEXT: return m_car->CanNextPage();
+    default: return HandlesCommand(id);
+    }
+}
+
+bool CJizdopisDoc::OnCommand(int id)
+{
+    if (!HandlesCommand(id) || !IsCommandEnabled(id))
+        return false;
+    switch (id) {
+    case ID_JOURNEY_ADD: OnJourneyAdd(); break;
+    case ID_CONFIGURE: OnConfigure(); break;
+    case ID_JOURNEY_EDIT: OnJourneyEdit(); break;
+    case ID_JOURNEY_DELETE: OnJourneyDelete(); break;
+    case ID_PAGE_PREV: OnPagePrev(); break;
+    case ID_PAGE_NEXT: OnPageNext(); break;
+    case ID_DOWNLOAD: OnDownload(); break;
+    case ID_FILE_SAVE: FileSave(); break;
+    case ID_FILE_SAVE_AS: FileSaveAs(); break;
+    default: return false;
+    }
+    return true;
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/doc_file.h"
+#include "app/doc_host.h"
+#include "model/car.h"
+
+class IDialogRunner;
+
+// The document: the one car of the program, its file and the journey
+// commands.  Knows no widgets; the windows talk to it through IDocHost and
+// IDocView.
+class CJizdopisDoc {
+public:
+    explicit CJizdopisDoc(IDocumentFile& files);
+    virtual ~CJizdopisDoc();
+    CJizdopisDoc(const CJizdopisDoc&) = delete;
+    CJizdopisDoc& operator=(const CJizdopisDoc&) = delete;
+
+    std::unique_ptr<CCar> m_car; // the document's car; set by OnNewDocument and by reading
+
+    void SetHost(IDocHost* host) { m_host = host; }
+    void SetDialogRunner(IDialogRunner* dialogs) { m_dialogs = dialogs; }
+    // The dialogs of the journey commands (all cancelled when none was set).
+    IDialogRunner& DialogRunner() { return *Dialogs(); }
+    void AddView(IDocView* view);
+    void RemoveView(IDocView* view);
+
+    // --- document state ----------------------------------------------------
+    bool OnNewDocument();
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    const std::string& GetPathName() const { return m_path; }
+    // "Untitled", or the file's name without its folder.
+    std::string GetTitle() const;
+    // The main window's title: "Untitled - Jizdopis".
+    std::string GetWindowTitle() const;
+    void UpdateAllViews();
+
+    // --- file commands -------------------------------------------------------
+    // The save question before a modified document is given up: true when the
+    // caller may go on (saved, or not to be saved), false to stop.
+    bool SaveModified();
+    // New (57600): after the save question, a new document with a default car.
+    bool FileNew();
+    // Open (57601): the open dialog, then OpenDocumentFile.
+    bool FileOpen();
+    enum class OpenResult { Opened, Cancelled, Failed };
+    // Opens a file after the save question (also for the recent files and the
+    // command line).
+    OpenResult OpenDocumentFile(const std::string& path);
+    // Save (57603): under the document's name, or as Save As for a new one.
+    bool FileSave();
+    // Save As (57604): asks for a name, then saves and carries on under it.
+    bool FileSaveAs();
+
+    // --- journey commands ----------------------------------------------------
+    void OnJourneyAdd();
+    void OnConfigure();
+    void OnJourneyEdit();
+    void OnJourneyDelete();
+    void OnPagePrev();
+    void OnPageNext();
+    // The download from the logbook unit (32777).  Never marks the document
+    // modified; the views are updated afterwards.
+    virtual void OnDownload();
+
+    // --- command routing ---------------------------------------------------
+    // Carries out a command of the document's table; false when the command
+    // is not the document's or is disabled.
+    bool OnCommand(int id);
+    // Whether the document handles the command at all.
+    static bool HandlesCommand(int id);
+    // The enable state of a command of the document's table (commands without
+    // a rule are enabled).
+    bool IsCommandEnabled(int id) const;
+
+private:
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    bool DoSave(const std::string& path, bool replace);
+    void SetPathName(const std::string& path);
+    void InitialUpdateAllViews();
+    void Tell(const std::string& text, IDocHost::Icon icon);
+    IDialogRunner* Dialogs();
+
+    IDocumentFile& m_files;
+    IDocHost* m_host = nullptr;
+    IDialogRunner* m_dialogs = nullptr;
+    std::vector<IDocView*> m_views;
+    std::string m_path;
+    bool m_modified = false;
+};

@@ -1,0 +1,52 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/jizdopis_app.h"
+#include "app/main_frame.h"
+
+namespace {
+// JIZDOPIS_SCREENSHOT=FILE: once the window is shown, save a picture of the
+// whole screen to FILE and end (used to look at the program on a machine
+// without a display).  JIZDOPIS_SCREENSHOT_DELAY_MS sets the wait (1500).
+void ScheduleScreenshot()
+{
+    const char* path = std::getenv("JIZDOPIS_SCREENSHOT");
+    if (!path || !*path)
+        return;
+    int delay = 1500;
+    if (const char* d = std::getenv("JIZDOPIS_SCREENSHOT_DELAY_MS"))
+        delay = std::atoi(d);
+    const QString file = QString::fromLocal8Bit(path);
+    QTimer::singleShot(delay, qApp, [file] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const bool ok = screen && screen->grabWindow(0).save(file, "PNG");
+        std::fprintf(stderr, ok ? "jizdopis: screenshot saved to %s\n" : "jizdopis: cannot save %s\n",
+                     file.toLocal8Bit().constData());
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    CJizdopisApp app;
+    std::vector<std::string> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (int i = 1; i < all.size(); ++i)
+        args.push_back(all[i].toStdString());
+    if (!app.InitInstance(args)) {
+        app.ExitInstance();
+        return app.ExitCode();
+    }
+    ScheduleScreenshot();
+    const int rc = qapp.exec();
+    app.ExitInstance();
+    return rc;
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+#include "app/doc_host.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class CJizdopisDoc;
+class CJizdopisView;
+class CRecentFileList;
+
+// The main window: menus, toolbar, status bar and the list view.  Every
+// command goes through OnCommand, which carries it out only when it is
+// enabled, asking the view, the document and the application in turn.
+class CMainFrame : public QMainWindow, public IDocHost, public IDocView {
+    Q_OBJECT
+public:
+    // Commands of the application (about, new, open, exit, recent files,
+    // printer setup): carried out and enabled by the owner.
+    struct AppCommands {
+        std::function<bool(int id)> handles;
+        std::function<bool(int id)> execute;
+    };
+
+    CMainFrame(CJizdopisDoc& doc, CRecentFileList& recent, AppCommands app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CJizdopisView* View() const { return m_view; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QStatusBar* StatusBarWidget() const { return statusBar(); }
+
+    // Carries out a command if it is enabled; false when it was not.
+    bool OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // Brings the enabled state of every menu item and button up to date.
+    void UpdateCommandUI();
+    QAction* Action(int id) const { return m_actions.value(id); }
+    // The text of the message pane and of the three key-state panes.
+    QString MessageText() const { return m_message->text(); }
+    QString IndicatorText(int pane) const;
+    // The prompt of a command as pointing at it shows it (empty for none).
+    void ShowPrompt(int id);
+    void ShowIdle();
+    // Rebuilds the recent-file items of the "&Auto" menu.
+    void UpdateRecentFileMenu();
+
+    // IDocHost
+    Answer AskSaveChanges(const std::string& name) override;
+    bool ChooseOpenPath(std::string& path) override;
+    bool ChooseSavePath(std::string& path) override;
+    void ShowMessage(const std::string& text, Icon icon) override;
+    void TitleChanged() override;
+    void AddToRecentFiles(const std::string& path) override;
+    // IDocView
+    void OnInitialUpdate() override;
+    void OnUpdate() override;
+
+    // Answers the questions and dialogs of the document in place of the
+    // user (tests); nullptr for the real message boxes and file dialogs.
+    void SetPromptDelegate(IDocHost* prompts) { m_prompts = prompts; }
+
+    // Called after the recent-file list changed (to store it).
+    std::function<void()> recentFilesChanged;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* MakeAction(int id, const QString& text, const QString& icon = QString());
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateAccelerators();
+    void UpdateIndicators();
+
+    CJizdopisDoc& m_doc;
+    CRecentFileList& m_recent;
+    AppCommands m_app;
+    CJizdopisView* m_view = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_mruPlaceholder = nullptr;
+    QList<QAction*> m_mruActions;
+    QMap<int, QAction*> m_actions;
+    IDocHost* m_prompts = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_indicators[3] = {nullptr, nullptr, nullptr};
+};

@@ -1,0 +1,132 @@
+// Editing the car by hand: add, edit and delete a journey, and the car's
+// settings.  The dialogs are run through an IDialogRunner, which gives back
+// validated values on OK.
+#include <limits>
+
+#include "dialogs/ddx.h"
+#include "dialogs/journey_dialogs.h"
+#include "dialogs/journey_edit.h"
+#include "model/car.h"
+#include "model/trace.h"
+
+namespace {
+
+int ClampToInt(std::uint64_t v)
+{
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(v > kMax ? kMax : v);
+}
+
+} // namespace
+
+std::unique_ptr<CJourney> JourneyFromDialog(const CNewJrnDlgData& data)
+{
+    // The runner validates on OK; a value outside the dialog's rules (only a
+    // faulty runner could give one) is not let into the car.
+    if (data.m_hours < 0 || data.m_hours > kMaxHours || data.m_minutes < 0 || data.m_minutes > kMaxMinutes ||
+        data.m_distance < 0 || data.m_distance > kMaxDistance ||
+        data.m_destination.size() > static_cast<std::size_t>(kMaxDestination) ||
+        data.m_driver.size() > static_cast<std::size_t>(kMaxDriver))
+        return nullptr;
+    const int year = data.m_date.GetYear();
+    const int month = data.m_date.GetMonth();
+    const int day = data.m_date.GetDay();
+    if (ddx::CheckDate(year, month, day))
+        return nullptr;
+    std::int32_t start = 0;
+    if (!StartFromLocal(year, month, day, data.m_time.GetHour(), data.m_time.GetMinute(), start))
+        return nullptr;
+    auto journey = std::make_unique<CJourney>(start);
+    journey->m_type = 'J';
+    journey->m_destination = data.m_destination;
+    journey->m_driver = data.m_driver;
+    journey->m_distance = static_cast<std::uint32_t>(data.m_distance);
+    journey->m_duration = static_cast<std::uint32_t>(data.m_hours * 60 + data.m_minutes);
+    journey->m_pause.clear();
+    return journey;
+}
+
+CNewJrnDlgData DialogFromJourney(const CJourney& journey)
+{
+    CNewJrnDlgData data;
+    data.m_destination = journey.m_destination;
+    data.m_driver = journey.m_driver;
+    data.m_distance = ClampToInt(journey.m_distance);
+    data.m_hours = static_cast<int>(journey.m_duration / 60);
+    data.m_minutes = static_cast<int>(journey.m_duration % 60);
+    data.m_time = StartInstant(journey.m_start);
+    data.m_date = data.m_time;
+    return data;
+}
+
+bool CCar::AddJourney(IDialogRunner& dialogs)
+{
+    m_selected = -1;
+    CNewJrnDlgData data;
+    data.m_destination = "Vzorova cesta";
+    data.m_driver = "Ridic Vzorovy";
+    data.m_distance = 0;
+    data.m_hours = 0;
+    data.m_minutes = 0;
+    data.m_time = CTime::GetCurrentTime();
+    data.m_date = data.m_time;
+    if (!dialogs.RunNewJourney(data))
+        return false;
+    std::unique_ptr<CJourney> journey = JourneyFromDialog(data);
+    if (!journey) {
+        Trace("Journey not added: the dialog gave values out of range");
+        return false;
+    }
+    InsertSorted(std::move(journey));
+    m_count = m_journeys.GetCount();
+    return true;
+}
+
+bool CCar::EditJourney(IDialogRunner& dialogs)
+{
+    if (m_selected < 0)
+        return false;
+    const int index = m_first + m_selected;
+    const CJourney* old = m_journeys.GetAt(index);
+    if (!old)
+        return false;
+    CNewJrnDlgData data = DialogFromJourney(*old);
+    if (!dialogs.RunNewJourney(data))
+        return false;
+    std::unique_ptr<CJourney> journey = JourneyFromDialog(data);
+    if (!journey) {
+        Trace("Journey not changed: the dialog gave values out of range");
+        return false;
+    }
+    m_journeys.RemoveAt(index);
+    InsertSorted(std::move(journey));
+    m_selected = -1;
+    return true;
+}
+
+bool CCar::DeleteJourney()
+{
+    if (m_selected < 0)
+        return false;
+    if (!m_journeys.RemoveAt(m_first + m_selected))
+        return false;
+    m_selected = -1;
+    return true;
+}
+
+void CCar::Configure(IDialogRunner& dialogs)
+{
+    CConfigDlgData data;
+    data.m_workFrom = m_workFrom;
+    data.m_workTo = m_workTo;
+    data.m_saturday = m_saturday;
+    data.m_sunday = m_sunday;
+    data.m_plate = m_plate;
+    if (!dialogs.RunConfig(data))
+        return;
+    m_workFrom = data.m_workFrom;
+    m_workTo = data.m_workTo;
+    m_saturday = data.m_saturday;
+    m_sunday = data.m_sunday;
+    m_plate = data.m_plate;
+}

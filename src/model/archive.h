@@ -1,0 +1,163 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/timeutil.h"
+
+class CCar;
+class CJourney;
+
+// The object archive of the document file: little-endian numbers, texts with
+// a length prefix, and object records (class record or class tag, then the
+// object's own fields).  One archive either stores (into a sink, through a
+// buffer) or loads (from bytes held in memory).
+
+// The stream breaks the layout: a bad tag, an unknown or unexpected class, a
+// bad schema, a class name of 64 bytes or more, or fewer bytes left than a
+// field needs.  The user sees "Unexpected file format.".
+class CArchiveException : public std::runtime_error {
+public:
+    CArchiveException() : std::runtime_error("Unexpected file format.") {}
+};
+
+// Where a storing archive's bytes go.  Write throws on failure.
+class IArchiveSink {
+public:
+    virtual ~IArchiveSink() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+// A sink that appends to a string in memory.
+class CStringSink : public IArchiveSink {
+public:
+    explicit CStringSink(std::string& out) : m_out(out) {}
+    void Write(const char* data, std::size_t size) override { m_out.append(data, size); }
+
+private:
+    std::string& m_out;
+};
+
+// The classes that a document file may hold.
+enum class ArchiveClass : std::uint8_t { Car, Journey };
+
+class CArchive {
+public:
+    // A storing archive; call Flush (or let the destructor do it) at the end.
+    explicit CArchive(IArchiveSink& sink);
+    // A loading archive over bytes that outlive it.
+    CArchive(const char* data, std::size_t size);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_sink != nullptr; }
+    bool IsLoading() const { return m_sink == nullptr; }
+
+    // --- storing ---------------------------------------------------------
+    void WriteByte(std::uint8_t v) { Put(&v, 1); }
+    void WriteWord(std::uint16_t v)
+    {
+        const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+        Put(b, 2);
+    }
+    void WriteUInt32(std::uint32_t v)
+    {
+        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        Put(b, 4);
+    }
+    void WriteInt32(std::int32_t v) { WriteUInt32(static_cast<std::uint32_t>(v)); }
+    // A time as its 32-bit count of seconds since 1970.
+    void WriteTime(const CTime& t) { WriteUInt32(static_cast<std::uint32_t>(t.GetTime())); }
+    // A text: length prefix (1, 3 or 7 bytes), then its Windows-1250 bytes.
+    void WriteString(std::string_view s);
+    // An object record: new-class tag and class record the first time the
+    // class is written, its class tag afterwards; then the object's fields.
+    void WriteObject(const CCar& car);
+    void WriteObject(const CJourney& journey);
+    // Hands the buffered bytes to the sink.
+    void Flush();
+
+    // --- loading (every reader throws CArchiveException past the end) -------
+    std::uint8_t ReadByte()
+    {
+        Need(1);
+        return static_cast<std::uint8_t>(m_data[m_pos++]);
+    }
+    std::uint16_t ReadWord()
+    {
+        Need(2);
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+        m_pos += 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    std::uint32_t ReadUInt32()
+    {
+        Need(4);
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+        m_pos += 4;
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
+    CTime ReadTime() { return CTime(static_cast<std::int32_t>(ReadUInt32())); }
+    // Reads a text in any of its prefix forms; 16-bit texts (the FFFE mark)
+    // come back as Windows-1250.
+    void ReadString(std::string& out);
+    std::string ReadString()
+    {
+        std::string s;
+        ReadString(s);
+        return s;
+    }
+    // Reads one object record that must be of the expected class, creates the
+    // object in its default state and lets it read its fields.
+    std::unique_ptr<CCar> ReadCar();
+    std::unique_ptr<CJourney> ReadJourney();
+
+    // Bytes not yet read.
+    std::size_t Remaining() const { return m_size - m_pos; }
+    std::size_t Position() const { return m_pos; }
+
+private:
+    void Put(const void* p, std::size_t n)
+    {
+        if (m_bufUsed + n > m_buffer.size())
+            FlushBuffer();
+        std::memcpy(m_buffer.data() + m_bufUsed, p, n);
+        m_bufUsed += n;
+    }
+    void PutLarge(const char* p, std::size_t n);
+    void FlushBuffer();
+    void Need(std::size_t n) const
+    {
+        if (m_size - m_pos < n)
+            throw CArchiveException();
+    }
+    std::size_t ReadLength(bool allowUnicodeMark, bool& unicode);
+    void WriteObjectHeader(ArchiveClass cls);
+    void ReadObjectHeader(ArchiveClass expected);
+
+    // storing
+    IArchiveSink* m_sink = nullptr;
+    std::vector<char> m_buffer;
+    std::size_t m_bufUsed = 0;
+    std::uint64_t m_storeClassNumber[2] = {0, 0}; // 0: class not written yet
+
+    // loading
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_pos = 0;
+    // The class record numbers read so far, in rising order, with their class.
+    std::vector<std::pair<std::uint64_t, ArchiveClass>> m_loadClasses;
+
+    // Numbers given to classes and objects; the first one is 1.
+    std::uint64_t m_nextNumber = 1;
+};

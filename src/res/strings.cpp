@@ -1,0 +1,41 @@
+#include "res/strings.h"
+
+#include "res/resource.h"
+
+const char* CommandString(int id)
+{
+    switch (id) {
+    case AFX_IDS_APP_TITLE: return kAppTitle;
+    case AFX_IDS_IDLEMESSAGE: return kIdleMessage;
+    case ID_FILE_NEW: return "Create a new document\nNew";
+    case ID_FILE_OPEN: return "Open an existing document\nOpen";
+    case ID_FILE_SAVE: return "Save the active document\nSave";
+    case ID_FILE_SAVE_AS: return "Save the active document with a new name\nSave As";
+    case ID_FILE_PRINT_SETUP: return "Change the printer and printing options\nPrint Setup";
+    case ID_FILE_PRINT: return "Print the active document\nPrint";
+    case ID_FILE_PRINT_PREVIEW: return "Display full pages\nPrint Preview";
+    case ID_APP_ABOUT: return "Display program information, version number and copyright\nAbout";
+    case ID_APP_EXIT: return "Quit the application; prompts to save documents\nExit";
+    case ID_JOURNEY_ADD: return "Přidá cestu do aktuálně otevřeného seznamu.";
+    case ID_JOURNEY_EDIT: return "Upraví vybranou cestu v seznamu";
+    case ID_JOURNEY_DELETE: return "Smaže vybranou cestu ze seznamu";
+    case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.";
+    default:
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
+            return "Open this document";
+        return "";
+    }
+}
+
+std::string CommandPrompt(int id)
+{
+    const std::string s = CommandString(id);
+    return s.substr(0, s.find('\n'));
+}
+
+std::string CommandTip(int id)
+{
+    const std::string s = CommandString(id);
+    const auto nl = s.find('\n');
+    return nl == std::string::npos ? std::string() : s.substr(nl + 1);
+}

@@ -1,0 +1,270 @@
+// jizdopis-cli end to end: the built binary on files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "model/document_file.h"
+#include "model/text.h"
+#include "support/test_env.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool with the arguments; standard input is empty.
+CliRun Cli(const std::vector<std::string>& args)
+{
+    const std::string dir = testenv::MakeTempSubdir("run");
+    const std::string outPath = dir + "/out", errPath = dir + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string exe = JIZDOPIS_CLI;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    CliRun r;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = testenv::ReadFile(outPath);
+    r.err = testenv::ReadFile(errPath);
+    return r;
+}
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+const std::string kExample = Bytes({
+    0xFF, 0xFF, 0x00, 0x00, 0x04, 0x00, 0x43, 0x43, 0x61, 0x72, 0xF0, 0xA5, 0x6D, 0x38, 0x68, 0x0F, 0x6E, 0x38,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x41, 0x42, 0x43, 0x31, 0x32, 0x33, 0x34, 0x02, 0x00,
+    0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00, 0x43, 0x4A, 0x6F, 0x75, 0x72, 0x6E, 0x65, 0x79, 0x4A, 0x05,
+    0x50, 0x6C, 0x7A, 0x65, 0xF2, 0x07, 0xD8, 0x69, 0x64, 0x69, 0xE8, 0x20, 0x31, 0x5C, 0x00, 0x00, 0x00, 0x4B,
+    0x00, 0x00, 0x00, 0xA6, 0x02, 0x1B, 0x00, 0x03, 0x80, 0x4A, 0x04, 0x42, 0x72, 0x6E, 0x6F, 0x07, 0xD8, 0x69,
+    0x64, 0x69, 0xE8, 0x20, 0x32, 0xCD, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x95, 0x09, 0x1B, 0x00,
+});
+
+std::size_t FilesIn(const std::string& dir)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testenv::MakeTempSubdir("cli");
+        doc = dir + "/kniha";
+        testenv::WriteFile(doc, kExample);
+    }
+    std::string dir, doc;
+};
+
+TEST_F(CliTest, ShowPrintsTheCarAndNumberedJourneys)
+{
+    CliRun r = Cli({"show", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "Plate:        ABC1234\n"
+              "Working time: 08:00 - 15:30\n"
+              "Saturday:     not a working day\n"
+              "Sunday:       not a working day\n"
+              "Journeys:     2\n"
+              "\n"
+              "  #  Type   Start             Destination  Driver      Distance  Duration\n"
+              "  1  J      2003-05-14 07:30  Plzeň        Řidič 1        92 km      1:15\n"
+              "  2  J      2003-05-15 13:05  Brno         Řidič 2       205 km      2:30\n");
+}
+
+TEST_F(CliTest, ShowKeepsControlCharactersOffTheTerminal)
+{
+    CCar car;
+    auto j = std::make_unique<CJourney>(0);
+    j->m_destination = "a\x1b[2Jb";
+    j->m_driver = std::string("x\x90y");
+    j->m_type = 'X';
+    car.InsertSorted(std::move(j));
+    ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    CliRun r = Cli({"show", doc});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.out.find("a?[2Jb"), std::string::npos);
+    EXPECT_NE(r.out.find("x?y"), std::string::npos);
+    EXPECT_NE(r.out.find("(88)"), std::string::npos) << "an unknown type shows its code";
+}
+
+TEST_F(CliTest, ExportJson)
+{
+    CliRun r = Cli({"export", doc, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto o = nlohmann::json::parse(r.out);
+    EXPECT_EQ(o["plate"], "ABC1234");
+    EXPECT_EQ(o["workFrom"], "08:00");
+    EXPECT_EQ(o["workToTime"], 946737000);
+    ASSERT_EQ(o["journeys"].size(), 2u);
+    EXPECT_EQ(o["journeys"][0]["destination"], "Plzeň");
+    EXPECT_EQ(o["journeys"][1]["number"], 2);
+    EXPECT_EQ(o["journeys"][1]["start"], "2003-05-15 13:05");
+    EXPECT_EQ(o["journeys"][1]["startMinutes"], 1771925);
+}
+
+TEST_F(CliTest, ExportCsvForACzechSpreadsheet)
+{
+    CCar car;
+    auto j = std::make_unique<CJourney>(1770150);
+    j->m_type = 'B';
+    j->m_destination = Utf8ToCp1250("Praha; \"centrum\"");
+    j->m_driver = "=1+1";
+    j->m_distance = 12;
+    j->m_duration = 30;
+    car.InsertSorted(std::move(j));
+    ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    const std::string out = dir + "/journeys.csv";
+    CliRun r = Cli({"export", doc, "--format=csv", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testenv::ReadFile(out),
+              "\xEF\xBB\xBF"
+              "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
+              "1;B;66;\"Praha; \"\"centrum\"\"\";\"'=1+1\";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+}
+
+TEST_F(CliTest, ImportBuildsTheDocumentInStartOrder)
+{
+    const std::string json = dir + "/in.json";
+    testenv::WriteFile(json, R"({"plate": "ABC1234", "journeys": [
+        {"destination": "Brno", "driver": "Řidič 2", "distance": 205, "duration": 150, "start": "2003-05-15 13:05"},
+        {"destination": "Plzeň", "driver": "Řidič 1", "distance": 92, "duration": 75, "startMinutes": 1770150}]})");
+    const std::string out = dir + "/new";
+    CliRun r = Cli({"import", json, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testenv::ReadFile(out), kExample);
+}
+
+TEST_F(CliTest, ExportThenImportGivesTheSameFile)
+{
+    const std::string json = dir + "/x.json";
+    ASSERT_EQ(Cli({"export", doc, "--format", "json", "-o", json}).status, 0);
+    ASSERT_EQ(Cli({"import", json, dir + "/again"}).status, 0);
+    EXPECT_EQ(testenv::ReadFile(dir + "/again"), kExample);
+}
+
+TEST_F(CliTest, ImportErrorsWriteNothing)
+{
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"{\"plate\": ", "bad JSON: "},
+        {R"({"plate": "X", "journeys": [{"destination": "A", "driver": "B"}]})",
+         "journey 1: \"start\" or \"startMinutes\" is missing"},
+        {R"({"plate": "X", "journeys": [{"destination": "A", "driver": "B", "startMinutes": 1}, {"destination": "☃", "driver": "B", "startMinutes": 1}]})",
+         "journey 2: \"destination\": the character '☃' (U+2603) has no Windows-1250 form"},
+        {R"({"plate": "X", "journeys": [{"destination": "A", "driver": "B", "startMinutes": 1, "distance": -5}]})",
+         "journey 1: \"distance\" must be a whole number from 0 to 4294967295"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = dir + "/bad.json";
+        testenv::WriteFile(json, c.json);
+        const std::string out = dir + "/never";
+        CliRun r = Cli({"import", json, out});
+        EXPECT_EQ(r.status, 1) << c.json;
+        EXPECT_NE(r.err.find(json + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.json;
+    }
+    // An existing output stays as it was.
+    testenv::WriteFile(dir + "/bad.json", "[]");
+    CliRun r = Cli({"import", dir + "/bad.json", doc});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(testenv::ReadFile(doc), kExample);
+}
+
+TEST_F(CliTest, FileErrorsAndMalformedFiles)
+{
+    testenv::WriteFile(dir + "/cut", kExample.substr(0, 60));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"show", dir + "/missing"}, dir + "/missing was not found."},
+        {{"show", dir + "/cut"}, "Unexpected file format."},
+        {{"show", dir}, "Access to " + dir + " was denied."},
+        {{"export", dir + "/cut", "--format", "json"}, "Unexpected file format."},
+        {{"export", dir + "/cut", "--format", "csv", "-o", dir + "/never.csv"}, "Unexpected file format."},
+        {{"export", doc, "--format", "csv", "-o", dir + "/no/such/folder.csv"}, dir + "/no/such/folder.csv was not found."},
+        {{"import", dir + "/missing.json", dir + "/never"}, dir + "/missing.json was not found."},
+        {{"import", dir, dir + "/never"}, "Access to " + dir + " was denied."},
+    };
+    for (const Case& c : cases) {
+        CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.err, "jizdopis-cli: " + c.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+    EXPECT_EQ(FilesIn(dir), 2u) << "no temporary files left";
+}
+
+TEST_F(CliTest, ZeroLengthFileShowsANewCar)
+{
+    testenv::WriteFile(doc, "");
+    CliRun r = Cli({"show", doc});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Plate:        ABC1234"), std::string::npos);
+    EXPECT_NE(r.out.find("Journeys:     0"), std::string::npos);
+}
+
+TEST_F(CliTest, WrongArgumentsGiveUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"show"},
+        {"show", "a", "b"},
+        {"export", "a"},
+        {"export", "a", "--format", "xml"},
+        {"export", "a", "--format"},
+        {"export", "a", "--format", "csv", "-o"},
+        {"import", "a"},
+        {"frobnicate"},
+    };
+    for (const auto& args : cases) {
+        CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("usage"), std::string::npos) << args[0];
+    }
+    CliRun help = Cli({"export", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("UTF-8 with a byte"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "model/car.h"
+#include "view/list_font.h"
+#include "view/qt_painter_surface.h"
+
+namespace {
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_view";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+QColor C(int r, int g, int b) { return QColor(r, g, b); }
+
+TEST(CarRender, BandsAndGridOnAnImage)
+{
+    App();
+    CCar car;
+    std::int32_t s = 0;
+    ASSERT_TRUE(StartFromLocal(2024, 3, 6, 9, 0, s));
+    const unsigned char types[] = {'B', 'P', 'S', 'J', 'B'};
+    for (int i = 0; i < 5; ++i) {
+        auto j = std::make_unique<CJourney>(s + i);
+        j->m_type = types[i];
+        j->m_destination = "Brno";
+        j->m_driver = "Novak";
+        j->m_distance = 12;
+        j->m_duration = 30;
+        car.InsertSorted(std::move(j));
+    }
+    car.m_selected = 4;
+
+    QImage image(700, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    int height = 0;
+    {
+        QPainter painter(&image);
+        painter.setFont(ListFont());
+        CQtPainterSurface dc(painter);
+        height = car.Draw(dc);
+    }
+    EXPECT_EQ(height, 16 * 5 + 37);
+
+    // A point of each row's band that no text covers (between the driver and
+    // the distance), in the middle of the row.
+    auto at = [&](int row) { return image.pixelColor(400, 30 + 16 * row + 8); };
+    EXPECT_EQ(at(0), C(250, 150, 250));
+    EXPECT_EQ(at(1), C(200, 200, 250));
+    EXPECT_EQ(at(2), C(150, 255, 150));
+    EXPECT_EQ(at(3), C(255, 255, 255));
+    EXPECT_EQ(at(4), C(100, 100, 200));
+    // The band reaches from x = 5 to the right border, over the top and bottom
+    // pixel rows of the row.
+    EXPECT_EQ(image.pixelColor(5, 30), C(250, 150, 250));
+    EXPECT_EQ(image.pixelColor(694, 45), C(250, 150, 250));
+    EXPECT_EQ(image.pixelColor(4, 38), C(255, 255, 255));
+    // Grid: the frame, the header line, a column line and the bottom line.
+    EXPECT_EQ(image.pixelColor(300, 1), C(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(300, 25), C(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(45, 40), C(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(695, 100), C(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(300, 16 * 5 + 35), C(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(300, 16 * 5 + 36), C(255, 255, 255));
+}
+
+TEST(CarRender, ListFontFitsARow)
+{
+    App();
+    const QFontMetrics fm(ListFont());
+    EXPECT_LE(fm.height(), 16);
+    EXPECT_GE(fm.height(), 11);
+}
+
+} // namespace

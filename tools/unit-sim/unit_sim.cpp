@@ -110,13 +110,17 @@ void CPty::HangUp()
     // What is on its way still arrives: wait (a little) until the program's
     // side has read it.  The terminal layer hands bytes on asynchronously,
     // so the input must stay empty for a few checks in a row.
-    int quiet = 0;
-    for (int i = 0; i < 400 && m_slave >= 0 && quiet < 4; ++i) {
+    // Bytes that nobody reads any more (the port was closed) stop the wait
+    // once the count has stood still for a while.
+    int quiet = 0, still = 0, last = -1;
+    for (int i = 0; i < 400 && m_slave >= 0 && quiet < 4 && still < 40; ++i) {
         ::usleep(5000);
         int waiting = 0;
         if (::ioctl(m_slave, FIONREAD, &waiting) != 0)
             break;
         quiet = waiting == 0 ? quiet + 1 : 0;
+        still = waiting != 0 && waiting == last ? still + 1 : 0;
+        last = waiting;
     }
     if (m_slave >= 0)
         ::close(m_slave);

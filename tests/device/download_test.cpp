@@ -162,6 +162,20 @@ TEST(Download, CountAnswers)
     }
 }
 
+TEST(Download, ShortCountAnswerKeepsTheLastCount)
+{
+    SSimOptions o;
+    o.shortCount = true;
+    CUnitRig rig(Records(3), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    extract->m_itemCount = 42; // from an earlier download
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 42"});
+    EXPECT_EQ(car.m_journeys.GetCount(), 3); // the dump goes on
+}
+
 TEST(Download, GarbageBeforeEveryAnswerIsSkipped)
 {
     SSimOptions o;

@@ -35,6 +35,7 @@ const char kUsage[] =
     "  --wrong-greeting    answer the greeting with 0xFE 0x05\n"
     "  --garbage N         N bytes of noise before every answer\n"
     "  --count N           announce N journeys whatever it holds\n"
+    "  --short-count       cut the count answer short\n"
     "  --faulty I[,I...]   records I get an impossible date (month 13)\n"
     "  --wrong-marker I    record I gets a wrong marker\n"
     "  --silent-after count|dump   no answer to that command\n"
@@ -121,6 +122,8 @@ int main(int argc, char** argv)
             options.garbage = ToInt(value(), "--garbage");
         } else if (a == "--count") {
             options.countOverride = ToInt(value(), "--count");
+        } else if (a == "--short-count") {
+            options.shortCount = true;
         } else if (a == "--faulty") {
             std::string list = value();
             std::size_t pos = 0;

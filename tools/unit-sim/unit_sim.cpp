@@ -245,8 +245,10 @@ bool CSimUnit::Answer(CPty& pty, unsigned char command)
         if (n > 252 * 250 + 249)
             n = 252 * 250 + 249;
         Noise(out);
-        out.insert(out.end(), {proto::kStart, proto::kCount, static_cast<unsigned char>(n / 250),
-                               static_cast<unsigned char>(n % 250), proto::kEnd});
+        out.insert(out.end(), {proto::kStart, proto::kCount, static_cast<unsigned char>(n / 250)});
+        if (!m_options.shortCount)
+            out.push_back(static_cast<unsigned char>(n % 250));
+        out.push_back(proto::kEnd);
         break;
     }
     case proto::kDump: {

@@ -78,21 +78,39 @@ int CJizdopisApp::PreviewPages() const
     return m_frame ? m_frame->View()->m_previewPages : 0;
 }
 
+void CJizdopisApp::SetDocumentFile(std::unique_ptr<IDocumentFile> files)
+{
+    m_files = std::move(files);
+}
+
+void CJizdopisApp::SetPrintService(std::unique_ptr<IPrintService> print)
+{
+    m_print = std::move(print);
+}
+
+void CJizdopisApp::SetDownloadUi(std::unique_ptr<IDownloadUi> ui)
+{
+    m_downloadUi = std::move(ui);
+}
+
 bool CJizdopisApp::InitInstance(const std::vector<std::string>& args)
 {
     ConfigureSettings();
 
-    m_files = CreateDocumentFile();
+    if (!m_files)
+        m_files = CreateDocumentFile();
     m_doc = std::make_unique<CJizdopisDoc>(*m_files);
     CMainFrame::AppCommands commands{[](int id) { return HandlesCommand(id); },
                                      [this](int id) { return OnCommand(id); }};
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_recent, commands);
+    m_frame->SetPromptDelegate(m_prompts);
     m_frame->recentFilesChanged = [this] { SaveStdProfileSettings(); };
     m_dialogs = CreateQtDialogRunner(m_frame.get());
     m_doc->SetDialogRunner(m_dialogs.get());
-    m_downloadUi = std::make_unique<CQtDownloadUi>(m_frame.get());
+    if (!m_downloadUi)
+        m_downloadUi = std::make_unique<CQtDownloadUi>(m_frame.get());
     m_doc->SetDownloadUi(m_downloadUi.get());
-    m_frame->View()->SetPrintService(CreatePrintService(m_frame.get()));
+    m_frame->View()->SetPrintService(m_print ? std::move(m_print) : CreatePrintService(m_frame.get()));
     LoadStdProfileSettings();
 
     // The frame starts at a generous default size; fitting the view to the

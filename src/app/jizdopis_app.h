@@ -10,7 +10,9 @@ class CJizdopisDoc;
 class CMainFrame;
 class IDialogRunner;
 class IDownloadUi;
+class IDocHost;
 class IDocumentFile;
+class IPrintService;
 class QWidget;
 
 // The application: settings, the one document with its main window and
@@ -29,6 +31,18 @@ public:
     // Settings key, application name and the settings format (an INI file
     // in the user's configuration folder).  Called by InitInstance.
     static void ConfigureSettings();
+
+    // Replaces the document files (before InitInstance; tests).
+    void SetDocumentFile(std::unique_ptr<IDocumentFile> files);
+    // Replace the printing and the download's dialogs (before InitInstance;
+    // tests, so that the command line's printing and the download ask no
+    // real dialog).
+    void SetPrintService(std::unique_ptr<IPrintService> print);
+    void SetDownloadUi(std::unique_ptr<IDownloadUi> ui);
+
+    // Answers the document's questions in place of the user (tests); given
+    // to the main window when it is made.
+    void SetPromptDelegate(IDocHost* prompts) { m_prompts = prompts; }
 
     // Start-up with the arguments after the program name.  false when the
     // program is to end now (ExitCode() tells how).
@@ -60,5 +74,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<IDialogRunner> m_dialogs;
     std::unique_ptr<IDownloadUi> m_downloadUi;
+    std::unique_ptr<IPrintService> m_print; // until InitInstance hands it to the view
+    IDocHost* m_prompts = nullptr;
     int m_exitCode = 0;
 };

@@ -108,7 +108,8 @@ bool CPrintService::PreparePrinting(CCar& car, int& first, int& last)
 
 bool CPrintService::PrintOn(CCar& car, QPrinter& printer, int first, int last)
 {
-    CQtPrintSurface::PreparePrinter(printer);
+    // The printer keeps what the user set up (margins, paper); the surface
+    // draws in 1/300 inch at whatever resolution it has.
     const PrintResult r = PrintCar(car, printer, PrintRange{first, last});
     if (r.status == PrintResult::Refused)
         m_ui->ShowError(QStringLiteral("Failed to start the print job."));

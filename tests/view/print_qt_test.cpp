@@ -146,6 +146,8 @@ TEST_F(PrintPdf, AFullPageFitsTheSheet)
                               &x0, &y0, &x1, &y1), 4);
         EXPECT_LE(x1, pageW);
         EXPECT_LE(y1, pageH);
+        // A line of text stays within its 50-unit row (12 points).
+        EXPECT_LT(y1 - y0, 50.0 / 300 * 72);
         ++words;
         if (html.compare(html.find('>', at) + 1, 7, "Strana:") == 0) {
             sawPageNumber = true;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -225,6 +226,14 @@ TEST(PrintDlg, ShowsTheDefaultsAndItsControls)
     EXPECT_GT(dlg.AllBox()->y(), dlg.LastEdit()->geometry().bottom());
     EXPECT_GT(dlg.width(), ok->geometry().right());
     EXPECT_GT(dlg.height(), dlg.AllBox()->geometry().bottom());
+    // Each label shows its whole text and stays clear of its edit.
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        ASSERT_TRUE(label->buddy());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LT(label->geometry().right(), label->buddy()->x());
+    }
+    EXPECT_EQ(dlg.findChildren<QLabel*>().size(), 2);
 }
 
 TEST(PrintDlg, OkTakesTheValuesBack)

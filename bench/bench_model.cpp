@@ -17,9 +17,7 @@
 #include "model/car.h"
 #include "model/document_file.h"
 #include "model/text.h"
-#ifdef JIZDOPIS_BENCH_DRAW
 #include "view/surface.h"
-#endif
 
 namespace {
 
@@ -239,7 +237,6 @@ void BM_MemoryPerJourney(benchmark::State& state)
     state.counters["rss_bytes_per_journey"] = rssPer;
 }
 
-#ifdef JIZDOPIS_BENCH_DRAW
 // The last page of a car of n journeys: its work must not grow with n.
 void BM_DrawLastPage(benchmark::State& state)
 {
@@ -281,10 +278,6 @@ void BM_HitTestLastPage(benchmark::State& state)
     car->m_first = 0;
     car->m_selected = -1;
 }
-#else
-// TODO(lead): the drawing and hit test of the list are not in this branch
-// yet; once src/view/car_draw.cpp is there, CMake turns these on.
-#endif
 
 // 10,000 journeys that start after every other, into the big car.
 void BM_InsertRising(benchmark::State& state)
@@ -337,10 +330,8 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MemoryPerJourney)->Unit(benchmark::kMillisecond)->Iterations(1);
-#ifdef JIZDOPIS_BENCH_DRAW
 BENCHMARK(BM_DrawLastPage)->Arg(1000)->Arg(kBig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestLastPage)->Arg(1000)->Arg(kBig);
-#endif
 BENCHMARK(BM_InsertRising)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 build=${1:-build}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$build/bench/bench_app" --write-million "$tmp/million"
+"$build/bench/bench_app" --write-document 1000000 "$tmp/million"
 echo "document: $(stat -c %s "$tmp/million") bytes"
 export XDG_CONFIG_HOME="$tmp" HOME="$tmp" QT_QPA_PLATFORM=offscreen
 rss_of() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }

@@ -185,11 +185,11 @@ BENCHMARK(BM_ResidentMemoryWithMillionOpen)->Iterations(1)->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    // bench_app --write-million FILE: only writes the large document (for
-    // measuring the memory of the real program with it open).
-    if (argc == 3 && std::string(argv[1]) == "--write-million") {
-        const std::string bytes = DocumentBytes(*MakeCar(1000000));
-        std::ofstream(argv[2], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // bench_app --write-document N FILE: only writes a document of N
+    // journeys (for measuring the memory of the real program with it open).
+    if (argc == 4 && std::string(argv[1]) == "--write-document") {
+        const std::string bytes = DocumentBytes(*MakeCar(std::atoi(argv[2])));
+        std::ofstream(argv[3], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return 0;
     }
     char tmpl[] = "/tmp/jizdopis-bench-XXXXXX";

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -493,6 +496,30 @@ TEST_F(RealFileFixture, SaveThenOpenGivesTheSameBytes)
     host.openPath = dir + "/copy";
     ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(DocumentBytes(Car()), bytes);
+}
+
+TEST(FileDialogs, AllFilesShowsFilesWithoutADot)
+{
+    App();
+    const QString dir = QString::fromStdString(testenv::MakeTempSubdir("dialog"));
+    testenv::WriteFile((dir + "/logbook").toStdString(), "x");
+    testenv::WriteFile((dir + "/car.jzd").toStdString(), "x");
+    for (auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        QFileDialog dialog;
+        ConfigureFileDialog(dialog, mode, dir + "/car.jzd");
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"All Files (*.*)"});
+        EXPECT_EQ(dialog.defaultSuffix(), QString());
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (model->rowCount(model->index(dir)) < 2 && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(model->rowCount(model->index(dir)), 2);
+        EXPECT_TRUE(model->flags(model->index(dir + "/logbook")) & Qt::ItemIsEnabled);
+        dialog.hide();
+    }
 }
 
 TEST(AboutBox, ShowsTheVersion)

@@ -254,6 +254,11 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
         auto link = std::make_unique<CSerial>(m_factory());
         link->SetOwner(this);
         int err = link->Open(name);
+        if (err == 0) {
+            err = link->Start();
+            if (err != 0)
+                link->Close(); // no reader: the port is of no use
+        }
         if (err != 0) {
             m_report.outcome = EDownloadOutcome::PortError;
             m_report.portError = err;
@@ -261,7 +266,6 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
             return false;
         }
         m_serial = std::move(link);
-        m_serial->Start();
     }
 
     for (;;) {

@@ -1,6 +1,7 @@
 #include "device/serial.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "device/port_names.h"
 
@@ -23,12 +24,20 @@ int CSerial::Open(const std::string& portName)
     return m_port->Open(PortDevicePath(portName));
 }
 
-void CSerial::Start()
+int CSerial::Start()
 {
-    if (!IsOpen() || m_thread.joinable())
-        return;
+    if (!IsOpen())
+        return EBADF;
+    if (m_thread.joinable())
+        return 0;
     m_reading.store(true, std::memory_order_release);
-    m_thread = std::thread([this] { Run(); });
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        m_reading.store(false, std::memory_order_release);
+        return e.code().value() ? e.code().value() : EAGAIN;
+    }
+    return 0;
 }
 
 int CSerial::Write(unsigned char byte)

@@ -37,8 +37,9 @@ public:
     // Opens the named port ("COM1".."COM4" through the port settings, any
     // other name as a device path).  0 or the system error code.
     int Open(const std::string& portName);
-    // Starts the reader thread on an open port.  Does nothing otherwise.
-    void Start();
+    // Starts the reader thread on an open port: 0, or the system error
+    // code when the thread cannot be made (the port stays open).
+    int Start();
     // One byte to the unit; 0 or the system error code.
     int Write(unsigned char byte);
     // false when no port is open (a second Close), or when the system

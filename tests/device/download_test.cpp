@@ -162,6 +162,20 @@ TEST(Download, CountAnswers)
     }
 }
 
+TEST(Download, ShortCountAnswerKeepsTheLastCount)
+{
+    SSimOptions o;
+    o.shortCount = true;
+    CUnitRig rig(Records(3), o);
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract();
+    extract->m_itemCount = 42; // from an earlier download
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 42"});
+    EXPECT_EQ(car.m_journeys.GetCount(), 3); // the dump goes on
+}
+
 TEST(Download, GarbageBeforeEveryAnswerIsSkipped)
 {
     SSimOptions o;
@@ -257,7 +271,7 @@ TEST(Download, CancelEndsCleanlyAndTheLinkStaysUsable)
 {
     SSimOptions o;
     o.paced = true;
-    CUnitRig rig(Records(40), o);
+    CUnitRig rig(Records(20), o);
     CCar car;
     CScriptedUi ui;
     ui.cancelAtRecords = 3;
@@ -266,14 +280,14 @@ TEST(Download, CancelEndsCleanlyAndTheLinkStaysUsable)
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
     const int kept = car.m_journeys.GetCount();
     EXPECT_GE(kept, 3);
-    EXPECT_LT(kept, 40);
+    EXPECT_LT(kept, 20);
     EXPECT_TRUE(extract->HasLink());
     // The next download runs on the same link to the end.
     CCar car2;
     CScriptedUi ui2;
     EXPECT_TRUE(extract->Download("COM1", &car2, ui2));
     EXPECT_EQ(ui2.portAsked, 0);
-    EXPECT_EQ(car2.m_journeys.GetCount(), 40);
+    EXPECT_EQ(car2.m_journeys.GetCount(), 20);
 }
 
 TEST(Download, PortErrors)

@@ -11,3 +11,4 @@ int CmdShow(const Args& args);
 int CmdExport(const Args& args);
 int CmdImport(const Args& args);
 int CmdDownload(const Args& args);
+int CmdPort(const Args& args);

@@ -14,6 +14,7 @@ const char kUsage[] =
     "  import IN.json OUT                        a document made from JSON\n"
     "  download --port PORT [--into FILE] [--retries N]\n"
     "                                            journeys from the logbook unit\n"
+    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n"
     "\n"
     "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
     "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
@@ -32,6 +33,7 @@ const Command kCommands[] = {
     {"export", CmdExport},
     {"import", CmdImport},
     {"download", CmdDownload},
+    {"port", CmdPort},
 };
 } // namespace
 

@@ -10,6 +10,13 @@
 
 #include "unit_sim.h"
 
+#ifdef JIZDOPIS_HAVE_JOURNEY_JSON
+#include <fstream>
+#include <sstream>
+
+#include "journey_json.h"
+#endif
+
 namespace {
 
 const char kUsage[] =
@@ -18,6 +25,7 @@ const char kUsage[] =
     "Opens a pseudo-terminal, prints its device path and answers the logbook\n"
     "unit's protocol on it until killed.\n"
     "\n"
+    "  --json FILE         hold the journeys of FILE (as jizdopis-cli export writes)\n"
     "  --random N          hold N generated journeys (default 20)\n"
     "  --seed S            seed of the generated journeys (default 1)\n"
     "  --link PATH         also make PATH a symbolic link to the device\n"
@@ -27,6 +35,7 @@ const char kUsage[] =
     "  --wrong-greeting    answer the greeting with 0xFE 0x05\n"
     "  --garbage N         N bytes of noise before every answer\n"
     "  --count N           announce N journeys whatever it holds\n"
+    "  --short-count       cut the count answer short\n"
     "  --faulty I[,I...]   records I get an impossible date (month 13)\n"
     "  --wrong-marker I    record I gets a wrong marker\n"
     "  --silent-after count|dump   no answer to that command\n"
@@ -77,7 +86,7 @@ int main(int argc, char** argv)
 {
     int count = 20;
     std::uint32_t seed = 1;
-    std::string link;
+    std::string link, json;
     std::vector<int> faulty;
     SSimOptions options;
     options.paced = true;
@@ -93,6 +102,8 @@ int main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--json") {
+            json = value();
         } else if (a == "--random") {
             count = ToInt(value(), "--random");
         } else if (a == "--seed") {
@@ -111,6 +122,8 @@ int main(int argc, char** argv)
             options.garbage = ToInt(value(), "--garbage");
         } else if (a == "--count") {
             options.countOverride = ToInt(value(), "--count");
+        } else if (a == "--short-count") {
+            options.shortCount = true;
         } else if (a == "--faulty") {
             std::string list = value();
             std::size_t pos = 0;
@@ -144,7 +157,32 @@ int main(int argc, char** argv)
         }
     }
 
-    CSimUnit unit(MakeRecords(GenerateJourneys(count, seed), faulty), options);
+    std::vector<CJourney> journeys;
+    if (!json.empty()) {
+#ifdef JIZDOPIS_HAVE_JOURNEY_JSON
+        std::ifstream in(json, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "stopovnik-sim: cannot read %s\n", json.c_str());
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<std::unique_ptr<CJourney>> read;
+        std::string error;
+        if (!JourneysFromJson(text.str(), read, error)) {
+            std::fprintf(stderr, "stopovnik-sim: %s: %s\n", json.c_str(), error.c_str());
+            return 1;
+        }
+        for (auto& j : read)
+            journeys.push_back(*j);
+#else
+        std::fprintf(stderr, "stopovnik-sim: --json is not available in this build\n");
+        return 2;
+#endif
+    } else {
+        journeys = GenerateJourneys(count, seed);
+    }
+    CSimUnit unit(MakeRecords(journeys, faulty), options);
     g_unit = &unit;
     struct sigaction sa{};
     sa.sa_handler = OnSignal;

@@ -110,13 +110,17 @@ void CPty::HangUp()
     // What is on its way still arrives: wait (a little) until the program's
     // side has read it.  The terminal layer hands bytes on asynchronously,
     // so the input must stay empty for a few checks in a row.
-    int quiet = 0;
-    for (int i = 0; i < 400 && m_slave >= 0 && quiet < 4; ++i) {
+    // Bytes that nobody reads any more (the port was closed) stop the wait
+    // once the count has stood still for a while.
+    int quiet = 0, still = 0, last = -1;
+    for (int i = 0; i < 400 && m_slave >= 0 && quiet < 4 && still < 40; ++i) {
         ::usleep(5000);
         int waiting = 0;
         if (::ioctl(m_slave, FIONREAD, &waiting) != 0)
             break;
         quiet = waiting == 0 ? quiet + 1 : 0;
+        still = waiting != 0 && waiting == last ? still + 1 : 0;
+        last = waiting;
     }
     if (m_slave >= 0)
         ::close(m_slave);
@@ -241,8 +245,10 @@ bool CSimUnit::Answer(CPty& pty, unsigned char command)
         if (n > 252 * 250 + 249)
             n = 252 * 250 + 249;
         Noise(out);
-        out.insert(out.end(), {proto::kStart, proto::kCount, static_cast<unsigned char>(n / 250),
-                               static_cast<unsigned char>(n % 250), proto::kEnd});
+        out.insert(out.end(), {proto::kStart, proto::kCount, static_cast<unsigned char>(n / 250)});
+        if (!m_options.shortCount)
+            out.push_back(static_cast<unsigned char>(n % 250));
+        out.push_back(proto::kEnd);
         break;
     }
     case proto::kDump: {

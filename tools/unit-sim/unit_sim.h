@@ -22,6 +22,7 @@ struct SSimOptions {
     EGreeting greeting = EGreeting::Ready;
     int garbage = 0;            // bytes of noise before every 0xFE
     int countOverride = -1;     // announce this count instead of the real one
+    bool shortCount = false;    // a count answer cut short: 0xFE 0x01 hi 0xFD
     int wrongMarkerAt = -1;     // record index that gets a wrong marker
     int silentAt = -1;          // stop sending (no 0xFD) before this record
     ESilence silentAfter = ESilence::None; // no answer at all to this command

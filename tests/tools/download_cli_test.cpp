@@ -1,0 +1,208 @@
+// jizdopis-cli download and port against the simulated unit, both run as
+// programs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/test_env.h"
+
+extern char** environ;
+
+namespace {
+
+struct SRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a program to its end and collects its output.
+SRun RunProgram(std::vector<std::string> argv)
+{
+    std::string dir = testenv::MakeTempSubdir("run");
+    std::string outPath = dir + "/out", errPath = dir + "/err";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    SRun r;
+    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
+        return r;
+    posix_spawn_file_actions_destroy(&fa);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = testenv::ReadFile(outPath);
+    r.err = testenv::ReadFile(errPath);
+    return r;
+}
+
+// The simulated unit as a child process, linked at a path of its own.
+class CSimProcess {
+public:
+    explicit CSimProcess(std::vector<std::string> options)
+    {
+        m_link = testenv::MakeTempSubdir("unit") + "/stopovnik";
+        std::vector<std::string> argv = {JIZDOPIS_SIM_PATH, "--fast", "--link", m_link};
+        argv.insert(argv.end(), options.begin(), options.end());
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&m_pid, args[0], &fa, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        // Ready once it has printed its device.
+        pollfd p{fds[0], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 5000), 1);
+        char buf[256];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        EXPECT_GT(n, 0);
+        m_device.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        m_out = fds[0];
+    }
+    ~CSimProcess()
+    {
+        kill(m_pid, SIGTERM);
+        int st = 0;
+        waitpid(m_pid, &st, 0);
+        close(m_out);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m_link)));
+    }
+    const std::string& Link() const { return m_link; }
+    const std::string& Device() const { return m_device; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_link, m_device;
+};
+
+TEST(CliDownload, PortCommandPointsCom1AtTheUnit)
+{
+    CSimProcess sim({"--random", "15", "--seed", "3"});
+    EXPECT_EQ(sim.Device().rfind("/dev/pts/", 0), 0u) << sim.Device();
+    SRun set = RunProgram({JIZDOPIS_CLI_PATH, "port", "COM1", sim.Link()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    SRun list = RunProgram({JIZDOPIS_CLI_PATH, "port"});
+    EXPECT_EQ(list.out, "COM1 " + sim.Link() + "\nCOM2 /dev/ttyS1\nCOM3 /dev/ttyS2\nCOM4 /dev/ttyS3\n");
+    // The unit keeps serving: two downloads in a row.
+    for (int i = 0; i < 2; ++i) {
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "COM1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Polozek 15\n");
+        EXPECT_NE(r.err.find("15 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "port", "COM7", "/dev/x"}).status, 2);
+}
+
+TEST(CliDownload, FaultyRecordsAreReported)
+{
+    CSimProcess sim({"--random", "3", "--faulty", "1"});
+    SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Polozek 3\n Bylo nalezeno 1 chybnych cest\n");
+}
+
+TEST(CliDownload, FailuresGiveTheirStatus)
+{
+    {
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "/nonexistent/ttyS0"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Chyba serioveho portu\n"), std::string::npos) << r.err;
+    }
+    {
+        CSimProcess sim({"--no-greeting"});
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--retries", "2"});
+        EXPECT_EQ(r.status, 3);
+        const std::string q = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
+        EXPECT_EQ(r.out, q + " ano\n" + q + " ano\n" + q + " ne\n");
+    }
+    {
+        CSimProcess sim({"--random", "5", "--silent-after", "dump"});
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--idle-limit", "300"});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "Polozek 5\nStopovnik neodpovida\n");
+    }
+    {
+        CSimProcess sim({"--random", "5", "--hangup-at", "2"});
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
+        EXPECT_EQ(r.status, 5);
+        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+        // The unit comes back on a new line at the same link.
+        SRun again;
+        for (int i = 0; i < 50; ++i) {
+            again = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
+            if (again.status != 1) // not while the link is being renewed
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(again.status, 5);
+    }
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
+}
+
+TEST(CliDownload, IntoFileCreatesThenExtends)
+{
+    CSimProcess sim({"--random", "6", "--seed", "9"});
+    const std::string doc = testenv::MakeTempSubdir("doc") + "/car.jzd";
+    SRun first = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(std::filesystem::exists(doc));
+    SRun second = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(second.status, 0) << second.err;
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"plate\": \"ABC1234\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"number\": 12,"), std::string::npos);
+    EXPECT_EQ(shown.out.find("\"number\": 13,"), std::string::npos);
+    // Nothing is written when nothing came.
+    const std::string other = testenv::MakeTempSubdir("doc") + "/none.jzd";
+    SRun failed = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "/nonexistent/tty", "--into", other});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
+{
+    // Journeys exported from one document come back through the unit the
+    // same, Czech letters included.
+    const std::string dir = testenv::MakeTempSubdir("json");
+    {
+        CSimProcess sim({"--random", "30", "--seed", "4"});
+        ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/a.jzd"}).status,
+                  0);
+    }
+    SRun exported = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/a.jzd", "--format", "json"});
+    ASSERT_EQ(exported.status, 0);
+    testenv::WriteFile(dir + "/a.json", exported.out);
+    EXPECT_TRUE(exported.out.find("ř") != std::string::npos || exported.out.find("č") != std::string::npos);
+    CSimProcess sim({"--json", dir + "/a.json"});
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/b.jzd"}).status, 0);
+    SRun again = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/b.jzd", "--format", "json"});
+    EXPECT_EQ(again.out, exported.out);
+}
+
+} // namespace

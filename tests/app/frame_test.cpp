@@ -262,6 +262,25 @@ TEST_F(FrameFixture, ClicksSelectRows)
     EXPECT_FALSE(Doc().IsModified());
 }
 
+TEST_F(FrameFixture, PaintShowsTheCurrentState)
+{
+    AddJourneys(3);
+    auto pixel = [&](int y) {
+        QApplication::processEvents();
+        return View()->viewport()->grab().toImage().pixelColor(400, y);
+    };
+    EXPECT_EQ(pixel(38), QColor(255, 255, 255));
+    Click(40);
+    EXPECT_EQ(pixel(38), QColor(100, 100, 200)); // the selection band
+    Click(60);
+    EXPECT_EQ(pixel(38), QColor(255, 255, 255));
+    EXPECT_EQ(pixel(54), QColor(100, 100, 200));
+    // A journey of type 'S' shows its green band once the document updates.
+    Car().m_journeys.GetAt(2)->m_type = 'S';
+    Doc().UpdateAllViews();
+    EXPECT_EQ(pixel(70), QColor(150, 255, 150));
+}
+
 TEST_F(FrameFixture, ClickAfterScrolling)
 {
     AddJourneys(150);

@@ -27,17 +27,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr const char* kIdProperty = "jizdopisCommand";
 const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
-// The standard file dialog on "All Files (*.*)", which here means every
-// file, with or without a dot in its name; no extension is appended.
 QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& start)
 {
     QFileDialog dialog(parent);
+    ConfigureFileDialog(dialog, mode, start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+} // namespace
+
+void ConfigureFileDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& start)
+{
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("Save As"));
     dialog.setNameFilter(kAllFiles);
     dialog.setDefaultSuffix(QString());
+    // "*.*" means every file here, with or without a dot in its name.
     if (auto* model = dialog.findChild<QFileSystemModel*>())
         model->setNameFilters({QStringLiteral("*")});
     if (!start.isEmpty()) {
@@ -46,11 +54,7 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
             dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().front();
 }
-} // namespace
 
 CMainFrame::CMainFrame(CJizdopisDoc& doc, CRecentFileList& recent, AppCommands app, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_recent(recent), m_app(std::move(app))

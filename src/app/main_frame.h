@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMap>
@@ -14,6 +15,11 @@ class QToolButton;
 class CJizdopisDoc;
 class CJizdopisView;
 class CRecentFileList;
+
+// Sets up the open (AcceptOpen) or save-as dialog: the one filter "All Files
+// (*.*)", which shows every file, no extension appended, starting at the
+// given file.
+void ConfigureFileDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& start);
 
 // The main window: menus, toolbar, status bar and the list view.  Every
 // command goes through OnCommand, which carries it out only when it is

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -274,6 +277,25 @@ TEST_F(FrameFixture, ClicksSelectRows)
     EXPECT_FALSE(Doc().IsModified());
 }
 
+TEST_F(FrameFixture, PaintShowsTheCurrentState)
+{
+    AddJourneys(3);
+    auto pixel = [&](int y) {
+        QApplication::processEvents();
+        return View()->viewport()->grab().toImage().pixelColor(400, y);
+    };
+    EXPECT_EQ(pixel(38), QColor(255, 255, 255));
+    Click(40);
+    EXPECT_EQ(pixel(38), QColor(100, 100, 200)); // the selection band
+    Click(60);
+    EXPECT_EQ(pixel(38), QColor(255, 255, 255));
+    EXPECT_EQ(pixel(54), QColor(100, 100, 200));
+    // A journey of type 'S' shows its green band once the document updates.
+    Car().m_journeys.GetAt(2)->m_type = 'S';
+    Doc().UpdateAllViews();
+    EXPECT_EQ(pixel(70), QColor(150, 255, 150));
+}
+
 TEST_F(FrameFixture, ClickAfterScrolling)
 {
     AddJourneys(150);
@@ -508,6 +530,30 @@ TEST_F(RealFileFixture, SaveThenOpenGivesTheSameBytes)
     host.openPath = dir + "/copy";
     ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(DocumentBytes(Car()), bytes);
+}
+
+TEST(FileDialogs, AllFilesShowsFilesWithoutADot)
+{
+    App();
+    const QString dir = QString::fromStdString(testenv::MakeTempSubdir("dialog"));
+    testenv::WriteFile((dir + "/logbook").toStdString(), "x");
+    testenv::WriteFile((dir + "/car.jzd").toStdString(), "x");
+    for (auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        QFileDialog dialog;
+        ConfigureFileDialog(dialog, mode, dir + "/car.jzd");
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"All Files (*.*)"});
+        EXPECT_EQ(dialog.defaultSuffix(), QString());
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (model->rowCount(model->index(dir)) < 2 && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(model->rowCount(model->index(dir)), 2);
+        EXPECT_TRUE(model->flags(model->index(dir + "/logbook")) & Qt::ItemIsEnabled);
+        dialog.hide();
+    }
 }
 
 TEST(AboutBox, ShowsTheVersion)

@@ -1,24 +1,39 @@
 #include "app/doc_file.h"
 
 #include "model/car.h"
+#include "model/document_file.h"
 
 namespace {
-// Until the document file format is part of the build, files can be neither
-// read nor written.
-class CNoDocumentFile : public IDocumentFile {
+class CArchiveDocumentFile : public IDocumentFile {
 public:
-    FileResult Load(const std::string&, std::unique_ptr<CCar>&) override
+    FileResult Load(const std::string& path, std::unique_ptr<CCar>& car) override
     {
-        return {FileResult::CannotOpen, "Failed to open document."};
+        LoadResult r = LoadDocument(path);
+        switch (r.status) {
+        case LoadResult::Status::Loaded:
+            car = std::move(r.car);
+            return {};
+        case LoadResult::Status::Empty:
+            return {}; // nothing to read: no car
+        case LoadResult::Status::OpenFailed:
+            return {FileResult::CannotOpen, r.message};
+        case LoadResult::Status::ReadFailed:
+            break;
+        }
+        return {FileResult::ReadFailed, r.message};
     }
-    FileResult Save(const std::string&, CCar&) override
+
+    FileResult Save(const std::string& path, CCar& car) override
     {
-        return {FileResult::WriteFailed, "Failed to save document."};
+        const SaveResult r = SaveDocument(path, car);
+        if (r.Ok())
+            return {};
+        return {FileResult::WriteFailed, r.message};
     }
 };
 } // namespace
 
 std::unique_ptr<IDocumentFile> CreateDocumentFile()
 {
-    return std::make_unique<CNoDocumentFile>();
+    return std::make_unique<CArchiveDocumentFile>();
 }

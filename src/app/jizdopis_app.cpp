@@ -77,15 +77,22 @@ int CJizdopisApp::PreviewPages() const
     return m_frame ? m_frame->View()->m_previewPages : 0;
 }
 
+void CJizdopisApp::SetDocumentFile(std::unique_ptr<IDocumentFile> files)
+{
+    m_files = std::move(files);
+}
+
 bool CJizdopisApp::InitInstance(const std::vector<std::string>& args)
 {
     ConfigureSettings();
 
-    m_files = CreateDocumentFile();
+    if (!m_files)
+        m_files = CreateDocumentFile();
     m_doc = std::make_unique<CJizdopisDoc>(*m_files);
     CMainFrame::AppCommands commands{[](int id) { return HandlesCommand(id); },
                                      [this](int id) { return OnCommand(id); }};
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_recent, commands);
+    m_frame->SetPromptDelegate(m_prompts);
     m_frame->recentFilesChanged = [this] { SaveStdProfileSettings(); };
     m_dialogs = CreateQtDialogRunner(m_frame.get());
     m_doc->SetDialogRunner(m_dialogs.get());

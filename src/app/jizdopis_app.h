@@ -9,6 +9,7 @@
 class CJizdopisDoc;
 class CMainFrame;
 class IDialogRunner;
+class IDocHost;
 class IDocumentFile;
 class QWidget;
 
@@ -28,6 +29,13 @@ public:
     // Settings key, application name and the settings format (an INI file
     // in the user's configuration folder).  Called by InitInstance.
     static void ConfigureSettings();
+
+    // Replaces the document files (before InitInstance; tests).
+    void SetDocumentFile(std::unique_ptr<IDocumentFile> files);
+
+    // Answers the document's questions in place of the user (tests); given
+    // to the main window when it is made.
+    void SetPromptDelegate(IDocHost* prompts) { m_prompts = prompts; }
 
     // Start-up with the arguments after the program name.  false when the
     // program is to end now (ExitCode() tells how).
@@ -58,5 +66,6 @@ private:
     std::unique_ptr<CJizdopisDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<IDialogRunner> m_dialogs;
+    IDocHost* m_prompts = nullptr;
     int m_exitCode = 0;
 };

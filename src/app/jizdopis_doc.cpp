@@ -174,7 +174,8 @@ bool CJizdopisDoc::DoSave(const std::string& path, bool replace)
 {
     std::string name = path;
     if (name.empty()) {
-        name = GetTitle();
+        // The dialog starts at the document's file, or with its title.
+        name = m_path.empty() ? GetTitle() : m_path;
         if (!m_host || !m_host->ChooseSavePath(name))
             return false;
     }

@@ -1,5 +1,7 @@
 #include "dialogs/qt_ddx.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFontMetrics>

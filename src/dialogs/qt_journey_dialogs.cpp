@@ -54,15 +54,20 @@ public:
     }
 
     // A static text at x, y: at least the template's size, and never smaller
-    // than the text, so that no label is cut off.
-    QLabel* Label(const QString& text, int x, int y, int cx = 0, int cy = 8)
+    // than the text, so that no label is cut off.  A label that names the
+    // control to its right moves left, when the dialog's font is wider than
+    // the template's, just far enough to stay clear of that control.
+    QLabel* Label(const QString& text, int x, int y, int cx = 0, int cy = 8, const QWidget* control = nullptr)
     {
         auto* label = new QLabel(text, m_dialog);
         label->setTextFormat(Qt::PlainText);
         const QSize hint = label->sizeHint();
         const QSize size = m_units.Size(cx, cy);
-        label->setGeometry(m_units.X(x), m_units.Y(y), std::max(size.width(), hint.width()),
-                           std::max(size.height(), hint.height()));
+        const int width = std::max(size.width(), hint.width());
+        int left = m_units.X(x);
+        if (control)
+            left = std::max(0, std::min(left, control->x() - m_units.X(2) - width));
+        label->setGeometry(left, m_units.Y(y), width, std::max(size.height(), hint.height()));
         return label;
     }
 
@@ -200,11 +205,11 @@ CNewJrnDlg::CNewJrnDlg(QWidget* parent) : CExchangeDialog(parent)
     m_time = t.Place(new CTimePicker(this), 63, 97, 99, 15);
     m_date = t.Place(new CDatePicker(this), 63, 118, 100, 15);
     m_startGroup = t.Group(QStringLiteral("Čas vyjetí"), 39, 84, 149, 56);
-    t.Label(QStringLiteral("Cíl cesty:"), 31, 10);
-    t.Label(QStringLiteral("Jméno řidiče:"), 18, 28);
-    t.Label(QStringLiteral("Ujetá vzdálenost:"), 7, 47);
+    t.Label(QStringLiteral("Cíl cesty:"), 31, 10, 0, 8, m_destination);
+    t.Label(QStringLiteral("Jméno řidiče:"), 18, 28, 0, 8, m_driver);
+    t.Label(QStringLiteral("Ujetá vzdálenost:"), 7, 47, 0, 8, m_distance);
     t.Label(QStringLiteral("Km"), 106, 48);
-    t.Label(QStringLiteral("Doba jízdy:"), 25, 66);
+    t.Label(QStringLiteral("Doba jízdy:"), 25, 66, 0, 8, m_hours);
     t.Label(QStringLiteral("hodin"), 105, 66);
     t.Label(QStringLiteral("minut"), 167, 65);
     ChainTabOrder({m_ok, m_cancel, m_destination, m_driver, m_distance, m_hours, m_minutes, m_time, m_date});
@@ -340,14 +345,16 @@ bool CConfigDlg::TakeBack()
 
 // --- dialog 133 ------------------------------------------------------------------
 
-QPixmap CarIcon()
+QPixmap CarIcon(qreal devicePixelRatio)
 {
     InitDialogResources();
-    QPixmap pixmap(32, 32);
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QPixmap pixmap(qRound(32 * dpr), qRound(32 * dpr));
+    pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/dialogs/car_front.svg"));
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, 32, 32));
     return pixmap;
 }
 
@@ -384,7 +391,7 @@ void CInfoJourney::ShowMembers()
     set(m_driver, m_data.m_driverText);
     set(m_duration, m_data.m_durationText);
     if (m_data.m_showIcon)
-        m_icon->setPixmap(CarIcon());
+        m_icon->setPixmap(CarIcon(devicePixelRatioF()));
     else
         m_icon->clear();
     set(m_destination, m_data.m_destinationText);

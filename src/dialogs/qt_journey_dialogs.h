@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateEdit>
+#include <QPixmap>
 #include <QTimeEdit>
 
 #include "dialogs/journey_dialogs.h"
@@ -17,9 +18,14 @@ class QPushButton;
 // copies m_data out only when exec() returns QDialog::Accepted.
 
 // The time of day, changed with spin buttons (no calendar).
+// Tab and Shift+Tab move to the next control, the arrow keys between the
+// fields, as in the date and time pickers of the common controls.
 class CTimePicker : public QTimeEdit {
 public:
     explicit CTimePicker(QWidget* parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 // A date in the short date format with a drop-down calendar aligned to the
@@ -33,6 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 // Dialog 130 "Nová cesta": a journey typed in or edited.
@@ -109,5 +116,6 @@ private:
     void ShowMembers();
 };
 
-// The blue car of the information dialog (icon 134), 32 x 32 pixels.
-QPixmap CarIcon();
+// The blue car of the information dialog (icon 134), 32 x 32 pixels at the
+// given device pixel ratio.
+QPixmap CarIcon(qreal devicePixelRatio = 1.0);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-constexpr std::uint16_t kNullTag = 0x0000;     // no object
+[[maybe_unused]] constexpr std::uint16_t kNullTag = 0x0000; // no object
 constexpr std::uint16_t kNewClassTag = 0xFFFF; // a class record follows
 constexpr std::uint16_t kClassTag = 0x8000;    // 8000 + class number
 constexpr std::uint16_t kBigTag = 0x7FFF;      // a 32-bit tag follows
@@ -153,8 +153,10 @@ void CArchive::ReadString(std::string& out)
     m_pos += static_cast<std::size_t>(bytes);
     if (unicode)
         out = Utf16LeToCp1250(std::string_view(p, static_cast<std::size_t>(bytes)));
-    else
+    else if (out.capacity() >= bytes)
         out.assign(p, static_cast<std::size_t>(bytes));
+    else
+        out = std::string(p, static_cast<std::size_t>(bytes)); // exactly as long, not doubled
 }
 
 void CArchive::ReadObjectHeader(ArchiveClass expected)
@@ -191,10 +193,9 @@ void CArchive::ReadObjectHeader(ArchiveClass expected)
     } else if (tag & kClassTag) {
         classNumber = tag & ~kClassTag;
     } else {
-        // The no-object tag and references to objects already read: the
-        // program never writes them, and a journey standing twice in the list
-        // or a missing car is not a document.
-        (void)kNullTag;
+        // The no-object tag (kNullTag) and references to objects already
+        // read: the program never writes them, and a missing car or a journey
+        // standing twice in the list is not a document.
         throw CArchiveException();
     }
     auto it = std::lower_bound(m_loadClasses.begin(), m_loadClasses.end(), classNumber,

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -67,36 +68,51 @@ private:
     const std::string& m_path;
 };
 
+// The bytes of a whole file, in a block that is not cleared before the
+// file's bytes are read into it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    void Grow(std::size_t to)
+    {
+        std::unique_ptr<char[]> bigger(new char[to]);
+        if (size > 0)
+            std::memcpy(bigger.get(), data.get(), size);
+        data = std::move(bigger);
+        capacity = to;
+    }
+};
+
 // Reads the whole file into memory.  Throws CFileException, or bad_alloc
 // for a file beyond any document's size.
-std::string ReadAll(int fd, const struct stat& st, const std::string& path)
+FileBytes ReadAll(int fd, const struct stat& st, const std::string& path)
 {
-    std::string bytes;
-    std::size_t used = 0;
+    FileBytes bytes;
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
         if (static_cast<std::uint64_t>(st.st_size) > kMaxRead)
             throw std::bad_alloc();
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        // One byte more than stated, to see the end without growing.
+        bytes.Grow(static_cast<std::size_t>(st.st_size) + 1);
     }
     for (;;) {
-        if (used == bytes.size()) {
+        if (bytes.size == bytes.capacity) {
             // Past the stated size (a pipe, a device, a file still growing).
-            if (bytes.size() >= kMaxRead)
+            if (bytes.capacity >= kMaxRead)
                 throw std::bad_alloc();
-            bytes.resize(std::min(kMaxRead, bytes.size() + 64 * 1024));
+            bytes.Grow(std::min(kMaxRead, std::max<std::size_t>(64 * 1024, 2 * bytes.capacity)));
         }
-        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        ssize_t n = ::read(fd, bytes.data.get() + bytes.size, bytes.capacity - bytes.size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             throw CFileException(errno, path);
         }
         if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
+            return bytes;
+        bytes.size += static_cast<std::size_t>(n);
     }
-    bytes.resize(used);
-    return bytes;
 }
 
 std::string DirectoryOf(const std::string& path)
@@ -248,7 +264,7 @@ LoadResult LoadDocument(const std::string& path)
         r.message = FileErrorMessageFromErrno(S_ISDIR(st.st_mode) ? EISDIR : errno, path);
         return r;
     }
-    std::string bytes;
+    FileBytes bytes;
     try {
         bytes = ReadAll(fd, st, path);
     } catch (const CFileException& e) {
@@ -261,14 +277,28 @@ LoadResult LoadDocument(const std::string& path)
         return r;
     }
     file.Close();
-    return LoadDocumentFromBytes(bytes);
+    return LoadDocumentFromBytes(std::string_view(bytes.data.get(), bytes.size));
 }
 
 // --- saving -----------------------------------------------------------------
 
+namespace {
+std::size_t TextSize(const std::string& s)
+{
+    return s.size() + (s.size() < 0xFF ? 1 : s.size() < 0xFFFE ? 3 : 7);
+}
+} // namespace
+
 std::string DocumentBytes(const CCar& car)
 {
+    // The exact size, so that the bytes are written once into one block.
+    std::size_t size = 10 + 16 + TextSize(car.m_plate) + 4;
+    for (const auto& j : car.m_journeys)
+        size += 2 + 1 + TextSize(j->m_destination) + TextSize(j->m_driver) + 12;
+    if (!car.m_journeys.IsEmpty())
+        size += 12; // the first journey's class record instead of a tag
     std::string out;
+    out.reserve(size);
     CStringSink sink(out);
     CArchive ar(sink);
     ar.WriteObject(car);
@@ -282,6 +312,14 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     const std::string target = SaveTarget(path);
     const std::string dir = DirectoryOf(target);
     const std::string base = BaseNameOf(target);
+
+    // A file that may not be written stays as it is, although its folder
+    // would let a new file take its name.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        r.status = SaveResult::Status::FileError;
+        r.message = FileErrorMessageFromErrno(errno, path);
+        return r;
+    }
 
     // The temporary file: created new, with the permissions a new file gets
     // (or those of the file it replaces).

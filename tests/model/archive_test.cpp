@@ -109,6 +109,7 @@ TEST(Archive, WorkedExampleComesOutByteForByte)
     const std::string bytes = DocumentBytes(*car);
     ASSERT_EQ(bytes.size(), 107u);
     EXPECT_EQ(bytes, kExample);
+    EXPECT_EQ(bytes.capacity(), bytes.size()) << "the size is known before writing";
 }
 
 TEST(Archive, WorkedExampleReadsBack)
@@ -201,9 +202,14 @@ TEST(Archive, TextLengthPrefixes)
         // The same as the plate of a whole document.
         CCar car;
         car.m_plate = text;
-        LoadResult r = Load(DocumentBytes(car));
+        car.InsertSorted(Journey('J', text, text, 1, 2, 3));
+        const std::string file = DocumentBytes(car);
+        EXPECT_EQ(file.capacity(), file.size()) << "the size is known before writing";
+        LoadResult r = Load(file);
         ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.length;
         EXPECT_EQ(r.car->m_plate, text);
+        EXPECT_EQ(r.car->m_journeys.GetAt(0)->m_destination, text);
+        EXPECT_EQ(r.car->m_journeys.GetAt(0)->m_driver, text);
     }
 }
 
@@ -499,6 +505,22 @@ TEST(DocumentFile, FailedSaveLeavesTheOldFile)
 
     SaveResult other = WriteFileAtomically(path, [](IArchiveSink&) { throw std::runtime_error("boom"); });
     EXPECT_EQ(other.status, SaveResult::Status::OtherError);
+    EXPECT_EQ(testenv::ReadFile(path), kExample);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(DocumentFile, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    const std::string dir = testenv::MakeTempSubdir("rofile");
+    const std::string path = dir + "/doc";
+    testenv::WriteFile(path, kExample);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CCar car;
+    SaveResult s = SaveDocument(path, car);
+    EXPECT_EQ(s.status, SaveResult::Status::FileError);
+    EXPECT_EQ(s.message, "Access to " + path + " was denied.");
     EXPECT_EQ(testenv::ReadFile(path), kExample);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }

@@ -11,9 +11,11 @@ namespace testenv {
 
 const std::string& TempDir()
 {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "jizdopis-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
+    // Never destroyed: the exit handler that removes the folder runs after
+    // the destructors of statics made later than it was registered.
+    static const std::string* dir = [] {
+        auto* pattern = new std::string((std::filesystem::temp_directory_path() / "jizdopis-test-XXXXXX").string());
+        if (!mkdtemp(pattern->data()))
             throw std::runtime_error("cannot make a temporary folder");
         std::atexit([] {
             std::error_code ec;
@@ -21,7 +23,7 @@ const std::string& TempDir()
         });
         return pattern;
     }();
-    return dir;
+    return *dir;
 }
 
 std::string MakeTempSubdir(const std::string& name)

@@ -4,6 +4,7 @@
 
 #include "dialogs/journey_dialogs.h"
 #include "model/car.h"
+#include "model/document_file.h"
 #include "view/car_info.h"
 
 namespace {
@@ -108,6 +109,24 @@ TEST(JourneyInfo, PauseSplitAtTheFirstUnderscore)
     CJourney j = Journey('P');
     j.m_pause = "\x8e" "atec_0:45"; // Žatec
     EXPECT_EQ(JourneyInfo(j, 1).m_pauseText, "Pauza: Žatec     ");
+}
+
+TEST(JourneyInfo, PauseJourneyReadFromAFileShowsAnEmptyPause)
+{
+    CCar car;
+    auto j = std::make_unique<CJourney>(Journey('P'));
+    j->m_pause = "Brno_1:30";
+    car.InsertSorted(std::move(j));
+    car.Recount();
+    LoadResult read = LoadDocumentFromBytes(DocumentBytes(car));
+    ASSERT_EQ(read.status, LoadResult::Status::Loaded) << read.message;
+    ASSERT_EQ(read.car->m_journeys.GetCount(), 1);
+    CInfoJourneyData d;
+    ASSERT_TRUE(BuildJourneyInfo(*read.car, 30, 0, d));
+    EXPECT_EQ(d.m_typeText, "Cesta s pauzou!");
+    EXPECT_EQ(d.m_pauseText, "Pauza: ");
+    EXPECT_EQ(d.m_pauseTimeText, "Doba pauzy: ");
+    EXPECT_EQ(d.m_destinationText, "Cesta: Plzeň");
 }
 
 TEST(JourneyInfo, LongDurationAndEndAfterMidnight)

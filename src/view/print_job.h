@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+#include "view/print_range.h"
+
+class CCar;
+class QPrinter;
+
+// The outcome of a print job.
+struct PrintResult {
+    enum Status { Printed, NothingToPrint, Refused };
+    Status status = NothingToPrint;
+    int pages = 0;
+    QString error;  // English, for the user, unless Printed
+    bool ok() const { return status == Printed; }
+};
+
+// Prints the journeys of the range onto the printer as one job named
+// "Tisk cest".  The printer should have been set up by
+// CQtPrintSurface::PreparePrinter.
+PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range);
+
+// Prints the journeys of the range into a PDF file (A4), without a window.
+// Needs a QGuiApplication.  A range without journeys writes no file.
+PrintResult PrintCarToPdf(CCar& car, PrintRange range, const QString& path);

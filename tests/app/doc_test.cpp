@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "app/jizdopis_doc.h"
+#include "app/recent_files.h"
+#include "doc_fakes.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+namespace {
+
+class CCountingView : public IDocView {
+public:
+    int initial = 0, updates = 0;
+    void OnInitialUpdate() override { ++initial; }
+    void OnUpdate() override { ++updates; }
+};
+
+struct DocFixture : ::testing::Test {
+    CFakeFiles files;
+    CScriptedHost host;
+    CCancellingDialogs dialogs;
+    CCountingView view;
+    CJizdopisDoc doc{files};
+
+    void SetUp() override
+    {
+        doc.SetHost(&host);
+        doc.SetDialogRunner(&dialogs);
+        doc.AddView(&view);
+        ASSERT_TRUE(doc.OnNewDocument());
+    }
+    void AddJourneys(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            doc.m_car->InsertSorted(std::make_unique<CJourney>(5000 + i));
+        doc.m_car->Recount();
+    }
+};
+
+TEST_F(DocFixture, NewDocumentHoldsADefaultCar)
+{
+    const CCar& car = *doc.m_car;
+    EXPECT_EQ(car.m_plate, "ABC1234");
+    EXPECT_EQ(car.m_workFrom.GetHour(), 8);
+    EXPECT_EQ(car.m_workFrom.GetMinute(), 0);
+    EXPECT_EQ(car.m_workTo.GetHour(), 15);
+    EXPECT_EQ(car.m_workTo.GetMinute(), 30);
+    EXPECT_FALSE(car.m_saturday);
+    EXPECT_FALSE(car.m_sunday);
+    EXPECT_TRUE(car.m_journeys.IsEmpty());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetWindowTitle(), "Untitled - Jizdopis");
+
+    for (int id : {ID_JOURNEY_EDIT, ID_JOURNEY_DELETE, ID_PAGE_PREV, ID_PAGE_NEXT})
+        EXPECT_FALSE(doc.IsCommandEnabled(id)) << id;
+    for (int id : {ID_JOURNEY_ADD, ID_CONFIGURE, ID_DOWNLOAD, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        EXPECT_TRUE(doc.IsCommandEnabled(id)) << id;
+}
+
+TEST_F(DocFixture, NextPageNeedsMoreThanOneHundredJourneys)
+{
+    AddJourneys(100);
+    EXPECT_FALSE(doc.IsCommandEnabled(ID_PAGE_NEXT));
+    AddJourneys(1);
+    EXPECT_TRUE(doc.IsCommandEnabled(ID_PAGE_NEXT));
+    EXPECT_FALSE(doc.IsCommandEnabled(ID_PAGE_PREV));
+    EXPECT_TRUE(doc.OnCommand(ID_PAGE_NEXT));
+    EXPECT_EQ(doc.m_car->m_first, 100);
+    EXPECT_FALSE(doc.IsCommandEnabled(ID_PAGE_NEXT));
+    EXPECT_TRUE(doc.IsCommandEnabled(ID_PAGE_PREV));
+}
+
+TEST_F(DocFixture, PagingAndDownloadNeverMarkModified)
+{
+    AddJourneys(250);
+    for (int id : {ID_PAGE_NEXT, ID_PAGE_NEXT, ID_PAGE_PREV, ID_PAGE_NEXT, ID_PAGE_PREV, ID_PAGE_PREV, ID_DOWNLOAD})
+        doc.OnCommand(id);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view.updates, 7);
+}
+
+TEST_F(DocFixture, JourneyCommandsMarkModifiedEvenWhenCancelled)
+{
+    AddJourneys(3);
+    for (int id : {ID_JOURNEY_ADD, ID_CONFIGURE}) {
+        doc.SetModifiedFlag(false);
+        const int updates = view.updates;
+        EXPECT_TRUE(doc.OnCommand(id));
+        EXPECT_TRUE(doc.IsModified()) << id;
+        EXPECT_EQ(view.updates, updates + 1);
+    }
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 3);
+}
+
+TEST_F(DocFixture, DisabledCommandsAreNotCarriedOut)
+{
+    AddJourneys(3);
+    doc.m_car->m_selected = -1;
+    EXPECT_FALSE(doc.OnCommand(ID_JOURNEY_EDIT));
+    EXPECT_FALSE(doc.OnCommand(ID_JOURNEY_DELETE));
+    EXPECT_FALSE(doc.OnCommand(ID_PAGE_NEXT));
+    EXPECT_FALSE(doc.OnCommand(ID_PAGE_PREV));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view.updates, 0);
+    doc.m_car->m_selected = 1;
+    EXPECT_TRUE(doc.IsCommandEnabled(ID_JOURNEY_EDIT));
+    EXPECT_TRUE(doc.IsCommandEnabled(ID_JOURNEY_DELETE));
+    EXPECT_FALSE(doc.OnCommand(ID_EDIT_COPY)); // not the document's
+}
+
+TEST_F(DocFixture, SaveQuestionBeforeNew)
+{
+    doc.OnCommand(ID_JOURNEY_ADD);
+    CCar* before = doc.m_car.get();
+
+    host.answer = IDocHost::Answer::Cancel;
+    EXPECT_FALSE(doc.FileNew());
+    EXPECT_EQ(host.asked, std::vector<std::string>{"Untitled"});
+    EXPECT_EQ(doc.m_car.get(), before);
+    EXPECT_TRUE(doc.IsModified());
+
+    host.answer = IDocHost::Answer::No;
+    EXPECT_TRUE(doc.FileNew());
+    EXPECT_NE(doc.m_car.get(), before);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(files.saves, 0);
+    EXPECT_GE(view.initial, 1);
+
+    // Not modified: no question.
+    host.asked.clear();
+    EXPECT_TRUE(doc.FileNew());
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST_F(DocFixture, YesSavesAnUntitledDocumentUnderANewName)
+{
+    doc.m_car->m_plate = "XYZ9";
+    doc.OnCommand(ID_CONFIGURE);
+    host.answer = IDocHost::Answer::Yes;
+    host.savePath = "/data/auto1";
+    EXPECT_TRUE(doc.FileNew());
+    EXPECT_EQ(host.suggested, "Untitled");
+    ASSERT_EQ(files.files.count("/data/auto1"), 1u);
+    EXPECT_EQ(files.files["/data/auto1"].plate, "XYZ9");
+    EXPECT_EQ(host.recent, std::vector<std::string>{"/data/auto1"});
+    EXPECT_EQ(doc.m_car->m_plate, "ABC1234");
+
+    // A cancelled save-as dialog stops the new document.
+    doc.OnCommand(ID_CONFIGURE);
+    host.savePath.clear();
+    EXPECT_FALSE(doc.FileNew());
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DocFixture, OpenGoodFile)
+{
+    files.files["/data/skoda"] = {"1A23456", 5};
+    host.openPath = "/data/skoda";
+    EXPECT_TRUE(doc.FileOpen());
+    EXPECT_EQ(doc.m_car->m_plate, "1A23456");
+    EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 5);
+    EXPECT_EQ(doc.GetPathName(), "/data/skoda");
+    EXPECT_EQ(doc.GetWindowTitle(), "skoda - Jizdopis");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(host.recent, std::vector<std::string>{"/data/skoda"});
+
+    // Save goes to the same file without asking for a name.
+    doc.OnCommand(ID_JOURNEY_DELETE); // disabled: nothing selected
+    doc.OnCommand(ID_CONFIGURE);
+    host.savePath.clear();
+    EXPECT_TRUE(doc.OnCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(files.saves, 1);
+    EXPECT_TRUE(host.suggested.empty());
+}
+
+TEST_F(DocFixture, OpenOfAMissingFileLeavesTheDocumentAsItWas)
+{
+    files.files["/data/a"] = {"AAA", 2};
+    ASSERT_EQ(doc.OpenDocumentFile("/data/a"), CJizdopisDoc::OpenResult::Opened);
+    doc.OnCommand(ID_CONFIGURE);
+    CCar* before = doc.m_car.get();
+    host.answer = IDocHost::Answer::No;
+    EXPECT_EQ(doc.OpenDocumentFile("/data/missing"), CJizdopisDoc::OpenResult::Failed);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"/data/missing was not found."});
+    EXPECT_EQ(doc.m_car.get(), before);
+    EXPECT_EQ(doc.GetPathName(), "/data/a");
+}
+
+TEST_F(DocFixture, FailedReadLeavesANewDefaultCar)
+{
+    files.files["/data/a"] = {"AAA", 2};
+    ASSERT_EQ(doc.OpenDocumentFile("/data/a"), CJizdopisDoc::OpenResult::Opened);
+    files.failures["/data/bad"] = {FileResult::ReadFailed, "Unexpected file format."};
+    EXPECT_EQ(doc.OpenDocumentFile("/data/bad"), CJizdopisDoc::OpenResult::Failed);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Unexpected file format."});
+    EXPECT_EQ(doc.m_car->m_plate, "ABC1234");
+    EXPECT_TRUE(doc.m_car->m_journeys.IsEmpty());
+    EXPECT_EQ(doc.GetWindowTitle(), "Untitled - Jizdopis");
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocFixture, ZeroLengthFileOpensAsAnEmptyCar)
+{
+    AddJourneys(4);
+    files.empty.push_back("/data/empty");
+    EXPECT_EQ(doc.OpenDocumentFile("/data/empty"), CJizdopisDoc::OpenResult::Opened);
+    ASSERT_NE(doc.m_car, nullptr);
+    EXPECT_TRUE(doc.m_car->m_journeys.IsEmpty());
+    EXPECT_EQ(doc.GetWindowTitle(), "empty - Jizdopis");
+}
+
+TEST_F(DocFixture, FailedSaveKeepsTheModifiedMark)
+{
+    doc.OnCommand(ID_CONFIGURE);
+    files.failures["/full/disk"] = {FileResult::WriteFailed, "Disk full while accessing /full/disk."};
+    host.savePath = "/full/disk";
+    EXPECT_FALSE(doc.FileSaveAs());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), "");
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.recent.empty());
+}
+
+TEST_F(DocFixture, SaveAsCarriesOnUnderTheNewName)
+{
+    files.files["/data/a"] = {"AAA", 2};
+    ASSERT_EQ(doc.OpenDocumentFile("/data/a"), CJizdopisDoc::OpenResult::Opened);
+    host.savePath = "/backup/a-copy";
+    EXPECT_TRUE(doc.OnCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(host.suggested, "/data/a");
+    EXPECT_EQ(doc.GetPathName(), "/backup/a-copy");
+    EXPECT_EQ(doc.GetWindowTitle(), "a-copy - Jizdopis");
+    EXPECT_EQ(files.files["/backup/a-copy"].journeys, 2);
+}
+
+TEST(RecentFiles, AtMostFourMostRecentFirst)
+{
+    CRecentFileList list(4);
+    for (const char* f : {"/a/1", "/a/2", "/a/3", "/a/4", "/a/5"})
+        list.Add(f);
+    EXPECT_EQ(list.Files(), (std::vector<std::string>{"/a/5", "/a/4", "/a/3", "/a/2"}));
+    list.Add("/a/3");
+    EXPECT_EQ(list.Files(), (std::vector<std::string>{"/a/3", "/a/5", "/a/4", "/a/2"}));
+    EXPECT_EQ(list.MenuText(0), "&1 3");
+    list.Add("/b/3");
+    EXPECT_EQ(list.MenuText(0), "&1 /b/3");
+    EXPECT_EQ(list.MenuText(1), "&2 /a/3");
+    list.Remove(0);
+    EXPECT_EQ(list.MenuText(0), "&1 3");
+    list.Set({"", "/x/R&D", "/x/R&D", "/y/2", "/y/3", "/y/4", "/y/5"});
+    EXPECT_EQ(list.Files(), (std::vector<std::string>{"/x/R&D", "/y/2", "/y/3", "/y/4"}));
+    EXPECT_EQ(list.MenuText(0), "&1 R&&D");
+}
+
+TEST(CommandLine, Forms)
+{
+    using A = CCommandLineInfo;
+    struct Case {
+        std::vector<std::string> args;
+        A::Action action;
+        std::string file, printer;
+    } cases[] = {
+        {{}, A::FileNew, "", ""},
+        {{"/home/u/auto"}, A::FileOpen, "/home/u/auto", ""},
+        {{"-p", "/home/u/auto"}, A::FilePrint, "/home/u/auto", ""},
+        {{"/P", "auto"}, A::FilePrint, "auto", ""},
+        {{"-pt", "auto", "Laser", "drv", "lpt1"}, A::FilePrintTo, "auto", "Laser"},
+        {{"-Embedding"}, A::FileNew, "", ""},
+        {{"-dde", "x"}, A::FileOpen, "x", ""},
+    };
+    for (const Case& c : cases) {
+        const A info = ParseCommandLine(c.args);
+        EXPECT_EQ(info.action, c.action);
+        EXPECT_EQ(info.file, c.file);
+        EXPECT_EQ(info.printer, c.printer);
+    }
+}
+
+TEST(Strings, PromptsAndTips)
+{
+    EXPECT_EQ(CommandPrompt(ID_FILE_NEW), "Create a new document");
+    EXPECT_EQ(CommandTip(ID_FILE_NEW), "New");
+    EXPECT_EQ(CommandPrompt(ID_JOURNEY_ADD), "Přidá cestu do aktuálně otevřeného seznamu.");
+    EXPECT_EQ(CommandTip(ID_JOURNEY_ADD), "");
+    for (int id : {ID_CONFIGURE, ID_PAGE_PREV, ID_PAGE_NEXT}) {
+        EXPECT_EQ(CommandPrompt(id), "");
+        EXPECT_EQ(CommandTip(id), "");
+    }
+    EXPECT_EQ(CommandPrompt(ID_FILE_MRU_FILE1 + 3), "Open this document");
+    EXPECT_EQ(CommandTip(ID_APP_EXIT), "Exit");
+}
+
+} // namespace

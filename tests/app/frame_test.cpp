@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/about_dlg.h"
+#include "app/jizdopis_app.h"
+#include "app/jizdopis_doc.h"
+#include "app/main_frame.h"
+#include "doc_fakes.h"
+#include "model/document_file.h"
+#include "res/resource.h"
+#include "support/test_env.h"
+#include "view/jizdopis_view.h"
+#include "view/print_service.h"
+
+// Readable QStrings in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_app_frame";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        // Settings in the test's own folder, in the program's format.
+        CJizdopisApp::ConfigureSettings();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(testenv::MakeTempSubdir("settings")));
+        return a;
+    }();
+    return *app;
+}
+
+// Counts the print commands instead of printing.
+class CFakePrint : public IPrintService {
+public:
+    int prints = 0, previews = 0, setups = 0;
+    void FilePrint(CCar&, int&, int&, bool) override { ++prints; }
+    void FilePrintPreview(CCar&, int&, int&, int&) override { ++previews; }
+    void FilePrintSetup() override { ++setups; }
+    bool PrintFromCommandLine(CCar&, int&, int&, const std::string&) override { return false; }
+};
+
+struct FrameFixture : ::testing::Test {
+    CFakeFiles* files = nullptr;
+    CFakePrint* print = nullptr;
+    CScriptedHost host;
+    CCancellingDialogs dialogs;
+    std::unique_ptr<CJizdopisApp> app;
+
+    void SetUp() override
+    {
+        App();
+        QSettings().clear();
+        Start({});
+    }
+    void TearDown() override
+    {
+        if (app && app->MainFrame())
+            app->MainFrame()->SetPromptDelegate(nullptr);
+        app.reset();
+    }
+    void Start(const std::vector<std::string>& args, bool expectRunning = true, bool realFiles = false)
+    {
+        app = std::make_unique<CJizdopisApp>();
+        if (!realFiles) {
+            auto f = std::make_unique<CFakeFiles>();
+            files = f.get();
+            files->files["/docs/auto"] = {"5B12345", 3};
+            app->SetDocumentFile(std::move(f));
+        }
+        app->SetPromptDelegate(&host);
+        const bool running = app->InitInstance(args);
+        ASSERT_EQ(running, expectRunning);
+        if (!running)
+            return;
+        Doc().SetDialogRunner(&dialogs);
+        auto p = std::make_unique<CFakePrint>();
+        print = p.get();
+        View()->SetPrintService(std::move(p));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    }
+    CMainFrame* Frame() { return app->MainFrame(); }
+    CJizdopisView* View() { return Frame()->View(); }
+    CJizdopisDoc& Doc() { return app->Document(); }
+    CCar& Car() { return *Doc().m_car; }
+    bool Enabled(int id) { return Frame()->Action(id)->isEnabled(); }
+    void AddJourneys(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            auto j = std::make_unique<CJourney>(600000 + i * 60);
+            j->m_type = 'J';
+            Car().InsertSorted(std::move(j));
+        }
+        Doc().UpdateAllViews();
+        QApplication::processEvents();
+    }
+    void Click(int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(View()->viewport(), button, Qt::NoModifier, QPoint(200, y));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(FrameFixture, StartsWithAnEmptyCarAndTheEnableRules)
+{
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Jizdopis"));
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_EQ(Car().m_plate, "ABC1234");
+    EXPECT_FALSE(Doc().IsModified());
+    for (int id : {ID_JOURNEY_EDIT, ID_JOURNEY_DELETE, ID_PAGE_PREV, ID_PAGE_NEXT})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {ID_JOURNEY_ADD, ID_CONFIGURE, ID_DOWNLOAD, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,
+                   ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_APP_ABOUT,
+                   ID_APP_EXIT})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready"));
+    EXPECT_EQ(View()->m_size, QSize(700, 500));
+    EXPECT_EQ(View()->viewport()->size(), QSize(700, 500));
+    EXPECT_FALSE(Frame()->windowIcon().isNull());
+}
+
+TEST_F(FrameFixture, MenusToolbarAndKeys)
+{
+    QStringList menus;
+    for (QAction* a : Frame()->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Auto", "&Cesta", "&Nápověda"}));
+
+    auto texts = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString()));
+        return out;
+    };
+    const auto menuActions = Frame()->menuBar()->actions();
+    EXPECT_EQ(texts(menuActions[0]->menu()),
+              (QStringList{"&Nové...\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "&Zálohovat...", "-",
+                           "&Tisknout...\tCtrl+P", "Ná&hled na tisk", "Nas&tavení tiskárny", "-",
+                           "Poslední soubory", "-", "&Konec"}));
+    EXPECT_EQ(texts(menuActions[1]->menu()), (QStringList{"&Přidat", "&Upravit", "Smaza&t", "Na&hrát"}));
+    EXPECT_EQ(texts(menuActions[2]->menu()), (QStringList{"&O programu"}));
+
+    QList<int> order;
+    for (QAction* a : Frame()->ToolBar()->actions())
+        order << (a->isSeparator() ? 0 : a->property("jizdopisCommand").toInt());
+    EXPECT_EQ(order, (QList<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_FILE_PRINT, 0, ID_JOURNEY_ADD,
+                                ID_JOURNEY_EDIT, ID_JOURNEY_DELETE, ID_DOWNLOAD, ID_CONFIGURE, 0, ID_PAGE_PREV,
+                                ID_PAGE_NEXT, 0, ID_APP_ABOUT}));
+    for (QAction* a : Frame()->ToolBar()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->property("jizdopisCommand").toInt();
+        }
+    }
+    EXPECT_EQ(Frame()->ToolBar()->iconSize(), QSize(16, 15));
+    EXPECT_EQ(Frame()->ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(Frame()->ToolBar()->isFloatable());
+    EXPECT_TRUE(Frame()->ToolBar()->isMovable());
+}
+
+TEST_F(FrameFixture, CtrlPPrintsAndTheJourneyKeysDoNothing)
+{
+    Frame()->activateWindow();
+    QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(print->prints, 1);
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_FALSE(Doc().IsModified());
+    for (Qt::Key k : {Qt::Key_U, Qt::Key_T, Qt::Key_H, Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V})
+        QTest::keyClick(Frame(), k, Qt::ControlModifier);
+    QTest::keyClick(Frame(), Qt::Key_F6);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(print->prints, 1);
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST_F(FrameFixture, PromptsAndTooltips)
+{
+    QToolBar* bar = Frame()->ToolBar();
+    auto button = [&](int id) { return bar->widgetForAction(Frame()->Action(id)); };
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+
+    QApplication::sendEvent(button(ID_FILE_NEW), &enter);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Create a new document"));
+    EXPECT_EQ(Frame()->Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New"));
+    QApplication::sendEvent(button(ID_FILE_NEW), &leave);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready"));
+
+    for (int id : {ID_CONFIGURE, ID_PAGE_PREV, ID_PAGE_NEXT}) {
+        QWidget* b = button(id);
+        QApplication::sendEvent(b, &enter);
+        EXPECT_EQ(Frame()->MessageText(), QString()) << id;
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+        EXPECT_TRUE(QApplication::sendEvent(b, &tip)) << id; // eaten: no tooltip
+        QApplication::sendEvent(b, &leave);
+    }
+    QApplication::sendEvent(button(ID_JOURNEY_ADD), &enter);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Přidá cestu do aktuálně otevřeného seznamu."));
+    QApplication::sendEvent(button(ID_JOURNEY_ADD), &leave);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready"));
+
+    Frame()->ShowPrompt(ID_APP_EXIT);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Quit the application; prompts to save documents"));
+}
+
+TEST_F(FrameFixture, NextPageAtOneHundredAndOneJourneys)
+{
+    AddJourneys(100);
+    EXPECT_FALSE(Enabled(ID_PAGE_NEXT));
+    AddJourneys(1);
+    EXPECT_TRUE(Enabled(ID_PAGE_NEXT));
+    EXPECT_FALSE(Enabled(ID_PAGE_PREV));
+    EXPECT_TRUE(Frame()->OnCommand(ID_PAGE_NEXT));
+    EXPECT_EQ(Car().m_first, 100);
+    EXPECT_FALSE(Enabled(ID_PAGE_NEXT));
+    EXPECT_TRUE(Enabled(ID_PAGE_PREV));
+    EXPECT_FALSE(Frame()->OnCommand(ID_PAGE_NEXT)); // disabled: not carried out
+    EXPECT_EQ(Car().m_first, 100);
+    EXPECT_TRUE(Frame()->OnCommand(ID_PAGE_PREV));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(FrameFixture, ClicksSelectRows)
+{
+    AddJourneys(150);
+    struct {
+        int y, row;
+    } cases[] = {{31, 0}, {45, 0}, {46, 1}, {30, -1}, {10, -1}};
+    for (const auto& c : cases) {
+        Car().m_selected = 5;
+        Click(c.y);
+        EXPECT_EQ(Car().m_selected, c.row) << c.y;
+    }
+    Click(46);
+    EXPECT_TRUE(Enabled(ID_JOURNEY_EDIT));
+    EXPECT_TRUE(Enabled(ID_JOURNEY_DELETE));
+    Click(20);
+    EXPECT_FALSE(Enabled(ID_JOURNEY_EDIT));
+    // A right click changes no selection.
+    Click(46);
+    Click(100, Qt::RightButton);
+    EXPECT_EQ(Car().m_selected, 1);
+    EXPECT_EQ(dialogs.shown, 1); // the journey's information
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(FrameFixture, ClickAfterScrolling)
+{
+    AddJourneys(150);
+    ASSERT_GT(View()->verticalScrollBar()->maximum(), 200);
+    View()->verticalScrollBar()->setValue(200);
+    QApplication::processEvents();
+    EXPECT_EQ(View()->GetScrollPosition(), QPoint(0, 200));
+    Click(10);
+    EXPECT_EQ(Car().m_selected, 11);
+}
+
+TEST_F(FrameFixture, ScrollPositionKeptAcrossPages)
+{
+    AddJourneys(250);
+    View()->verticalScrollBar()->setValue(300);
+    Frame()->OnCommand(ID_PAGE_NEXT);
+    QApplication::processEvents();
+    EXPECT_EQ(Car().m_first, 100);
+    EXPECT_EQ(View()->GetScrollPosition().y(), 300);
+    Frame()->OnCommand(ID_PAGE_NEXT); // the last page has 50 rows: 837 pixels
+    QApplication::processEvents();
+    EXPECT_EQ(View()->m_size.height(), 16 * 50 + 37);
+    EXPECT_LE(View()->GetScrollPosition().y(), 837 - View()->viewport()->height());
+}
+
+TEST_F(FrameFixture, WindowShrinksBackAfterBeingEnlarged)
+{
+    const QSize fitted = Frame()->size();
+    Frame()->resize(fitted + QSize(300, 200));
+    QApplication::processEvents();
+    ASSERT_GT(View()->viewport()->width(), 700);
+    Click(200);
+    EXPECT_EQ(Frame()->size(), fitted);
+    EXPECT_EQ(View()->viewport()->size(), QSize(700, 500));
+}
+
+TEST_F(FrameFixture, SaveQuestionOnExitAfterACancelledAdd)
+{
+    EXPECT_TRUE(Frame()->OnCommand(ID_JOURNEY_ADD));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    host.answer = IDocHost::Answer::Cancel;
+    EXPECT_TRUE(Frame()->OnCommand(ID_APP_EXIT));
+    EXPECT_EQ(host.asked, std::vector<std::string>{"Untitled"});
+    EXPECT_TRUE(Frame()->isVisible());
+    host.answer = IDocHost::Answer::No;
+    Frame()->OnCommand(ID_APP_EXIT);
+    EXPECT_EQ(host.asked.size(), 2u);
+    EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(FrameFixture, NoSaveQuestionOnExitWhenUnmodified)
+{
+    AddJourneys(5);
+    Frame()->OnCommand(ID_DOWNLOAD);
+    Frame()->OnCommand(ID_APP_EXIT);
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(FrameFixture, RecentFiles)
+{
+    QMenu* menu = Frame()->menuBar()->actions()[0]->menu();
+    auto mruTexts = [&] {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            const int id = a->property("jizdopisCommand").toInt();
+            if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST && a->isVisible())
+                out << a->text() + (a->isEnabled() ? "" : " (grayed)");
+        }
+        return out;
+    };
+    EXPECT_EQ(mruTexts(), QStringList{"Poslední soubory (grayed)"});
+
+    host.openPath = "/docs/auto";
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("auto - Jizdopis"));
+    EXPECT_EQ(Car().m_plate, "5B12345");
+    EXPECT_EQ(mruTexts(), QStringList{"&1 auto"});
+    for (const char* name : {"/docs/b", "/docs/c", "/docs/d", "/docs/e"}) {
+        host.savePath = name;
+        Frame()->OnCommand(ID_FILE_SAVE_AS);
+    }
+    EXPECT_EQ(mruTexts(), (QStringList{"&1 e", "&2 d", "&3 c", "&4 b"}));
+    {
+        QSettings s;
+        EXPECT_EQ(s.value("Recent File List/File1").toString(), QStringLiteral("/docs/e"));
+        EXPECT_EQ(s.value("Recent File List/File4").toString(), QStringLiteral("/docs/b"));
+        EXPECT_FALSE(s.contains("Recent File List/File5"));
+    }
+    // Opening an entry opens the file; an entry that fails leaves the list.
+    Frame()->OnCommand(ID_FILE_MRU_FILE1 + 2);
+    EXPECT_EQ(Doc().GetPathName(), "/docs/c");
+    EXPECT_EQ(mruTexts(), (QStringList{"&1 c", "&2 e", "&3 d", "&4 b"}));
+    files->files.erase("/docs/b");
+    Frame()->OnCommand(ID_FILE_MRU_FILE1 + 3);
+    EXPECT_EQ(host.messages.back(), "/docs/b was not found.");
+    EXPECT_EQ(mruTexts(), (QStringList{"&1 c", "&2 e", "&3 d"}));
+
+    // The next start reads the list back.
+    app->ExitInstance();
+    app.reset();
+    Start({});
+    QMenu* menu2 = Frame()->menuBar()->actions()[0]->menu();
+    QStringList again;
+    for (QAction* a : menu2->actions()) {
+        const int id = a->property("jizdopisCommand").toInt();
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST && a->isVisible())
+            again << a->text();
+    }
+    EXPECT_EQ(again, (QStringList{"&1 c", "&2 e", "&3 d"}));
+}
+
+TEST_F(FrameFixture, PreviewPagesSettingIsKept)
+{
+    {
+        QSettings s;
+        s.setValue("Settings/PreviewPages", 2);
+    }
+    app.reset();
+    Start({});
+    EXPECT_EQ(app->PreviewPages(), 2);
+    View()->m_previewPages = 1;
+    app->ExitInstance();
+    EXPECT_EQ(QSettings().value("Settings/PreviewPages").toInt(), 1);
+}
+
+TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)
+{
+    app.reset();
+    Start({"/docs/auto"});
+    EXPECT_EQ(Car().m_plate, "5B12345");
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("auto - Jizdopis"));
+
+    // A file that cannot be opened ends the program after the message.
+    app.reset();
+    Start({"/docs/missing"}, false);
+    EXPECT_EQ(host.messages.back(), "/docs/missing was not found.");
+    EXPECT_EQ(app->ExitCode(), 1);
+
+    // Printing from the command line ends the program either way.
+    app.reset();
+    Start({"-p", "/docs/auto"}, false);
+}
+
+// The same window on real document files.
+struct RealFileFixture : FrameFixture {
+    std::string dir;
+    void SetUp() override
+    {
+        App();
+        QSettings().clear();
+        dir = testenv::MakeTempSubdir("docs");
+        Start({}, true, true);
+    }
+    static std::string SampleBytes()
+    {
+        CCar car;
+        car.m_plate = "2T45678";
+        for (int i = 0; i < 120; ++i) {
+            auto j = std::make_unique<CJourney>(400000 + i * 97);
+            j->m_type = "BJPS"[i % 4];
+            j->m_destination = "Brno";
+            j->m_driver = "Nov\xE1k";
+            j->m_distance = static_cast<std::uint32_t>(i);
+            j->m_duration = static_cast<std::uint32_t>(i * 3);
+            car.InsertSorted(std::move(j));
+        }
+        return DocumentBytes(car);
+    }
+};
+
+TEST_F(RealFileFixture, OpenGoodMalformedAndEmptyFiles)
+{
+    const std::string good = dir + "/good";
+    const std::string bad = dir + "/bad";
+    const std::string empty = dir + "/empty";
+    testenv::WriteFile(good, SampleBytes());
+    testenv::WriteFile(bad, SampleBytes().substr(0, 200));
+    testenv::WriteFile(empty, "");
+
+    host.openPath = good;
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Car().m_plate, "2T45678");
+    EXPECT_EQ(Car().m_journeys.GetCount(), 120);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good - Jizdopis"));
+    EXPECT_TRUE(Enabled(ID_PAGE_NEXT));
+    EXPECT_TRUE(host.messages.empty());
+
+    host.openPath = bad;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Unexpected file format.");
+    EXPECT_EQ(Car().m_plate, "ABC1234");
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Jizdopis"));
+    EXPECT_FALSE(Enabled(ID_PAGE_NEXT));
+
+    host.openPath = good;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    host.openPath = empty;
+    Frame()->OnCommand(ID_FILE_OPEN);
+    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_NE(Doc().m_car, nullptr);
+    EXPECT_TRUE(Car().m_journeys.IsEmpty());
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("empty - Jizdopis"));
+    EXPECT_FALSE(Doc().IsModified());
+
+    host.openPath = dir + "/missing";
+    Frame()->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1], dir + "/missing was not found.");
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("empty - Jizdopis"));
+}
+
+TEST_F(RealFileFixture, SaveThenOpenGivesTheSameBytes)
+{
+    const std::string bytes = SampleBytes();
+    const std::string path = dir + "/logbook";
+    testenv::WriteFile(path, bytes);
+    host.openPath = path;
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    Frame()->OnCommand(ID_PAGE_NEXT); // paging is not stored
+    Click(40);
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+    EXPECT_EQ(testenv::ReadFile(path), bytes);
+
+    host.savePath = dir + "/copy"; // no extension is added
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(testenv::ReadFile(dir + "/copy"), bytes);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("copy - Jizdopis"));
+    host.openPath = dir + "/copy";
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
+    EXPECT_EQ(DocumentBytes(Car()), bytes);
+}
+
+TEST(AboutBox, ShowsTheVersion)
+{
+    App();
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Jizdopis"));
+    QStringList texts;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Jizdopis verze 2.0b")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Správa cest systému Stopovnik 2.")));
+    bool iconShown = false;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        iconShown |= !l->pixmap().isNull();
+    EXPECT_TRUE(iconShown);
+}
+
+} // namespace

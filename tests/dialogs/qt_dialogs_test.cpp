@@ -1,0 +1,608 @@
+// The Qt dialogs of the journey commands, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/journey_edit.h"
+#include "dialogs/qt_ddx.h"
+#include "dialogs/qt_dialogs.h"
+#include "dialogs/qt_journey_dialogs.h"
+#include "model/car.h"
+#include "view/car_info.h"
+
+namespace {
+
+// One application for the whole test binary, gone before the program exits.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_dialogs_qt";
+        static char* argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::int32_t Start(int y, int mo, int d, int h, int mi)
+{
+    std::int32_t s = 0;
+    EXPECT_TRUE(StartFromLocal(y, mo, d, h, mi, s));
+    return s;
+}
+
+// Collects the warnings instead of showing message boxes.
+class Warnings {
+public:
+    Warnings()
+    {
+        m_old = ddx::SetMessageFunction([this](QWidget*, const QString& text) { texts.push_back(text.toStdString()); });
+    }
+    ~Warnings() { ddx::SetMessageFunction(std::move(m_old)); }
+    std::vector<std::string> texts;
+
+private:
+    ddx::MessageFunction m_old;
+};
+
+// Shows a dialog and makes it the active window, as exec() would.
+void Open(QDialog& dialog)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+}
+
+// The control that has the keyboard focus: a picker for its inner edit.
+bool HasFocus(QWidget* control)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+}
+
+// Runs `user` on the modal dialog of type D once it has opened.
+template <class D>
+void WhenOpen(std::function<void(D&)> user)
+{
+    QTimer::singleShot(0, [user]() {
+        auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog opened";
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        user(*dialog);
+    });
+}
+
+class QtDialogs : public ::testing::Test {};
+
+CNewJrnDlgData SampleJourney()
+{
+    CNewJrnDlgData d;
+    d.m_destination = "\xc8" "esk\xe9 Bud\xec" "jovice"; // České Budějovice
+    d.m_driver = "Jan Nov\xe1k";
+    d.m_hours = 2;
+    d.m_minutes = 15;
+    d.m_distance = 143;
+    d.m_time = CTime(2024, 5, 14, 7, 30, 0);
+    d.m_date = d.m_time;
+    return d;
+}
+
+TEST_F(QtDialogs, NewJourneyOpensWithItsValuesAndOkFocused)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Nová cesta"));
+    EXPECT_EQ(dlg.m_destination->text(), QStringLiteral("České Budějovice"));
+    EXPECT_EQ(dlg.m_driver->text(), QStringLiteral("Jan Novák"));
+    EXPECT_EQ(dlg.m_hours->text(), QStringLiteral("2"));
+    EXPECT_EQ(dlg.m_minutes->text(), QStringLiteral("15"));
+    EXPECT_EQ(dlg.m_distance->text(), QStringLiteral("143"));
+    EXPECT_EQ(dlg.m_time->time(), QTime(7, 30));
+    EXPECT_EQ(dlg.m_date->date(), QDate(2024, 5, 14));
+    EXPECT_EQ(dlg.m_destination->maxLength(), 25);
+    EXPECT_EQ(dlg.m_driver->maxLength(), 20);
+    EXPECT_TRUE(dlg.m_date->calendarPopup());
+    EXPECT_FALSE(dlg.m_time->calendarPopup());
+    EXPECT_EQ(dlg.m_date->minimumDate(), QDate(1970, 1, 2));
+    EXPECT_EQ(dlg.m_date->maximumDate(), QDate(2037, 12, 31));
+    EXPECT_TRUE(dlg.m_ok->isDefault());
+    EXPECT_TRUE(HasFocus(dlg.m_ok));
+
+    // Enter accepts the values shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_destination, "\xc8" "esk\xe9 Bud\xec" "jovice");
+    EXPECT_EQ(dlg.m_data.m_hours, 2);
+    EXPECT_EQ(dlg.m_data.m_distance, 143);
+    EXPECT_EQ(dlg.m_data.m_date, CTime(2024, 5, 14, 7, 30, 0));
+}
+
+TEST_F(QtDialogs, TabOrderFollowsTheTemplate)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    const std::vector<QWidget*> order = {dlg.m_ok,    dlg.m_cancel, dlg.m_destination, dlg.m_driver, dlg.m_distance,
+                                         dlg.m_hours, dlg.m_minutes, dlg.m_time,       dlg.m_date,   dlg.m_ok};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(HasFocus(order[i])) << "step " << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+
+    CConfigDlg config;
+    config.m_data.m_workFrom = CTime(2000, 1, 1, 8, 0, 0);
+    config.m_data.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+    Open(config);
+    const std::vector<QWidget*> order2 = {config.m_ok,       config.m_cancel,   config.m_workFrom, config.m_workTo,
+                                          config.m_saturday, config.m_sunday,   config.m_plate,    config.m_ok};
+    for (std::size_t i = 0; i < order2.size(); ++i) {
+        EXPECT_TRUE(HasFocus(order2[i])) << "config step " << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+TEST_F(QtDialogs, BadFieldKeepsTheDialogOpenWithTheFieldFocusedAndSelected)
+{
+    struct Case {
+        std::function<QLineEdit*(CNewJrnDlg&)> field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](CNewJrnDlg& d) { return d.m_hours; }, "24", "Please enter an integer between 0 and 23."},
+        {[](CNewJrnDlg& d) { return d.m_hours; }, "-0", "Please enter an integer."},
+        {[](CNewJrnDlg& d) { return d.m_hours; }, "", "Please enter an integer."},
+        {[](CNewJrnDlg& d) { return d.m_minutes; }, "5 min", "Please enter an integer."},
+        {[](CNewJrnDlg& d) { return d.m_minutes; }, "60", "Please enter an integer between 0 and 59."},
+        {[](CNewJrnDlg& d) { return d.m_distance; }, "10001", "Please enter an integer between 0 and 10000."},
+        {[](CNewJrnDlg& d) { return d.m_distance; }, "+", "Please enter an integer."},
+    };
+    for (const Case& c : cases) {
+        Warnings warnings;
+        CNewJrnDlg dlg;
+        dlg.m_data = SampleJourney();
+        Open(dlg);
+        QLineEdit* edit = c.field(dlg);
+        edit->setText(QString::fromUtf8(c.text));
+        QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+        ASSERT_EQ(warnings.texts, std::vector<std::string>{c.message}) << c.text;
+        EXPECT_TRUE(dlg.isVisible()) << c.text;
+        EXPECT_TRUE(HasFocus(edit)) << c.text;
+        EXPECT_EQ(edit->selectedText(), edit->text()) << c.text;
+        EXPECT_EQ(dlg.m_data.m_hours, 2) << "nothing taken back";
+        dlg.reject();
+    }
+}
+
+TEST_F(QtDialogs, TextThatTheCodePageCannotHoldIsRefused)
+{
+    Warnings warnings;
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    dlg.m_driver->setText(QStringLiteral("Jan ☃"));
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    ASSERT_EQ(warnings.texts.size(), 1u);
+    EXPECT_NE(warnings.texts[0].find("U+2603"), std::string::npos);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(HasFocus(dlg.m_driver));
+    EXPECT_EQ(dlg.m_driver->selectedText(), QStringLiteral("Jan ☃"));
+}
+
+TEST_F(QtDialogs, TextEditsAreLimitedWhileTyping)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    dlg.m_destination->clear();
+    for (int i = 0; i < 30; ++i)
+        QTest::sendKeyEvent(QTest::Click, dlg.m_destination, Qt::Key_unknown, QStringLiteral("ř"), Qt::NoModifier);
+    EXPECT_EQ(dlg.m_destination->text(), QString(25, QChar(u'ř')));
+    dlg.m_driver->clear();
+    QTest::keyClicks(dlg.m_driver, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(dlg.m_driver->text().size(), 20);
+    // The number fields take any character; OK decides.
+    dlg.m_hours->clear();
+    QTest::keyClicks(dlg.m_hours, QStringLiteral(" 7x"));
+    EXPECT_EQ(dlg.m_hours->text(), QStringLiteral(" 7x"));
+}
+
+TEST_F(QtDialogs, AStartOutsideThePickersRangeIsShownAndRefused)
+{
+    Warnings warnings;
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    dlg.m_data.m_date = CTime(2045, 3, 1, 12, 0, 0);
+    Open(dlg);
+    EXPECT_EQ(dlg.m_date->date(), QDate(2045, 3, 1)) << "shown as it is, not moved into the range";
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    ASSERT_EQ(warnings.texts, std::vector<std::string>{"Please enter a date between 02.01.1970 and 31.12.2037."});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(HasFocus(dlg.m_date));
+    dlg.m_date->setDate(QDate(2030, 3, 1));
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_date.GetYear(), 2030);
+}
+
+TEST_F(QtDialogs, CalendarDropsDownAlignedToTheRightEdge)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    // A click on the drop-down arrow at the control's right end.
+    QTest::mouseClick(dlg.m_date, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(dlg.m_date->width() - 4, dlg.m_date->height() / 2));
+    QWidget* popup = dlg.m_date->calendarWidget()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QPoint controlRight = dlg.m_date->mapToGlobal(QPoint(dlg.m_date->width(), dlg.m_date->height()));
+    EXPECT_EQ(popup->geometry().right() + 1, controlRight.x());
+    EXPECT_EQ(popup->geometry().top(), controlRight.y());
+    popup->hide();
+}
+
+TEST_F(QtDialogs, ControlsStandAtTheirTemplatePlaces)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    ddx::CDialogUnits du(dlg.font());
+    EXPECT_EQ(dlg.size(), du.Size(235, 175));
+    EXPECT_EQ(dlg.m_ok->geometry(), du.Rect(49, 150, 50, 14));
+    EXPECT_EQ(dlg.m_cancel->geometry(), du.Rect(131, 149, 50, 14));
+    EXPECT_EQ(dlg.m_destination->geometry(), du.Rect(63, 7, 165, 14));
+    EXPECT_EQ(dlg.m_driver->geometry(), du.Rect(63, 25, 165, 14));
+    EXPECT_EQ(dlg.m_distance->geometry(), du.Rect(63, 44, 40, 14));
+    EXPECT_EQ(dlg.m_hours->geometry(), du.Rect(63, 63, 40, 14));
+    EXPECT_EQ(dlg.m_minutes->geometry(), du.Rect(125, 63, 40, 14));
+    EXPECT_EQ(dlg.m_time->geometry(), du.Rect(63, 97, 99, 15));
+    EXPECT_EQ(dlg.m_date->geometry(), du.Rect(63, 118, 100, 15));
+    EXPECT_EQ(dlg.m_startGroup->geometry(), du.Rect(39, 84, 149, 56));
+    EXPECT_EQ(dlg.m_startGroup->title(), QStringLiteral("Čas vyjetí"));
+
+    CConfigDlg config;
+    Open(config);
+    ddx::CDialogUnits cu(config.font());
+    EXPECT_EQ(config.size(), cu.Size(217, 106));
+    EXPECT_EQ(config.m_ok->geometry(), cu.Rect(158, 7, 50, 14));
+    EXPECT_EQ(config.m_cancel->geometry(), cu.Rect(158, 24, 50, 14));
+    EXPECT_EQ(config.m_workFrom->geometry(), cu.Rect(17, 17, 100, 15));
+    EXPECT_EQ(config.m_workTo->geometry(), cu.Rect(17, 38, 100, 15));
+    EXPECT_EQ(config.m_workGroup->geometry(), cu.Rect(7, 7, 124, 82));
+    EXPECT_EQ(config.m_saturday->pos(), cu.Rect(19, 61, 39, 10).topLeft());
+    EXPECT_EQ(config.m_sunday->pos(), cu.Rect(19, 73, 39, 10).topLeft());
+    EXPECT_EQ(config.m_plate->geometry(), cu.Rect(154, 73, 40, 14));
+
+    CInfoJourney info;
+    Open(info);
+    ddx::CDialogUnits iu(info.font());
+    EXPECT_EQ(info.size(), iu.Size(197, 172));
+    EXPECT_EQ(info.m_ok->geometry(), iu.Rect(11, 140, 178, 25));
+    EXPECT_EQ(info.m_destination->geometry().topLeft(), iu.Rect(11, 38, 178, 8).topLeft());
+    EXPECT_EQ(info.m_end->geometry().topLeft(), iu.Rect(11, 119, 178, 8).topLeft());
+}
+
+// No text is cut off and no label runs into a control: every label and
+// check box is as wide as its text and lies inside the dialog, clear of the
+// edits, pickers and buttons.
+void ExpectTidy(QDialog& dlg)
+{
+    const QRect inside(QPoint(0, 0), dlg.size());
+    const auto labels = dlg.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dlg.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPushButton*>(w) ||
+            qobject_cast<QCheckBox*>(w))
+            controls.push_back(w);
+    for (QLabel* label : labels) {
+        const QString text = label->text();
+        if (text.isEmpty())
+            continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << text.toStdString();
+        EXPECT_TRUE(inside.contains(label->geometry())) << text.toStdString();
+        for (QWidget* c : controls)
+            EXPECT_FALSE(label->geometry().intersects(c->geometry()))
+                << text.toStdString() << " runs into " << c->metaObject()->className();
+    }
+    for (QCheckBox* box : dlg.findChildren<QCheckBox*>()) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        EXPECT_TRUE(inside.contains(box->geometry())) << box->text().toStdString();
+    }
+    for (QWidget* c : controls)
+        EXPECT_TRUE(inside.contains(c->geometry())) << c->metaObject()->className();
+}
+
+TEST_F(QtDialogs, LayoutIsTidy)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    ExpectTidy(dlg);
+    CConfigDlg config;
+    Open(config);
+    ExpectTidy(config);
+}
+
+TEST_F(QtDialogs, AddThroughTheRunnerReachesTheCar)
+{
+    CCar car;
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CNewJrnDlg>([](CNewJrnDlg& d) {
+        EXPECT_EQ(d.m_destination->text(), QStringLiteral("Vzorova cesta"));
+        EXPECT_EQ(d.m_driver->text(), QStringLiteral("Ridic Vzorovy"));
+        EXPECT_EQ(d.m_hours->text(), QStringLiteral("0"));
+        EXPECT_TRUE(HasFocus(d.m_ok));
+        d.m_destination->setText(QStringLiteral("Žďár nad Sázavou"));
+        d.m_driver->setText(QStringLiteral("Řehoř"));
+        d.m_hours->setText(QStringLiteral(" 1 "));
+        d.m_minutes->setText(QStringLiteral("05"));
+        d.m_distance->setText(QStringLiteral("77"));
+        d.m_time->setTime(QTime(7, 30, 45));
+        d.m_date->setDate(QDate(2024, 10, 27));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(car.AddJourney(*runner));
+    ASSERT_EQ(car.m_journeys.GetCount(), 1);
+    const CJourney* j = car.m_journeys.GetAt(0);
+    EXPECT_EQ(j->m_destination, "\x8e\xef\xe1r nad S\xe1zavou");
+    EXPECT_EQ(j->m_driver, "\xd8" "eho\xf8");
+    EXPECT_EQ(j->m_duration, 65u);
+    EXPECT_EQ(j->m_distance, 77u);
+    EXPECT_EQ(j->m_start, Start(2024, 10, 27, 7, 30));
+    EXPECT_EQ(j->m_type, 'J');
+    EXPECT_EQ(car.m_count, 1);
+}
+
+TEST_F(QtDialogs, EditOfADownloadedJourneyIsRefusedUntilInRange)
+{
+    Warnings warnings;
+    CCar car;
+    auto j = std::make_unique<CJourney>(Start(2024, 6, 1, 6, 0));
+    j->m_type = 'S';
+    j->m_destination = "Praha";
+    j->m_duration = 24 * 60 + 5;
+    j->m_distance = 12000;
+    car.InsertSorted(std::move(j));
+    car.Recount();
+    car.m_selected = 0;
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CNewJrnDlg>([&warnings](CNewJrnDlg& d) {
+        EXPECT_EQ(d.m_hours->text(), QStringLiteral("24"));
+        EXPECT_EQ(d.m_minutes->text(), QStringLiteral("5"));
+        EXPECT_EQ(d.m_distance->text(), QStringLiteral("12000"));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(HasFocus(d.m_hours));
+        d.m_hours->setText(QStringLiteral("23"));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(HasFocus(d.m_distance));
+        EXPECT_EQ(d.m_distance->selectedText(), QStringLiteral("12000"));
+        d.m_distance->setText(QStringLiteral("10000"));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+        EXPECT_EQ(warnings.texts.size(), 2u);
+    });
+    ASSERT_TRUE(car.EditJourney(*runner));
+    EXPECT_EQ(warnings.texts, (std::vector<std::string>{"Please enter an integer between 0 and 23.",
+                                                        "Please enter an integer between 0 and 10000."}));
+    EXPECT_EQ(car.m_journeys.GetAt(0)->m_duration, 23u * 60 + 5);
+    EXPECT_EQ(car.m_journeys.GetAt(0)->m_distance, 10000u);
+    EXPECT_EQ(car.m_journeys.GetAt(0)->m_start, Start(2024, 6, 1, 6, 0));
+}
+
+TEST_F(QtDialogs, CancelLeavesTheJourneyAsItWas)
+{
+    CCar car;
+    auto j = std::make_unique<CJourney>(Start(2024, 6, 1, 6, 0));
+    j->m_type = 'P';
+    j->m_pause = "Brno_0:10";
+    car.InsertSorted(std::move(j));
+    car.Recount();
+    car.m_selected = 0;
+    const CJourney before = *car.m_journeys.GetAt(0);
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CNewJrnDlg>([](CNewJrnDlg& d) {
+        d.m_destination->setText(QStringLiteral("changed"));
+        QTest::mouseClick(d.m_cancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(car.EditJourney(*runner));
+    EXPECT_EQ(*car.m_journeys.GetAt(0), before);
+    EXPECT_EQ(car.m_selected, 0);
+}
+
+TEST_F(QtDialogs, ConfigOpensWithTheNewCarsSettings)
+{
+    CCar car;
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CConfigDlg>([](CConfigDlg& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Konfigurace programu"));
+        EXPECT_EQ(d.m_workFrom->time(), QTime(8, 0));
+        EXPECT_EQ(d.m_workTo->time(), QTime(15, 30));
+        EXPECT_EQ(d.m_saturday->checkState(), Qt::Unchecked);
+        EXPECT_EQ(d.m_sunday->checkState(), Qt::Unchecked);
+        EXPECT_EQ(d.m_plate->text(), QStringLiteral("ABC1234"));
+        EXPECT_EQ(d.m_plate->maxLength(), 7);
+        EXPECT_TRUE(HasFocus(d.m_ok));
+        QTest::mouseClick(d.m_saturday, Qt::LeftButton);
+        d.m_workFrom->setTime(QTime(6, 45));
+        d.m_plate->setText(QStringLiteral("5B1 ŽŠ2"));
+        QTest::keyClick(d.m_ok, Qt::Key_Return);
+    });
+    car.Configure(*runner);
+    EXPECT_EQ(car.m_saturday, 1);
+    EXPECT_EQ(car.m_sunday, 0);
+    EXPECT_EQ(car.m_workFrom, CTime(2000, 1, 1, 6, 45, 0)) << "the date part is kept";
+    EXPECT_EQ(car.m_workTo, CTime(2000, 1, 1, 15, 30, 0));
+    EXPECT_EQ(car.m_plate, "5B1 \x8e\x8a" "2");
+}
+
+TEST_F(QtDialogs, ConfigCancelledLeavesTheCar)
+{
+    CCar car;
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CConfigDlg>([](CConfigDlg& d) {
+        QTest::mouseClick(d.m_sunday, Qt::LeftButton);
+        d.m_plate->setText(QStringLiteral("X"));
+        d.m_workTo->setTime(QTime(1, 0));
+        QTest::mouseClick(d.m_cancel, Qt::LeftButton);
+    });
+    car.Configure(*runner);
+    EXPECT_EQ(car.m_sunday, 0);
+    EXPECT_EQ(car.m_plate, "ABC1234");
+    EXPECT_EQ(car.m_workTo, CTime(2000, 1, 1, 15, 30, 0));
+}
+
+TEST_F(QtDialogs, PlateTooLongIsRefusedWithTheTextSelected)
+{
+    Warnings warnings;
+    CConfigDlg dlg;
+    dlg.m_data.m_workFrom = CTime(2000, 1, 1, 8, 0, 0);
+    dlg.m_data.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+    dlg.m_data.m_plate = "ABC12345"; // eight characters, as a file may hold
+    Open(dlg);
+    EXPECT_EQ(dlg.m_plate->text(), QStringLiteral("ABC12345")) << "shown whole";
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Please enter no more than 7 characters."});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(HasFocus(dlg.m_plate));
+    EXPECT_EQ(dlg.m_plate->selectedText(), QStringLiteral("ABC12345"));
+    EXPECT_EQ(dlg.m_data.m_plate, "ABC12345");
+    dlg.m_plate->setText(QString());
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_plate, "");
+}
+
+TEST_F(QtDialogs, StoredFlagsShowAsCheckStatesAndComeBack)
+{
+    struct Case {
+        int flag;
+        Qt::CheckState shown;
+        int back; // after OK without touching the box
+    };
+    const Case cases[] = {{0, Qt::Unchecked, 0}, {1, Qt::Checked, 1}, {2, Qt::PartiallyChecked, 2},
+                          {3, Qt::Unchecked, 0}, {-1, Qt::Unchecked, 0}};
+    for (const Case& c : cases) {
+        CConfigDlg dlg;
+        dlg.m_data.m_workFrom = CTime(2000, 1, 1, 8, 0, 0);
+        dlg.m_data.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+        dlg.m_data.m_saturday = c.flag;
+        Open(dlg);
+        EXPECT_EQ(dlg.m_saturday->checkState(), c.shown) << c.flag;
+        QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_data.m_saturday, c.back) << c.flag;
+    }
+}
+
+TEST_F(QtDialogs, EnterInAPickerAccepts)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney();
+    Open(dlg);
+    dlg.m_time->setFocus();
+    dlg.m_time->setTime(QTime(9, 45));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_time.GetHour(), 9);
+    EXPECT_EQ(dlg.m_data.m_time.GetMinute(), 45);
+}
+
+TEST_F(QtDialogs, InfoDialogShowsTheTextsAndTheIcon)
+{
+    CJourney j(Start(2024, 12, 31, 23, 30));
+    j.m_type = 'P';
+    j.m_destination = "Brno";
+    j.m_pause = "Jihlava_0:6";
+    j.m_duration = 60;
+    CInfoJourney dlg;
+    dlg.m_data = JourneyInfo(j, 105);
+    Open(dlg);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Informace o ceste..."));
+    EXPECT_EQ(dlg.m_number->text(), QStringLiteral("Číslo cesty: 105"));
+    EXPECT_EQ(dlg.m_type->text(), QStringLiteral("Cesta s pauzou!"));
+    EXPECT_EQ(dlg.m_destination->text(), QStringLiteral("Cesta: Brno"));
+    EXPECT_EQ(dlg.m_pause->text(), QStringLiteral("Pauza: Jihlava    "));
+    EXPECT_EQ(dlg.m_pauseTime->text(), QStringLiteral("Doba pauzy: 0:6"));
+    EXPECT_EQ(dlg.m_end->text(), QStringLiteral("Konec: 00:30 01.01.2025"));
+    ASSERT_FALSE(dlg.m_icon->pixmap().isNull());
+    const QImage icon = dlg.m_icon->pixmap().toImage();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    // The car is blue: the middle of its body.
+    const QColor body = icon.pixelColor(16, 15);
+    EXPECT_GT(body.blue(), 150);
+    EXPECT_LT(body.red(), 80);
+    EXPECT_TRUE(HasFocus(dlg.m_ok));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+
+    CJourney undefined = j;
+    undefined.m_type = 0;
+    CInfoJourney none;
+    none.m_data = JourneyInfo(undefined, 1);
+    Open(none);
+    EXPECT_EQ(none.m_type->text(), QStringLiteral("Nedefinovaný typ cesty!"));
+    EXPECT_TRUE(none.m_icon->pixmap().isNull()) << "no car for an undefined type";
+}
+
+TEST_F(QtDialogs, InfoTextsAreShownAsPlainText)
+{
+    CJourney j(Start(2024, 1, 1, 8, 0));
+    j.m_type = 'J';
+    j.m_destination = "<b>Brno</b>";
+    CInfoJourney dlg;
+    dlg.m_data = JourneyInfo(j, 1);
+    Open(dlg);
+    EXPECT_EQ(dlg.m_destination->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dlg.m_destination->text(), QStringLiteral("Cesta: <b>Brno</b>"));
+}
+
+TEST_F(QtDialogs, ShowInfoThroughTheRunner)
+{
+    CCar car;
+    for (int i = 0; i < 130; ++i) {
+        auto j = std::make_unique<CJourney>(Start(2024, 1, 1, 8, 0) + i);
+        j->m_type = 'J';
+        car.InsertSorted(std::move(j));
+    }
+    car.Recount();
+    car.NextPage();
+    auto runner = CreateQtDialogRunner(nullptr);
+    QString number;
+    WhenOpen<CInfoJourney>([&number](CInfoJourney& d) {
+        number = d.m_number->text();
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+    });
+    car.ShowInfo(10, 30 + 16 * 4 + 5, 0, 0, *runner);
+    EXPECT_EQ(number, QStringLiteral("Číslo cesty: 105"));
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+// The print commands of the view with their dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+
+#include "model/car.h"
+#include "support/test_env.h"
+#include "view/print_commands.h"
+#include "view/print_switches.h"
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_print_commands";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::unique_ptr<CCar> MakeCar(int n)
+{
+    auto car = std::make_unique<CCar>();
+    for (int k = 0; k < n; ++k) {
+        auto j = std::make_unique<CJourney>(1000000 + 60 * k);
+        j->m_type = 'J';
+        j->m_destination = "Cil " + std::to_string(k + 1);
+        car->InsertSorted(std::move(j));
+    }
+    car->Recount();
+    return car;
+}
+
+// Answers the dialogs as told and writes down what was asked.
+class ScriptedPrintUi : public IPrintUi {
+public:
+    // The range dialog: what it was opened with, what it answers.
+    std::vector<CPrintDlgData> rangeShown;
+    bool rangeOk = true;
+    CPrintDlgData rangeAnswer = DefaultPrintDlgData();
+    // The printer dialog: print into this PDF file, or cancel when empty.
+    std::string pdf;
+    int printDialogs = 0;
+    int previews = 0;
+    int previewPages = -1;
+    std::vector<QString> errors;
+
+    bool RunRange(CPrintDlgData& data) override
+    {
+        rangeShown.push_back(data);
+        if (rangeOk)
+            data = rangeAnswer;
+        return rangeOk;
+    }
+    bool RunPrintDialog(QPrinter& printer) override
+    {
+        ++printDialogs;
+        if (pdf.empty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    }
+    bool RunPageSetup(QPrinter&) override { return true; }
+    void RunPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override
+    {
+        ++previews;
+        // The program's own preview dialog, looked at and closed by a timer.
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(w); dlg && dlg->isVisible()) {
+                    if (auto* view = dlg->findChild<QPrintPreviewWidget*>())
+                        previewPages = view->pageCount();
+                    dlg->reject();
+                }
+            }
+        });
+        CreateQtPrintUi(nullptr)->RunPreview(printer, paint);
+    }
+    void ShowError(const QString& message) override { errors.push_back(message); }
+};
+
+int PdfPages(const std::string& pdf)
+{
+    std::string info;
+    if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            info.append(buf, n);
+        pclose(p);
+    }
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class PrintCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        m_dir = testenv::MakeTempSubdir(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto ui = std::make_unique<ScriptedPrintUi>();
+        m_ui = ui.get();
+        m_commands = std::make_unique<CPrintCommands>([this] { return m_car.get(); }, std::move(ui));
+    }
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    std::string m_dir;
+    std::unique_ptr<CCar> m_car = MakeCar(130);
+    ScriptedPrintUi* m_ui = nullptr;
+    std::unique_ptr<CPrintCommands> m_commands;
+};
+
+TEST_F(PrintCommands, PrintAsksForTheRangeThenThePrinterAndPrintsIntoAPdf)
+{
+    m_ui->pdf = Path("out.pdf");
+    m_ui->rangeAnswer.m_allJourneys = true;
+    m_commands->OnFilePrint();
+    EXPECT_EQ(m_ui->printDialogs, 1);
+    EXPECT_EQ(m_commands->m_printFirst, 1);
+    EXPECT_EQ(m_commands->m_printLast, 130);
+    ASSERT_TRUE(std::filesystem::exists(m_ui->pdf));
+    EXPECT_EQ(PdfPages(m_ui->pdf), 3);
+    EXPECT_TRUE(m_ui->errors.empty());
+}
+
+TEST_F(PrintCommands, TheRangeDialogOpensWithTheDefaultsEveryTime)
+{
+    m_ui->rangeAnswer.m_firstJourney = 7;
+    m_ui->rangeAnswer.m_lastJourney = 9;
+    m_commands->OnFilePrint();
+    m_commands->OnFilePrintPreview();
+    ASSERT_EQ(m_ui->rangeShown.size(), 2u);
+    for (const CPrintDlgData& d : m_ui->rangeShown) {
+        EXPECT_FALSE(d.m_allJourneys);
+        EXPECT_EQ(d.m_firstJourney, 1u);
+        EXPECT_EQ(d.m_lastJourney, 65u);
+    }
+}
+
+TEST_F(PrintCommands, CancelOrAnEmptyRangeAsksForNoPrinter)
+{
+    m_ui->pdf = Path("never.pdf");
+    m_ui->rangeOk = false;
+    m_commands->OnFilePrint();
+    m_commands->OnFilePrintPreview();
+    m_ui->rangeOk = true;
+    m_car = MakeCar(30);
+    m_ui->rangeAnswer.m_firstJourney = 50; // 50 .. 65 of 30 journeys
+    m_commands->OnFilePrint();
+    m_commands->OnFilePrintDirect();
+    EXPECT_EQ(m_ui->printDialogs, 0);
+    EXPECT_EQ(m_ui->previews, 0);
+    EXPECT_FALSE(std::filesystem::exists(m_ui->pdf));
+    EXPECT_TRUE(m_ui->errors.empty());
+}
+
+TEST_F(PrintCommands, OneJourneyIsPrinted)
+{
+    m_car = MakeCar(1);
+    m_ui->pdf = Path("one.pdf");
+    m_commands->OnFilePrint();
+    EXPECT_EQ(m_commands->m_printFirst, 1);
+    EXPECT_EQ(m_commands->m_printLast, 1);
+    EXPECT_EQ(PdfPages(m_ui->pdf), 1);
+}
+
+TEST_F(PrintCommands, PrintDirectUsesTheCurrentPrinterWithoutItsDialog)
+{
+    m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
+    m_commands->Printer().setOutputFileName(QString::fromStdString(Path("direct.pdf")));
+    m_ui->rangeAnswer.m_firstJourney = 61;
+    m_ui->rangeAnswer.m_lastJourney = 125;
+    m_commands->OnFilePrintDirect();
+    EXPECT_EQ(m_ui->printDialogs, 0);
+    EXPECT_EQ(PdfPages(Path("direct.pdf")), 2);
+}
+
+TEST_F(PrintCommands, PreviewShowsEveryPageOfTheRange)
+{
+    m_ui->rangeAnswer.m_allJourneys = true;
+    m_commands->OnFilePrintPreview();
+    EXPECT_EQ(m_ui->previews, 1);
+    EXPECT_EQ(m_ui->previewPages, 3);
+}
+
+TEST_F(PrintCommands, AJobThePrinterRefusesIsReported)
+{
+    m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
+    m_commands->Printer().setOutputFileName(QString::fromStdString(Path("no/such/dir.pdf")));
+    m_commands->OnFilePrintDirect();
+    ASSERT_EQ(m_ui->errors.size(), 1u);
+}
+
+TEST_F(PrintCommands, PdfSwitchWritesTheRangeWithoutADialog)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        int pages; // -1: no file
+    };
+    const Case cases[] = {
+        {{}, 0, 2},                          // 1 .. 65 by default
+        {{"--all"}, 0, 3},
+        {{"--first", "121", "--last", "200"}, 0, 1},
+        {{"--first", "130", "--last", "130"}, 0, 1},
+        {{"--first", "131"}, 1, -1},         // beyond the list: nothing printed
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = Path(("out" + std::to_string(n++) + ".pdf").c_str());
+        std::vector<std::string> args = {"--pdf", out, "logbook"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        PrintSwitches sw;
+        std::string error;
+        ASSERT_TRUE(ParsePrintSwitches(args, sw, error)) << error;
+        EXPECT_EQ(RunPdfSwitch(sw, *m_car), c.status);
+        if (c.pages < 0)
+            EXPECT_FALSE(std::filesystem::exists(out));
+        else
+            EXPECT_EQ(PdfPages(out), c.pages);
+    }
+    EXPECT_TRUE(m_ui->rangeShown.empty());
+}
+
+TEST_F(PrintCommands, PrintToAMissingPrinterIsReported)
+{
+    PrintSwitches sw;
+    std::string error;
+    ASSERT_TRUE(ParsePrintSwitches({"-pt", "logbook", "No Such Printer 42"}, sw, error));
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 1);
+    ASSERT_EQ(m_ui->errors.size(), 1u);
+    EXPECT_NE(m_ui->errors[0].indexOf("No Such Printer 42"), -1);
+    EXPECT_TRUE(m_ui->rangeShown.empty());
+}
+
+TEST_F(PrintCommands, PrintSwitchAsksForTheRangeAndPrints)
+{
+    // The default printer stands in as a PDF file here.
+    m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
+    m_commands->Printer().setOutputFileName(QString::fromStdString(Path("p.pdf")));
+    PrintSwitches sw;
+    std::string error;
+    ASSERT_TRUE(ParsePrintSwitches({"-p", "logbook"}, sw, error));
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+    EXPECT_EQ(m_ui->rangeShown.size(), 1u);
+    EXPECT_EQ(PdfPages(Path("p.pdf")), 2);
+    m_ui->rangeOk = false; // cancelled: nothing printed, not a failure
+    EXPECT_EQ(RunPrintSwitch(sw, *m_commands), 0);
+}
+
+TEST(PrintSwitches, Parsing)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        PrintSwitches::Kind kind;
+        std::string file, printer, output;
+        bool all;
+        unsigned first, last;
+    };
+    using K = PrintSwitches::Kind;
+    const Case cases[] = {
+        {{}, true, K::None, "", "", "", false, 1, 65},
+        {{"logbook.jzd"}, true, K::None, "", "", "", false, 1, 65},
+        {{"-p", "a.jzd"}, true, K::Print, "a.jzd", "", "", false, 1, 65},
+        {{"/p", "a.jzd"}, true, K::Print, "a.jzd", "", "", false, 1, 65},
+        {{"-pt", "a.jzd", "Office"}, true, K::PrintTo, "a.jzd", "Office", "", false, 1, 65},
+        {{"/pt", "a.jzd", "Office"}, true, K::PrintTo, "a.jzd", "Office", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a.jzd"}, true, K::Pdf, "a.jzd", "", "o.pdf", false, 1, 65},
+        {{"--pdf", "o.pdf", "a.jzd", "--all"}, true, K::Pdf, "a.jzd", "", "o.pdf", true, 1, 65},
+        {{"--pdf", "--first", "61", "o.pdf", "--last", "120", "a.jzd"}, true, K::Pdf, "a.jzd", "",
+         "o.pdf", false, 61, 120},
+        {{"-p"}, false, K::None, "", "", "", false, 1, 65},
+        {{"-p", "a", "b"}, false, K::None, "", "", "", false, 1, 65},
+        {{"-pt", "a"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--first"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--first", "0"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--last", "x"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--all", "--first", "2"}, false, K::None, "", "", "", false, 1, 65},
+        {{"--pdf", "o.pdf", "a", "--copies", "2"}, false, K::None, "", "", "", false, 1, 65},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        PrintSwitches sw;
+        std::string error;
+        ASSERT_EQ(ParsePrintSwitches(c.args, sw, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(sw.kind, c.kind);
+        EXPECT_EQ(sw.file, c.file);
+        EXPECT_EQ(sw.printer, c.printer);
+        EXPECT_EQ(sw.output, c.output);
+        EXPECT_EQ(sw.range.m_allJourneys, c.all);
+        EXPECT_EQ(sw.range.m_firstJourney, c.first);
+        EXPECT_EQ(sw.range.m_lastJourney, c.last);
+    }
+    PrintSwitches sw;
+    std::string error;
+    EXPECT_FALSE(ParsePrintSwitches({"--pdf", "o.pdf", "a", "--first", "10001"}, sw, error));
+    EXPECT_NE(error.find("Please enter an integer between 1 and 10000."), std::string::npos) << error;
+}
+
+} // namespace

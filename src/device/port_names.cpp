@@ -273,7 +273,10 @@ bool CIniFile::Save(const std::string& path, std::string* error) const
         return false;
     }
     const std::string text = Text();
-    bool ok = ::fchmod(fd, 0600) == 0;
+    // Keep the mode of the file it replaces; a new one is the user's alone.
+    struct stat st{};
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+    bool ok = ::fchmod(fd, mode) == 0;
     std::size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);

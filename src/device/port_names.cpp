@@ -99,7 +99,7 @@ std::string SettingsFilePath()
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : ".") + "/.config";
     }
-    return base + "/Local AppWizard-Generated Applications/Jizdopis.conf";
+    return base + "/Local AppWizard-Generated Applications/Jizdopis.ini";
 }
 
 bool IsComName(const std::string& name)

@@ -8,7 +8,7 @@
 // stand for.  The mapping lives in the program's settings file, section
 // [Ports], keys COM1 .. COM4, so that the desktop program and the
 // command-line tool agree:
-//   $XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Jizdopis.conf
+//   $XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Jizdopis.ini
 // ($HOME/.config when XDG_CONFIG_HOME is not set).  Without a setting COM1 ..
 // COM4 are /dev/ttyS0 .. /dev/ttyS3.  Any other name is a device path.
 

@@ -15,7 +15,7 @@ TEST(PortNames, DefaultsAndPaths)
     EXPECT_EQ(PortDevicePath("COM4"), "/dev/ttyS3");
     EXPECT_EQ(PortDevicePath("COM5"), "COM5");
     EXPECT_EQ(PortDevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
-    EXPECT_NE(SettingsFilePath().find("/Local AppWizard-Generated Applications/Jizdopis.conf"), std::string::npos);
+    EXPECT_NE(SettingsFilePath().find("/Local AppWizard-Generated Applications/Jizdopis.ini"), std::string::npos);
     EXPECT_EQ(SettingsFilePath().rfind(std::getenv("XDG_CONFIG_HOME"), 0), 0u);
 }
 

@@ -33,16 +33,10 @@
 #include "res/resource.h"
 #include "unit_sim.h"
 
+#include "support/qt_test_app.h"
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_download_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testenv::QtApp(); }
 
 // The main window: counts its paintings.
 class CPaintCounter : public QWidget {

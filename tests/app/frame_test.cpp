@@ -33,15 +33,13 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
+#include "support/qt_test_app.h"
 namespace {
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "test_app_frame";
-    static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
+        auto* a = &testenv::QtApp();
         // Settings in the test's own folder, in the program's format.
         CJizdopisApp::ConfigureSettings();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,

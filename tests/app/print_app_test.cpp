@@ -25,16 +25,10 @@
 #include "support/test_env.h"
 #include "view/print_dlg.h"
 
+#include "support/qt_test_app.h"
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_print_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testenv::QtApp(); }
 
 void AddJourneys(CCar& car, int n)
 {

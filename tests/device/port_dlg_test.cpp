@@ -9,16 +9,10 @@
 
 #include "device/qt_port_dlg.h"
 
+#include "support/qt_test_app.h"
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_port_dlg";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testenv::QtApp(); }
 
 TEST(PortDlg, HasItsControlsAndNoCancel)
 {

@@ -23,28 +23,11 @@
 #include "model/car.h"
 #include "view/car_info.h"
 
+#include "support/qt_test_app.h"
 namespace {
 
-// One application for the whole test binary, gone before the program exits.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_dialogs_qt";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication* m_app = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_qt =
+    ::testing::AddGlobalTestEnvironment(new testenv::QtAppEnvironment);
 
 std::int32_t Start(int y, int mo, int d, int h, int mi)
 {

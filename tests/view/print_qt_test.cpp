@@ -21,16 +21,10 @@
 #include "view/print_dlg.h"
 #include "view/print_job.h"
 
+#include "support/qt_test_app.h"
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_print_qt";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testenv::QtApp(); }
 
 std::unique_ptr<CCar> MakeCar(int n)
 {

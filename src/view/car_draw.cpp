@@ -2,6 +2,7 @@
 #include <string>
 
 #include "model/car.h"
+#include "model/working_time.h"
 #include "view/list_layout.h"
 #include "view/surface.h"
 
@@ -15,20 +16,19 @@ std::string FormatNumber(int number)
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-// The text colour of a row, set step by step: outside the working time,
-// inside it, then the weekend days that are not working days, which win over
-// the hour.
-void SetRowTextColour(IDrawSurface& dc, const CCar& car, const CTime& start, int from, int to)
+// The text colour of a row, set step by step as the working-time rule
+// decides: outside the working time, inside it, then the weekend days that
+// are not working days, which win over the hour.
+void SetRowTextColour(IDrawSurface& dc, const WorkingTime& work, const CTime& start)
 {
     using namespace listlayout;
     dc.SetTextColor(kOutsideWorkText);
-    const int t = start.GetHour() * 60 + start.GetMinute();
-    if (from <= t && t <= to)
+    if (work.WithinHours(start.GetHour() * 60 + start.GetMinute()))
         dc.SetTextColor(kHeaderText);
     const int weekday = start.GetDayOfWeek();
-    if (!car.m_saturday && weekday == 7)
+    if (work.SaturdayOff(weekday))
         dc.SetTextColor(kSaturdayText);
-    if (!car.m_sunday && weekday == 1)
+    if (work.SundayOff(weekday))
         dc.SetTextColor(kSundayText);
 }
 
@@ -60,8 +60,7 @@ int CCar::Draw(IDrawSurface& dc)
 
     const CTime base = BaseInstant();
     m_count = m_journeys.GetCount();
-    const int from = m_workFrom.GetHour() * 60 + m_workFrom.GetMinute();
-    const int to = m_workTo.GetHour() * 60 + m_workTo.GetMinute();
+    const WorkingTime work = WorkingTime::Of(*this);
 
     dc.SetTextColor(kHeaderText);
     for (const Column& c : kColumns)
@@ -76,7 +75,7 @@ int CCar::Draw(IDrawSurface& dc)
         const CTime start = base.AddMinutes(j->m_start);
 
         dc.SetBkColor(kRowBackground);
-        SetRowTextColour(dc, *this, start, from, to);
+        SetRowTextColour(dc, work, start);
 
         Rgb band;
         if (BandColour(j->m_type, band))

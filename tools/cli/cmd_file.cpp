@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "journey_csv.h"
 #include "journey_json.h"
 #include "model/document_file.h"
 #include "model/text.h"
@@ -84,45 +85,6 @@ std::string Duration(std::uint32_t minutes)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%u:%02u", minutes / 60, minutes % 60);
     return buf;
-}
-
-std::string CsvText(const std::string& cp1250)
-{
-    std::string s = Cp1250ToUtf8(cp1250);
-    // A spreadsheet would take a cell that begins like a formula for one.
-    if (!s.empty() && std::strchr("=+-@\t\r", s[0]) != nullptr)
-        s.insert(0, "'");
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-std::string CarToCsv(const CCar& car)
-{
-    std::string out = "\xEF\xBB\xBF"; // UTF-8 byte order mark: spreadsheets then read UTF-8
-    out += "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n";
-    int number = 0;
-    for (const auto& j : car.m_journeys) {
-        const char letter = TypeLetter(j->m_type);
-        out += std::to_string(++number);
-        out += ';';
-        out += letter ? std::string(1, letter) : std::string();
-        out += ';' + std::to_string(j->m_type);
-        out += ';' + CsvText(j->m_destination);
-        out += ';' + CsvText(j->m_driver);
-        out += ';' + std::to_string(j->m_distance);
-        out += ';' + std::to_string(j->m_duration);
-        out += ';' + FormatStart(j->m_start);
-        out += ';' + std::to_string(j->m_start);
-        out += ';' + CsvText(j->m_pause);
-        out += "\r\n";
-    }
-    return out;
 }
 
 const char kExportSynopsis[] = "FILE --format json|csv [-o OUT]";

@@ -10,5 +10,6 @@ using Args = std::vector<std::string>;
 int CmdShow(const Args& args);
 int CmdExport(const Args& args);
 int CmdImport(const Args& args);
+int CmdReport(const Args& args);
 int CmdDownload(const Args& args);
 int CmdPort(const Args& args);

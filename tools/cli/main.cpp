@@ -12,6 +12,8 @@ const char kUsage[] =
     "  show FILE                                 the car and its journeys as a table\n"
     "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
+    "  report FILE [--by month|driver|type|day] [--from DATE] [--to DATE]\n"
+    "         [--format table|csv|json] [-o OUT] the totals of a period\n"
     "  download --port PORT [--into FILE] [--retries N]\n"
     "                                            journeys from the logbook unit\n"
     "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n"
@@ -32,6 +34,7 @@ const Command kCommands[] = {
     {"show", CmdShow},
     {"export", CmdExport},
     {"import", CmdImport},
+    {"report", CmdReport},
     {"download", CmdDownload},
     {"port", CmdPort},
 };

@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CCar;
+
+// Totals of the journeys of a period, for the accountant and the driver's
+// pay: how many journeys, how far, how long, and how much of it started
+// outside the car's working time (the rule that colours the list).
+
+// A local calendar date.
+struct CDate {
+    int year = 0;
+    int month = 0; // 1..12
+    int day = 0;   // 1..31
+    int Key() const { return year * 10000 + month * 100 + day; }
+    friend bool operator==(const CDate&, const CDate&) = default;
+};
+
+// Strict "YYYY-MM-DD" of a date that exists (year 1900 to 9999); false
+// otherwise.
+bool ParseDate(std::string_view text, CDate& out);
+// "YYYY-MM-DD".
+std::string FormatDate(const CDate& date);
+// "DD.MM.YYYY", as the list shows dates.
+std::string FormatDateCz(const CDate& date);
+int DaysInMonth(int year, int month);
+// Today's local date.
+CDate Today();
+
+enum class SummaryGrouping { Month, Driver, Type, Day };
+// "month", "driver", "type", "day".
+const char* GroupingName(SummaryGrouping by);
+bool ParseGrouping(std::string_view name, SummaryGrouping& out);
+
+// From and to (local dates of the journeys' starts, both included); a bound
+// not given leaves that side open.  From after to is a period without days.
+struct SummaryPeriod {
+    std::optional<CDate> from;
+    std::optional<CDate> to;
+    bool IsAll() const { return !from && !to; }
+    friend bool operator==(const SummaryPeriod&, const SummaryPeriod&) = default;
+};
+
+// The quick choices of the summary window, relative to today.
+enum class QuickPeriod { ThisMonth, LastMonth, ThisYear, LastYear, All };
+SummaryPeriod QuickChoice(QuickPeriod choice, const CDate& today);
+
+struct SummaryTotals {
+    std::int64_t journeys = 0;
+    std::int64_t distance = 0;        // km
+    std::int64_t duration = 0;        // minutes
+    std::int64_t outsideJourneys = 0; // started outside the working time
+    std::int64_t outsideDistance = 0; // km of those
+    void Add(const SummaryTotals& other);
+    friend bool operator==(const SummaryTotals&, const SummaryTotals&) = default;
+};
+
+// The type groups, in their order.
+inline constexpr const char* kTypeKeys[] = {"B", "J", "P", "S", "other"};
+
+struct SummaryGroup {
+    // "YYYY-MM" for a month, "YYYY-MM-DD" for a day, the driver's name
+    // (Windows-1250), or the type letter B, J, P, S or "other".
+    std::string key;
+    SummaryTotals totals;
+    int firstIndex = -1; // list index of the group's first journey
+};
+
+struct CSummary {
+    SummaryGrouping by = SummaryGrouping::Month;
+    SummaryPeriod period;
+    // Only groups that hold a journey: months and days in time order,
+    // drivers in Czech alphabetical order, types B, J, P, S, other.
+    std::vector<SummaryGroup> groups;
+    SummaryTotals total;
+    int firstIndex = -1; // list index of the period's first journey, -1 for none
+    int lastIndex = -1;  // and of its last one
+};
+
+// Goes through the car's journeys once.  cancelled is asked now and then
+// (it may be empty); when it says true the work stops and the result is
+// false.
+bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& period, CSummary& out,
+                    const std::function<bool()>& cancelled = {});
+CSummary ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& period);
+
+// Minutes as hours and minutes, the hours running past 24: "125:30".
+std::string FormatHours(std::int64_t minutes);
+
+// The period for people: "01.01.2024 – 31.01.2024", "od 01.01.2024",
+// "do 31.01.2024" or "všechny cesty" (UTF-8).
+std::string PeriodText(const SummaryPeriod& period);
+
+// The key of a group for people (UTF-8): "leden 2024", "01.02.2024", the
+// driver, "J – uskutečněná cesta", "jiný typ".
+std::string GroupDisplayKey(SummaryGrouping by, const std::string& key);
+
+// The totals in one line (UTF-8), as printed under a period's journeys.
+std::string TotalsLine(const SummaryTotals& totals);
+
+// Shows the journey at a list index in the list: its page and row become
+// the shown page and the selection.  False (nothing changed) outside the
+// list.
+bool ShowJourneyInList(CCar& car, int index);

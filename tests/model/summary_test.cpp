@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "model/car.h"
+#include "model/czech_collate.h"
+#include "model/summary.h"
+#include "model/text.h"
+#include "support/summary_fixture.h"
+
+namespace {
+
+using summaryfixture::MakeCar;
+
+struct Expected {
+    std::string key; // UTF-8
+    SummaryTotals totals;
+};
+
+std::vector<Expected> Groups(const CSummary& s)
+{
+    std::vector<Expected> out;
+    for (const SummaryGroup& g : s.groups)
+        out.push_back({s.by == SummaryGrouping::Driver ? Cp1250ToUtf8(g.key) : g.key, g.totals});
+    return out;
+}
+
+bool operator==(const Expected& a, const Expected& b) { return a.key == b.key && a.totals == b.totals; }
+
+void PrintTo(const Expected& e, std::ostream* os)
+{
+    *os << e.key << " {" << e.totals.journeys << ", " << e.totals.distance << ", " << e.totals.duration << ", "
+        << e.totals.outsideJourneys << ", " << e.totals.outsideDistance << "}";
+}
+
+SummaryPeriod Period(const char* from, const char* to)
+{
+    SummaryPeriod p;
+    CDate d;
+    if (from && ParseDate(from, d))
+        p.from = d;
+    if (to && ParseDate(to, d))
+        p.to = d;
+    return p;
+}
+
+// --- the hand-counted totals ---------------------------------------------------
+
+TEST(Summary, ByMonthSplitsAtMidnightOfTheLastDay)
+{
+    auto car = MakeCar();
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Month, SummaryPeriod());
+    const std::vector<Expected> expected{
+        {"2024-01", {1, 10, 30, 1, 10}},
+        {"2024-02", {7, 220, 395, 3, 40}},
+        {"2024-03", {2, 95, 1540, 1, 70}},
+        {"2024-10", {2, 20, 37, 1, 8}},
+    };
+    EXPECT_EQ(Groups(s), expected);
+    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128}));
+    EXPECT_EQ(FormatHours(s.total.duration), "33:22");
+    EXPECT_EQ(s.firstIndex, 0);
+    EXPECT_EQ(s.lastIndex, 11);
+    // The first journey of a group is where the list shows it.
+    EXPECT_EQ(s.groups[1].firstIndex, 1);
+    EXPECT_EQ(s.groups[2].firstIndex, 8);
+}
+
+TEST(Summary, ByDriverInCzechOrder)
+{
+    auto car = MakeCar();
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Driver, SummaryPeriod());
+    const std::vector<Expected> expected{
+        {"Cibulka", {2, 55, 95, 0, 0}},  {"Čermák", {1, 20, 45, 1, 20}}, {"Hrubý", {1, 5, 10, 1, 5}},
+        {"Chalupa", {2, 48, 102, 1, 8}}, {"Rybář", {1, 15, 20, 1, 15}},  {"Řezník", {1, 50, 100, 0, 0}},
+        {"Šimek", {2, 22, 55, 1, 10}},   {"Zeman", {1, 60, 70, 0, 0}},   {"Žák", {1, 70, 1505, 1, 70}},
+    };
+    EXPECT_EQ(Groups(s), expected);
+    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128}));
+}
+
+TEST(Summary, ByTypeWithOtherCodesLast)
+{
+    auto car = MakeCar();
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Type, SummaryPeriod());
+    const std::vector<Expected> expected{
+        {"B", {1, 30, 60, 0, 0}},     {"J", {7, 202, 1760, 4, 115}}, {"P", {2, 48, 102, 1, 8}},
+        {"S", {1, 5, 10, 1, 5}},      {"other", {1, 60, 70, 0, 0}},
+    };
+    EXPECT_EQ(Groups(s), expected);
+}
+
+TEST(Summary, ByDayWithinAPeriodBothDaysIncluded)
+{
+    auto car = MakeCar();
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Day, Period("2024-02-01", "2024-02-04"));
+    const std::vector<Expected> expected{
+        {"2024-02-01", {4, 95, 205, 2, 25}},
+        {"2024-02-03", {2, 65, 120, 1, 15}},
+        {"2024-02-04", {1, 60, 70, 0, 0}},
+    };
+    EXPECT_EQ(Groups(s), expected);
+    EXPECT_EQ(s.total, (SummaryTotals{7, 220, 395, 3, 40}));
+    EXPECT_EQ(s.firstIndex, 1);
+    EXPECT_EQ(s.lastIndex, 7);
+}
+
+struct WeekendCase {
+    const char* name;
+    bool saturday, sunday;
+    SummaryTotals total;
+};
+
+class SummaryWeekend : public ::testing::TestWithParam<WeekendCase> {};
+
+TEST_P(SummaryWeekend, OutsideTheWorkingTimeFollowsTheWeekendFlags)
+{
+    const WeekendCase& c = GetParam();
+    auto car = MakeCar(c.saturday, c.sunday);
+    EXPECT_EQ(ComputeSummary(*car, SummaryGrouping::Month, SummaryPeriod()).total, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Summary, SummaryWeekend,
+                         ::testing::Values(WeekendCase{"BothWorking", true, true, {12, 345, 2002, 6, 128}},
+                                           WeekendCase{"SaturdayOff", false, true, {12, 345, 2002, 7, 178}},
+                                           WeekendCase{"WeekendOff", false, false, {12, 345, 2002, 10, 275}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PeriodCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    SummaryTotals total;
+};
+
+class SummaryPeriods : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(SummaryPeriods, PeriodBoundsAreLocalStartDates)
+{
+    const PeriodCase& c = GetParam();
+    auto car = MakeCar();
+    EXPECT_EQ(ComputeSummary(*car, SummaryGrouping::Month, Period(c.from, c.to)).total, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, SummaryPeriods,
+    ::testing::Values(PeriodCase{"UpToTheLastDayOfJanuary", nullptr, "2024-01-31", {1, 10, 30, 1, 10}},
+                      PeriodCase{"FromTheFirstDayOfFebruary", "2024-02-01", nullptr, {11, 335, 1972, 5, 118}},
+                      PeriodCase{"SpringChangeDay", "2024-03-31", "2024-03-31", {2, 95, 1540, 1, 70}},
+                      PeriodCase{"AutumnChangeDay", "2024-10-27", "2024-10-27", {2, 20, 37, 1, 8}},
+                      PeriodCase{"NoJourneys", "2024-05-01", "2024-05-31", {}},
+                      PeriodCase{"FromAfterTo", "2024-03-01", "2024-02-01", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Summary, EmptyPeriodHasNoGroups)
+{
+    auto car = MakeCar();
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Day, Period("2024-05-01", "2024-05-31"));
+    EXPECT_TRUE(s.groups.empty());
+    EXPECT_EQ(s.firstIndex, -1);
+}
+
+TEST(Summary, CancelledComputationGivesNoResult)
+{
+    CCar car;
+    for (int i = 0; i < 200000; ++i)
+        car.m_journeys.AddTail(std::make_unique<CJourney>(i));
+    CSummary s;
+    EXPECT_FALSE(ComputeSummary(car, SummaryGrouping::Month, SummaryPeriod(), s, [] { return true; }));
+    EXPECT_TRUE(ComputeSummary(car, SummaryGrouping::Month, SummaryPeriod(), s, [] { return false; }));
+    EXPECT_EQ(s.total.journeys, 200000);
+}
+
+// --- dates, periods, texts -------------------------------------------------------
+
+TEST(Summary, DatesAreStrictAndMustExist)
+{
+    CDate d;
+    EXPECT_TRUE(ParseDate("2024-02-29", d));
+    EXPECT_EQ(d, (CDate{2024, 2, 29}));
+    for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "2024-1-01", "24-01-01", "2024-01-32",
+                            "2024/01/01", "", "2024-01-01x"})
+        EXPECT_FALSE(ParseDate(bad, d)) << bad;
+}
+
+TEST(Summary, QuickChoicesAroundTheTurnOfTheYear)
+{
+    const CDate today{2024, 1, 15};
+    EXPECT_EQ(QuickChoice(QuickPeriod::ThisMonth, today), Period("2024-01-01", "2024-01-31"));
+    EXPECT_EQ(QuickChoice(QuickPeriod::LastMonth, today), Period("2023-12-01", "2023-12-31"));
+    EXPECT_EQ(QuickChoice(QuickPeriod::ThisYear, today), Period("2024-01-01", "2024-12-31"));
+    EXPECT_EQ(QuickChoice(QuickPeriod::LastYear, today), Period("2023-01-01", "2023-12-31"));
+    EXPECT_TRUE(QuickChoice(QuickPeriod::All, today).IsAll());
+    EXPECT_EQ(QuickChoice(QuickPeriod::LastMonth, CDate{2024, 3, 31}), Period("2024-02-01", "2024-02-29"));
+}
+
+TEST(Summary, TextsForPeople)
+{
+    EXPECT_EQ(FormatHours(7530), "125:30");
+    EXPECT_EQ(FormatHours(5), "0:05");
+    EXPECT_EQ(PeriodText(Period("2024-01-01", "2024-01-31")), "01.01.2024 – 31.01.2024");
+    EXPECT_EQ(PeriodText(SummaryPeriod()), "všechny cesty");
+    EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Month, "2024-03"), "březen 2024");
+    EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Day, "2024-03-05"), "05.03.2024");
+    EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Type, "other"), "jiný typ");
+    EXPECT_EQ(TotalsLine(SummaryTotals{12, 345, 2002, 6, 128}),
+              "Celkem: cest 12, 345 km, doba 33:22; mimo pracovní dobu: cest 6, 128 km");
+}
+
+TEST(Summary, ShowJourneyInListSetsPageAndRow)
+{
+    CCar car;
+    for (int i = 0; i < 250; ++i)
+        car.InsertSorted(std::make_unique<CJourney>(i));
+    ASSERT_TRUE(ShowJourneyInList(car, 234));
+    EXPECT_EQ(car.m_first, 200);
+    EXPECT_EQ(car.m_selected, 34);
+    EXPECT_EQ(car.GetSelected(), car.m_journeys.GetAt(234));
+    EXPECT_FALSE(ShowJourneyInList(car, 250));
+    EXPECT_EQ(car.m_first, 200);
+}
+
+// --- Czech order -------------------------------------------------------------------
+
+TEST(CzechCollation, LettersOfTheirOwnAndTies)
+{
+    // Each text sorts before the next one.
+    const char* ordered[] = {"",      "Adam",  "Ádam",  "Bedřich", "Cyril",   "Čapek",  "Ďáblík",  "Dušan",
+                             "Hugo",  "Chrudoš", "Igor", "Radek",   "Rudolf",  "Řehoř",  "Sedlák",  "Stanislav",
+                             "Šárka", "Tomáš",  "Zbyněk", "Zuzana", "Žaneta"};
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+        const std::string a = Utf8ToCp1250(ordered[i]), b = Utf8ToCp1250(ordered[i + 1]);
+        EXPECT_LT(CompareCzech(a, b), 0) << ordered[i] << " < " << ordered[i + 1];
+        EXPECT_GT(CompareCzech(b, a), 0) << ordered[i + 1] << " > " << ordered[i];
+    }
+    EXPECT_LT(CompareCzech("novak", "Novak"), 0);       // lower case first when all else ties
+    EXPECT_LT(CompareCzech("Novak", "Nov\xE1k"), 0);    // the accent breaks the tie after the letters
+    EXPECT_LT(CompareCzech("Nov\xE1k", "Novakova"), 0); // the letters count first
+    EXPECT_LT(CompareCzech("Jan 2", "Jana"), 0);
+    EXPECT_EQ(CompareCzech("Chalupa", "Chalupa"), 0);
+}
+
+} // namespace

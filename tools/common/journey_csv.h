@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "model/car.h"
+
+// The journeys for a spreadsheet set to Czech (LibreOffice Calc, Excel), the
+// bytes `jizdopis-cli export --format csv` writes: UTF-8 with a byte order
+// mark, fields separated by ';', lines ended by CRLF, a header row with the
+// JSON names, texts in double quotes with a quote doubled, numbers and the
+// start bare.  A text that begins like a formula gets a leading '.
+std::string CarToCsv(const CCar& car);
+
+// One text field of that dialect, from Windows-1250.
+std::string CsvText(const std::string& cp1250);
+// The same from UTF-8.
+std::string CsvTextUtf8(std::string utf8);

@@ -1,0 +1,236 @@
+// jizdopis-cli report end to end: the built tool on the hand-counted logbook.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "model/document_file.h"
+#include "support/summary_fixture.h"
+#include "support/test_env.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun Cli(const std::vector<std::string>& args)
+{
+    const std::string dir = testenv::MakeTempSubdir("run");
+    const std::string outPath = dir + "/out", errPath = dir + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string exe = JIZDOPIS_CLI;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    CliRun r;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = testenv::ReadFile(outPath);
+    r.err = testenv::ReadFile(errPath);
+    return r;
+}
+
+class ReportCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_file = testenv::MakeTempSubdir("doc") + "/car.jzd";
+        ASSERT_TRUE(SaveDocument(m_file, *summaryfixture::MakeCar()).Ok());
+    }
+    std::string m_file;
+};
+
+TEST_F(ReportCli, JsonByMonthWhole)
+{
+    const CliRun r = Cli({"report", m_file, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, R"({
+  "plate": "3B7 1234",
+  "from": null,
+  "to": null,
+  "by": "month",
+  "groups": [
+    {
+      "key": "2024-01",
+      "journeys": 1,
+      "distance": 10,
+      "duration": 30,
+      "outsideJourneys": 1,
+      "outsideDistance": 10
+    },
+    {
+      "key": "2024-02",
+      "journeys": 7,
+      "distance": 220,
+      "duration": 395,
+      "outsideJourneys": 3,
+      "outsideDistance": 40
+    },
+    {
+      "key": "2024-03",
+      "journeys": 2,
+      "distance": 95,
+      "duration": 1540,
+      "outsideJourneys": 1,
+      "outsideDistance": 70
+    },
+    {
+      "key": "2024-10",
+      "journeys": 2,
+      "distance": 20,
+      "duration": 37,
+      "outsideJourneys": 1,
+      "outsideDistance": 8
+    }
+  ],
+  "total": {
+    "journeys": 12,
+    "distance": 345,
+    "duration": 2002,
+    "outsideJourneys": 6,
+    "outsideDistance": 128
+  }
+}
+)");
+}
+
+TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
+{
+    const CliRun r = Cli({"report", m_file, "--by", "driver", "--from", "2024-02-03", "--to=2024-03-31", "--format=json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, R"({
+  "plate": "3B7 1234",
+  "from": "2024-02-03",
+  "to": "2024-03-31",
+  "by": "driver",
+  "groups": [
+    {
+      "key": "Cibulka",
+      "journeys": 1,
+      "distance": 25,
+      "duration": 35,
+      "outsideJourneys": 0,
+      "outsideDistance": 0
+    },
+    {
+      "key": "Rybář",
+      "journeys": 1,
+      "distance": 15,
+      "duration": 20,
+      "outsideJourneys": 1,
+      "outsideDistance": 15
+    },
+    {
+      "key": "Řezník",
+      "journeys": 1,
+      "distance": 50,
+      "duration": 100,
+      "outsideJourneys": 0,
+      "outsideDistance": 0
+    },
+    {
+      "key": "Zeman",
+      "journeys": 1,
+      "distance": 60,
+      "duration": 70,
+      "outsideJourneys": 0,
+      "outsideDistance": 0
+    },
+    {
+      "key": "Žák",
+      "journeys": 1,
+      "distance": 70,
+      "duration": 1505,
+      "outsideJourneys": 1,
+      "outsideDistance": 70
+    }
+  ],
+  "total": {
+    "journeys": 5,
+    "distance": 220,
+    "duration": 1730,
+    "outsideJourneys": 2,
+    "outsideDistance": 85
+  }
+}
+)");
+}
+
+TEST_F(ReportCli, CsvByTypeInTheExportDialect)
+{
+    const std::string out = testenv::MakeTempSubdir("csv") + "/types.csv";
+    const CliRun r = Cli({"report", m_file, "--by", "type", "--format", "csv", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testenv::ReadFile(out), "\xEF\xBB\xBF"
+                                      "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n"
+                                      "\"B\";1;30;60;0;0\r\n"
+                                      "\"J\";7;202;1760;4;115\r\n"
+                                      "\"P\";2;48;102;1;8\r\n"
+                                      "\"S\";1;5;10;1;5\r\n"
+                                      "\"other\";1;60;70;0;0\r\n"
+                                      "\"total\";12;345;2002;6;128\r\n");
+}
+
+TEST_F(ReportCli, TableByDayShowsHoursPastADay)
+{
+    const CliRun r = Cli({"report", m_file, "--by", "day", "--from", "2024-03-31", "--to", "2024-03-31"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Plate:  3B7 1234\n"
+                     "Period: 2024-03-31 to 2024-03-31\n"
+                     "\n"
+                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km\n"
+                     "2024-03-31         2          95       25:40                 1            70\n"
+                     "Total              2          95       25:40                 1            70\n");
+}
+
+struct BadArgs {
+    std::vector<std::string> args;
+    int status;
+};
+
+TEST_F(ReportCli, BadDatesAreErrorsAndAnEmptyPeriodIsAnEmptyResult)
+{
+    const BadArgs cases[] = {
+        {{"--from", "2024-02-30"}, 2}, {{"--to", "31.01.2024"}, 2}, {{"--by", "week"}, 2},
+        {{"--format", "xml"}, 2},      {{"--from"}, 2},
+    };
+    for (const BadArgs& c : cases) {
+        std::vector<std::string> args{"report", m_file};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_NE(r.err, "") << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+    }
+    const CliRun empty = Cli({"report", m_file, "--from", "2024-03-01", "--to", "2024-02-01", "--format", "csv"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "\xEF\xBB\xBF"
+                         "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n"
+                         "\"total\";0;0;0;0;0\r\n");
+    const CliRun help = Cli({"report", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("empty result"), std::string::npos);
+}
+
+} // namespace

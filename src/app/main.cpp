@@ -10,6 +10,7 @@
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
 #include "app/pdf_command.h"
+#include "app/report_command.h"
 
 namespace {
 // JIZDOPIS_SCREENSHOT=FILE: once the window is shown, save a picture of the
@@ -36,7 +37,8 @@ void ScheduleScreenshot()
 
 int main(int argc, char** argv)
 {
-    if (WantsPdfCommand(argc, argv)) {
+    const bool reportPdf = WantsReportPdfCommand(argc, argv);
+    if (reportPdf || WantsPdfCommand(argc, argv)) {
         // No window is shown: no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
         const QStringList all = QCoreApplication::arguments();
         for (int i = 1; i < all.size(); ++i)
             args.push_back(all[i].toStdString());
-        return RunPdfCommand(args);
+        return reportPdf ? RunReportPdfCommand(args) : RunPdfCommand(args);
     }
     QApplication qapp(argc, argv);
     CJizdopisApp app;

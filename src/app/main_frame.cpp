@@ -16,6 +16,7 @@
 #include "app/jizdopis_doc.h"
 #include "app/key_state.h"
 #include "app/recent_files.h"
+#include "app/summary_commands.h"
 #include "model/trace.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -135,6 +136,9 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(Action(ID_FILE_PRINT));
     m_fileMenu->addAction(Action(ID_FILE_PRINT_PREVIEW));
     m_fileMenu->addAction(Action(ID_FILE_PRINT_SETUP));
+    m_fileMenu->addSeparator();
+    // Totals and export of a period (app/summary_commands.cpp).
+    InstallSummaryCommands(*this, m_doc, m_fileMenu);
     m_fileMenu->addSeparator();
     m_mruPlaceholder = m_fileMenu->addAction(QStringLiteral("Poslední soubory"));
     m_mruPlaceholder->setProperty(kIdProperty, ID_FILE_MRU_FILE1);

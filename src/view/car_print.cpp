@@ -6,6 +6,7 @@
 #include "model/car.h"
 #include "model/text.h"
 #include "view/surface.h"
+#include "view/summary_print.h"
 
 namespace {
 
@@ -67,10 +68,13 @@ void BeginPage(IPrintSurface& dc, const std::string& plate)
         Line(dc, kLeft, y, kRight, y);
 }
 
-// The grid of a page with the given number of rows, its number, its end.
-void EndPage(IPrintSurface& dc, int rows, int pageNumber)
+// The grid of a page with the given number of rows, a line of text under
+// the last row if there is one, the page's number, its end.
+void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& under = std::string())
 {
     const int e = kFirstRowY + 5 + kRowHeight * rows;
+    if (!under.empty())
+        dc.TextOut(kNumberX, e + 15, under);
     Line(dc, kLeft, kTop, kLeft, e);
     Line(dc, kRight, kTop, kRight, e);
     for (int x : kInnerLines)
@@ -106,13 +110,13 @@ void PrintRow(IPrintSurface& dc, const CJourney& j, int number, int y, const CTi
         dc.TextOut(kDurationX, y, FormatDuration(j.m_duration));
 }
 
-} // namespace
-
-void CCar::Print(IPrintSurface& dc, int first, int last)
+// Journeys first .. last onto pages of 60; the text under (if any) follows
+// the last row.
+void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& under)
 {
     // A job is begun only when there is something to put on its pages: an
     // empty range gives no job at all rather than a page without a start.
-    if (first < 1 || first > last || m_journeys.GetAt(first - 1) == nullptr)
+    if (first < 1 || first > last || car.m_journeys.GetAt(first - 1) == nullptr)
         return;
     const long long wanted = static_cast<long long>(last) - first + 1;
 
@@ -121,12 +125,12 @@ void CCar::Print(IPrintSurface& dc, int first, int last)
     int index = first - 1;
     long long printed = 0;
     int row = 0;
-    for (const CJourney* j = m_journeys.GetAt(index); j != nullptr && printed < wanted;
-         j = m_journeys.GetAt(++index)) {
+    for (const CJourney* j = car.m_journeys.GetAt(index); j != nullptr && printed < wanted;
+         j = car.m_journeys.GetAt(++index)) {
         if (printed > 0 && printed % kRowsPerPage == 0)
             EndPage(dc, row, static_cast<int>(printed / kRowsPerPage));
         if (printed % kRowsPerPage == 0) {
-            BeginPage(dc, m_plate);
+            BeginPage(dc, car.m_plate);
             row = 0;
         }
         PrintRow(dc, *j, static_cast<int>(first + printed), kFirstRowY + kRowHeight * row, base);
@@ -134,6 +138,18 @@ void CCar::Print(IPrintSurface& dc, int first, int last)
         ++row;
     }
     const int pages = static_cast<int>(printed / kRowsPerPage + (printed % kRowsPerPage ? 1 : 0));
-    EndPage(dc, row, pages);
+    EndPage(dc, row, pages, under);
     dc.EndDoc();
+}
+
+} // namespace
+
+void CCar::Print(IPrintSurface& dc, int first, int last)
+{
+    PrintJourneys(*this, dc, first, last, std::string());
+}
+
+void PrintJourneysWithTotals(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& totals)
+{
+    PrintJourneys(car, dc, first, last, totals);
 }

@@ -1,0 +1,152 @@
+#include "view/summary_print.h"
+
+#include <cstdio>
+
+#include "model/car.h"
+#include "model/text.h"
+#include "view/surface.h"
+
+namespace {
+
+constexpr int kRowsPerPage = 60;
+constexpr int kLeft = 1;
+constexpr int kRight = 2280;
+constexpr int kTop = 1;
+constexpr int kHeaderTop = 65;
+constexpr int kHeaderBottom = 125;
+constexpr int kHeaderTextY = 69;
+constexpr int kTitleY = 5;
+constexpr int kFirstRowY = 130;
+constexpr int kRowHeight = 50;
+constexpr int kPageNumberX = 1000, kPageNumberY = 3200;
+constexpr int kTextGap = 20; // from a column's line to its text
+
+// The columns: the group, then the five numbers.
+constexpr int kColumnLines[] = {kLeft, 600, 850, 1150, 1450, 1900};
+
+std::string Cp(const std::string& utf8)
+{
+    std::string out;
+    TryUtf8ToCp1250(utf8, out);
+    return out;
+}
+
+const char* KeyHeader(SummaryGrouping by)
+{
+    switch (by) {
+    case SummaryGrouping::Month: return "Měsíc";
+    case SummaryGrouping::Driver: return "Řidič";
+    case SummaryGrouping::Type: return "Typ cesty";
+    case SummaryGrouping::Day: return "Den";
+    }
+    return "";
+}
+
+const char* Title(SummaryGrouping by)
+{
+    switch (by) {
+    case SummaryGrouping::Month: return "Přehled cest po měsících";
+    case SummaryGrouping::Driver: return "Přehled cest po řidičích";
+    case SummaryGrouping::Type: return "Přehled cest podle typu";
+    case SummaryGrouping::Day: return "Přehled cest po dnech";
+    }
+    return "";
+}
+
+void Line(IPrintSurface& dc, int x1, int y1, int x2, int y2)
+{
+    dc.MoveTo(x1, y1);
+    dc.LineTo(x2, y2);
+}
+
+void Cells(IPrintSurface& dc, int y, const std::string& key, const SummaryTotals& t)
+{
+    const std::string texts[] = {key,
+                                 std::to_string(t.journeys),
+                                 std::to_string(t.distance),
+                                 FormatHours(t.duration),
+                                 std::to_string(t.outsideJourneys),
+                                 std::to_string(t.outsideDistance)};
+    for (int c = 0; c < 6; ++c)
+        dc.TextOut(kColumnLines[c] + kTextGap, y, texts[c]);
+}
+
+class SummaryPages {
+public:
+    SummaryPages(IPrintSurface& dc, const CSummary& s, const std::string& plate) : m_dc(dc), m_s(s), m_plate(plate) {}
+
+    void Print()
+    {
+        m_dc.StartDoc(Cp("Přehled cest"));
+        for (const SummaryGroup& g : m_s.groups)
+            Row(Cp(GroupDisplayKey(m_s.by, g.key)), g.totals, false);
+        Row(Cp("Celkem"), m_s.total, true);
+        EndPage();
+        m_dc.EndDoc();
+    }
+
+private:
+    void BeginPage()
+    {
+        m_dc.StartPage();
+        ++m_page;
+        m_rows = 0;
+        m_dc.TextOut(kLeft, kTitleY, Cp(Title(m_s.by)));
+        m_dc.TextOut(1000, kTitleY, "Auto: " + m_plate);
+        m_dc.TextOut(1450 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
+        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",       "Km", Cp("Doba jízdy"),
+                                       Cp("Cest mimo prac. dobu"), Cp("Km mimo prac. dobu")};
+        for (int c = 0; c < 6; ++c)
+            m_dc.TextOut(kColumnLines[c] + kTextGap, kHeaderTextY, headers[c]);
+        for (int y : {kTop, kHeaderTop, kHeaderBottom})
+            Line(m_dc, kLeft, y, kRight, y);
+    }
+
+    void EndPage()
+    {
+        const int e = kFirstRowY + 5 + kRowHeight * m_rows;
+        for (int x : kColumnLines)
+            Line(m_dc, x, x == kLeft ? kTop : kHeaderTop, x, e);
+        Line(m_dc, kRight, kTop, kRight, e);
+        Line(m_dc, kLeft, e, kRight, e);
+        char text[32];
+        std::snprintf(text, sizeof text, "Strana: %d", m_page);
+        m_dc.TextOut(kPageNumberX, kPageNumberY, text);
+        m_dc.EndPage();
+    }
+
+    void Row(const std::string& key, const SummaryTotals& t, bool totals)
+    {
+        if (m_page == 0) {
+            BeginPage();
+        } else if (m_rows == kRowsPerPage) {
+            EndPage();
+            BeginPage();
+        }
+        const int y = kFirstRowY + kRowHeight * m_rows;
+        if (totals && m_rows > 0)
+            Line(m_dc, kLeft, y, kRight, y); // the totals stand apart from the groups
+        Cells(m_dc, y, key, t);
+        ++m_rows;
+    }
+
+    IPrintSurface& m_dc;
+    const CSummary& m_s;
+    const std::string& m_plate;
+    int m_page = 0;
+    int m_rows = 0;
+};
+
+} // namespace
+
+void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate)
+{
+    SummaryPages(dc, summary, plate).Print();
+}
+
+void PrintPeriodJourneys(const CCar& car, IPrintSurface& dc, const CSummary& summary)
+{
+    if (summary.firstIndex < 0)
+        return;
+    PrintJourneysWithTotals(car, dc, summary.firstIndex + 1, summary.lastIndex + 1, Cp(TotalsLine(summary.total)));
+}

@@ -1,6 +1,7 @@
 #include "app/summary_commands.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,6 +41,13 @@ public:
         m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
         m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
         m_all->setChecked(true);
+        // Two separate choices: the format, and which journeys.
+        auto* formats = new QButtonGroup(this);
+        formats->addButton(m_csv);
+        formats->addButton(m_json);
+        auto* which = new QButtonGroup(this);
+        which->addButton(m_all);
+        which->addButton(m_period);
         const CDate today = Today();
         const SummaryPeriod month = QuickChoice(QuickPeriod::ThisMonth, today);
         m_from = new QDateEdit(ToQDate(*month.from), this);
@@ -54,10 +62,10 @@ public:
             m_to->setEnabled(on);
         });
 
-        auto* formats = new QHBoxLayout;
-        formats->addWidget(m_csv);
-        formats->addWidget(m_json);
-        formats->addStretch(1);
+        auto* formatRow = new QHBoxLayout;
+        formatRow->addWidget(m_csv);
+        formatRow->addWidget(m_json);
+        formatRow->addStretch(1);
         auto* dates = new QHBoxLayout;
         dates->addWidget(m_period);
         dates->addWidget(m_from);
@@ -72,7 +80,7 @@ public:
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("Formát:"), this));
-        layout->addLayout(formats);
+        layout->addLayout(formatRow);
         layout->addWidget(new QLabel(QStringLiteral("Cesty:"), this));
         layout->addWidget(m_all);
         layout->addLayout(dates);

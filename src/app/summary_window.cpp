@@ -133,8 +133,8 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
         const char* name;
         QuickPeriod choice;
     } quicks[] = {
-        {"Tento &měsíc", "thisMonth", QuickPeriod::ThisMonth}, {"&Minulý měsíc", "lastMonth", QuickPeriod::LastMonth},
-        {"Tento &rok", "thisYear", QuickPeriod::ThisYear},     {"Minulý r&ok", "lastYear", QuickPeriod::LastYear},
+        {"Te&nto měsíc", "thisMonth", QuickPeriod::ThisMonth}, {"&Minulý měsíc", "lastMonth", QuickPeriod::LastMonth},
+        {"Tento &rok", "thisYear", QuickPeriod::ThisYear},     {"Minulý ro&k", "lastYear", QuickPeriod::LastYear},
         {"&Vše", "all", QuickPeriod::All},
     };
     for (const auto& q : quicks) {
@@ -174,7 +174,9 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->setToolTip(QStringLiteral("Dvojklik na měsíc nebo den ukáže jeho první cestu v seznamu."));
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ShowGroupInList(i.row()); });
 

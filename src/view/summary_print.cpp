@@ -22,7 +22,7 @@ constexpr int kPageNumberX = 1000, kPageNumberY = 3200;
 constexpr int kTextGap = 20; // from a column's line to its text
 
 // The columns: the group, then the five numbers.
-constexpr int kColumnLines[] = {kLeft, 600, 850, 1150, 1450, 1900};
+constexpr int kColumnLines[] = {kLeft, 520, 720, 1000, 1300, 1750};
 
 std::string Cp(const std::string& utf8)
 {
@@ -93,7 +93,7 @@ private:
         m_rows = 0;
         m_dc.TextOut(kLeft, kTitleY, Cp(Title(m_s.by)));
         m_dc.TextOut(1000, kTitleY, "Auto: " + m_plate);
-        m_dc.TextOut(1450 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
+        m_dc.TextOut(1300 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
         const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",       "Km", Cp("Doba jízdy"),
                                        Cp("Cest mimo prac. dobu"), Cp("Km mimo prac. dobu")};
         for (int c = 0; c < 6; ++c)

@@ -81,7 +81,7 @@ void BM_SummaryOfOneYear(benchmark::State& state)
 BENCHMARK(BM_SummaryOfOneYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window: a change of the period until the new table is shown and
-// painted.  ui_gap_ms: the longest time the event loop went without turning
+// painted, by month and by day (10,417 rows).  ui_gap_ms: the longest time the event loop went without turning
 // while the count ran (a timer ticks every millisecond).
 void BM_SummaryWindowUpdate(benchmark::State& state)
 {
@@ -92,6 +92,7 @@ void BM_SummaryWindowUpdate(benchmark::State& state)
     QApplication::processEvents();
     CSummaryWindow window(app.Document(), app.MainFrame()->View(), app.MainFrame());
     window.SetToday(CDate{2020, 6, 15});
+    window.SetGrouping(static_cast<SummaryGrouping>(state.range(0)));
     window.show();
     while (window.IsCounting())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -115,10 +116,11 @@ void BM_SummaryWindowUpdate(benchmark::State& state)
         window.Table()->viewport()->repaint();
     }
     state.counters["ui_gap_ms"] = static_cast<double>(maxGap);
+    state.SetLabel(GroupingName(static_cast<SummaryGrouping>(state.range(0))));
     app.Document().SetModifiedFlag(false);
     app.ExitInstance();
 }
-BENCHMARK(BM_SummaryWindowUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SummaryWindowUpdate)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace
 

@@ -398,7 +398,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
     } catch (const CTooBig&) {
         char size[32];
         std::snprintf(size, sizeof size, "%zu", limit);
-        message = Replace("Soubor %1 je příliš velký (větší než ", path) + size + " bajtů).";
+        message = Replace("Soubor %1 je příliš velký (víc než ", path) + size + " B).";
         return false;
     } catch (const std::bad_alloc&) {
         message = Replace("Na čtení souboru %1 není dost paměti.", path);

@@ -126,7 +126,7 @@ TEST(OddFiles, ReadRegularFileKeepsToItsLimit)
     EXPECT_TRUE(ReadRegularFile(dir + "/small", 5, out, message)) << message;
     EXPECT_EQ(out, "12345");
     EXPECT_FALSE(ReadRegularFile(dir + "/small", 4, out, message));
-    EXPECT_EQ(message, "Soubor " + dir + "/small je příliš velký (větší než 4 bajtů).");
+    EXPECT_EQ(message, "Soubor " + dir + "/small je příliš velký (víc než 4 B).");
     EXPECT_FALSE(ReadRegularFile(dir + "/fifo", 100, out, message));
     EXPECT_EQ(message, "Soubor " + dir + "/fifo nelze otevřít: není to soubor dokumentu, ale pojmenovaná roura (FIFO).");
     EXPECT_FALSE(ReadRegularFile("/dev/zero", 100, out, message));

@@ -274,6 +274,11 @@ void CMainFrame::ShowIdle()
     m_message->setText(QString::fromLatin1(kIdleMessage));
 }
 
+void CMainFrame::ShowMessageText(const QString& text)
+{
+    m_message->setText(text);
+}
+
 QString CMainFrame::IndicatorText(int pane) const
 {
     return pane >= 0 && pane < 3 ? m_indicators[pane]->text() : QString();

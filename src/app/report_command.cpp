@@ -64,6 +64,12 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (plain.size() != 2)
         return Bad("--report-pdf takes the output and the document: --report-pdf OUT.pdf FILE");
 
+    // The printout must not take the place of the document it sums up.
+    if (SameFile(plain[0], plain[1])) {
+        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
+                     plain[0].c_str(), plain[1].c_str());
+        return 1;
+    }
     LoadResult read = LoadDocument(plain[1]);
     if (read.Failed()) {
         std::fprintf(stderr, "jizdopis: %s: %s\n", plain[1].c_str(), read.message.c_str());

@@ -175,6 +175,12 @@ TEST(ReportPdfCommandLine, WritesTheSummaryWithoutADisplay)
           &status);
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.pdf"));
+
+    // The printout never takes the place of its own document.
+    const std::string before = testenv::ReadFile(dir + "/car.jzd");
+    Shell("'" + program + "' --report-pdf '" + dir + "/car.jzd' '" + dir + "/car.jzd' 2>/dev/null", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testenv::ReadFile(dir + "/car.jzd"), before);
 }
 
 } // namespace

@@ -48,10 +48,14 @@ void PlaceLabel(QLabel* label, const QRect& place, int right)
     int width = std::max(place.width(), label->sizeHint().width());
     int left = place.x();
     if (right > 0 && left + width > right) {
-        const int room = std::max(place.width(), right - left);
+        // The template's own size may reach the control once rounded to
+        // pixels: the room ends before the control in any case.
+        const int room = std::min(place.width(), right - left);
         QFont font = label->font();
-        // At most a pixel closer per letter: the text stays easy to read.
-        for (int tenths = 1; tenths <= 10 && left + width > right; ++tenths) {
+        // At most half a pixel closer per letter: the text stays easy to
+        // read.
+        width = std::max(room, label->sizeHint().width());
+        for (int tenths = 1; tenths <= 5 && left + width > right; ++tenths) {
             font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1 * tenths);
             label->setFont(font);
             width = std::max(room, label->sizeHint().width());

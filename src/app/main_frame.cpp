@@ -17,8 +17,8 @@
 
 #include "app/jizdopis_doc.h"
 #include "app/key_state.h"
-#include "dialogs/qt_frame.h"
 #include "app/recent_files.h"
+#include "dialogs/qt_frame.h"
 #include "model/trace.h"
 #include "res/icons.h"
 #include "res/resource.h"

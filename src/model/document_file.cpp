@@ -329,6 +329,12 @@ FileBytes ReadRest(int fd, const struct stat& st, std::string_view first, std::s
 // says why not.
 bool OpenRegularFile(const std::string& path, CFd& file, struct stat& st, std::string& message, bool document)
 {
+    // A device is not even opened: opening one may act on it (a modem line,
+    // a tape).  The check is made again on what was opened.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        message = NotAFileToOpen(path, st.st_mode, document);
+        return false;
+    }
     const int fd = OpenForReading(path);
     if (fd < 0) {
         message = FileErrorMessageFromErrno(errno, path);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
@@ -36,6 +37,10 @@ void ScheduleScreenshot()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("jizdopis %s\n", JIZDOPIS_VERSION);
+        return 0;
+    }
     if (WantsPdfCommand(argc, argv)) {
         // No window is shown: no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -48,6 +53,8 @@ int main(int argc, char** argv)
         return RunPdfCommand(args);
     }
     QApplication qapp(argc, argv);
+    // Lets the desktop match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.jizdopis.Jizdopis"));
     CJizdopisApp app;
     std::vector<std::string> args;
     const QStringList all = QCoreApplication::arguments();

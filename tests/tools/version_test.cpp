@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 
@@ -12,6 +13,11 @@ struct SVersionCase {
     const char* program; // path of the binary
     const char* name;    // the name it prints
 };
+
+void PrintTo(const SVersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string RunVersion(const std::string& program, int* status)
 {

@@ -159,7 +159,7 @@ bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
     const std::string tooLarge = path + ": larger than " + std::to_string(kMaxJsonBytes >> 20) +
                                  " MB, more than an export of a logbook can be";
     if (S_ISDIR(st.st_mode)) {
-        error = path + ": is a folder, not a JSON file";
+        error = FileErrorMessageFromErrno(EISDIR, path); // as show and export say it
         return false;
     }
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {

@@ -1,10 +1,22 @@
-// Inputs for bench/cli_scale.sh: a document of N journeys in rising start
-// order and its JSON export with the journeys rising, falling and shuffled,
-// plus a document whose one journey has a destination of 16 MB.
+// Helpers for bench/cli_scale.sh.
 //
-//   cli_bench_data N DIR
+//   cli_bench_data data N DIR
+//     a document of N journeys in rising start order (DIR/doc.jzd), its JSON
+//     export with the journeys rising, falling and shuffled, and a document
+//     whose one journey has a destination of 16 MB
+//   cli_bench_data run SECONDS COMMAND [ARG...]
+//     runs the command (output to /dev/null) and prints its wall time in
+//     seconds, its peak resident memory in MB and its exit status, or
+//     "timeout" when it ran longer than SECONDS and was stopped
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -45,16 +57,54 @@ bool WriteJson(const std::string& path, const CCar& car)
     return static_cast<bool>(out);
 }
 
+int Run(double limit, char** command)
+{
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    if (pid < 0)
+        return 1;
+    int status = 0;
+    rusage usage{};
+    bool stopped = false;
+    for (;;) {
+        const pid_t r = wait4(pid, &status, WNOHANG, &usage);
+        if (r == pid)
+            break;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (!stopped && seconds > limit) {
+            kill(pid, SIGKILL);
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (stopped)
+        std::printf("timeout\n");
+    else
+        std::printf("%.2f %.0f %d\n", seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
+                    WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: cli_bench_data N DIR\n");
+    if (argc >= 4 && std::string(argv[1]) == "run")
+        return Run(std::atof(argv[2]), argv + 3);
+    if (argc != 4 || std::string(argv[1]) != "data") {
+        std::fprintf(stderr, "usage: cli_bench_data data N DIR | run SECONDS COMMAND [ARG...]\n");
         return 2;
     }
-    const int n = std::atoi(argv[1]);
-    const std::string dir = argv[2];
+    const int n = std::atoi(argv[2]);
+    const std::string dir = argv[3];
 
     // Journeys 1 to 20 minutes apart from 2000 on, as bench_model makes them.
     std::mt19937 rng(1);

@@ -33,8 +33,11 @@ std::string Quote(const std::string& key) { return "\"" + key + "\""; }
 
 // Where a field sits, for messages: "" for the car, "journey 3: " below it.
 struct Place {
-    std::string prefix;
-    std::string Field(const std::string& key) const { return prefix + Quote(key); }
+    int journey = 0; // numbered from 1; 0 for the car
+    std::string Field(const std::string& key) const
+    {
+        return (journey > 0 ? "journey " + std::to_string(journey) + ": " : std::string()) + Quote(key);
+    }
 };
 
 const json* Find(const json& obj, const char* key)
@@ -158,7 +161,7 @@ std::int32_t Flag(const json& obj, const char* key)
 template <class FindField>
 std::unique_ptr<CJourney> JourneyFromFields(const FindField& find, int number, const CTime& base)
 {
-    const Place at{"journey " + std::to_string(number) + ": "};
+    const Place at{number};
     auto j = std::make_unique<CJourney>(0);
 
     // Type: the letter, the code, or both agreeing; 'J' when neither.
@@ -333,13 +336,6 @@ void AppendJourney(std::string& out, const CJourney& j, int number, const CTime&
 
 // --- reading ---------------------------------------------------------------
 
-// The text of a parse error without the library's "[json.exception...] ".
-std::string ParseErrorText(const std::string& what)
-{
-    const auto close = what.find("] ");
-    return "bad JSON: " + (close != std::string::npos ? what.substr(close + 2) : what);
-}
-
 // The fields of a journey that the shape knows; the others are skipped.
 constexpr const char* kJourneyFields[] = {"type",     "typeCode", "destination", "driver",      "pause",
                                           "distance", "duration", "start",       "startMinutes"};
@@ -360,36 +356,36 @@ bool IsCarField(const std::string& key)
     return std::any_of(std::begin(kCarFields), std::end(kCarFields), [&key](const char* k) { return key == k; });
 }
 
-// Builds a car from the parser's events as they come, without a tree of the
+// Builds a car from the parser's events (named as in nlohmann::json's SAX
+// interface) as they come, without a tree of the
 // whole text: the car's fields are kept as values, each journey is checked
 // and made as soon as its object ends, and whatever the shape does not know
 // is skipped.  A field that ought to be a plain value but holds an object or
 // an array is kept as an empty array, which fails the same checks.  Errors
 // are reported in the order a reader of the whole tree would find them:
 // bad JSON first, then the car's fields, then the journeys.
-class CarReader : public nlohmann::json_sax<json> {
+class CarReader {
 public:
-    bool null() override { return Value(json(nullptr)); }
-    bool boolean(bool v) override { return Value(json(v)); }
-    bool number_integer(number_integer_t v) override { return Value(json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return Value(json(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return Value(json(v)); }
-    bool string(string_t& v) override { return Value(json(std::move(v))); }
-    bool binary(binary_t&) override { return Value(json()); }
-    bool start_object(std::size_t) override { return Open(true); }
-    bool start_array(std::size_t) override { return Open(false); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& k) override
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+
+    bool null() { return Value(json(nullptr)); }
+    bool boolean(bool v) { return Value(json(v)); }
+    bool number_integer(number_integer_t v) { return Value(json(v)); }
+    bool number_unsigned(number_unsigned_t v) { return Value(json(v)); }
+    bool number_float(number_float_t v, const string_t&) { return Value(json(v)); }
+    bool string(string_t& v) { return Value(json(std::move(v))); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(string_t& k)
     {
         if (m_skip == 0)
             m_key = std::move(k);
         return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
-    {
-        m_parseError = ParseErrorText(e.what());
-        return false;
     }
     void ParseError(const std::string& message) { m_parseError = "bad JSON: " + message; }
 
@@ -414,11 +410,13 @@ public:
             // In order of start; journeys that start at the same minute keep
             // the order of the text.  This is the list that putting them in
             // one by one after all of equal start would make.
-            std::stable_sort(m_journeys.begin(), m_journeys.end(),
-                             [](const auto& a, const auto& b) { return a->m_start < b->m_start; });
+            std::vector<std::pair<std::int32_t, std::size_t>> order(m_journeys.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = {m_journeys[i]->m_start, i};
+            std::sort(order.begin(), order.end()); // by start, then by place in the text
             car->m_journeys.Reserve(m_journeys.size());
-            for (auto& j : m_journeys)
-                car->m_journeys.AddTail(std::move(j));
+            for (const auto& [start, i] : order)
+                car->m_journeys.AddTail(std::move(m_journeys[i]));
             m_journeys.clear();
             m_journeys.shrink_to_fit();
             // Move the result over only now, so a failure leaves `out` alone.

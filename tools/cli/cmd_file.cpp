@@ -176,30 +176,20 @@ bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
         return false;
     }
     std::uint64_t total = 0;
+    bool readFailed = false;
     auto read = [&](char* buf, std::size_t size, std::string& why) -> long {
         ssize_t n;
         do
             n = ::read(fd, buf, size);
         while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            why = FileErrorMessageFromErrno(errno, path);
-            return -1;
-        }
-        total += static_cast<std::uint64_t>(n);
-        if (total > kMaxJsonBytes) {
-            why = tooLarge;
-            return -1;
-        }
-        return static_cast<long>(n);
+        if (n >= 0)
+            total += static_cast<std::uint64_t>(n);
+        readFailed = n < 0 || total > kMaxJsonBytes;
+        if (readFailed)
+            why = n < 0 ? FileErrorMessageFromErrno(errno, path) : tooLarge;
+        return readFailed ? -1 : static_cast<long>(n);
     };
-    bool readFailed = false;
-    const bool ok = CarFromJsonReader(
-        [&](char* buf, std::size_t size, std::string& why) {
-            const long n = read(buf, size, why);
-            readFailed = n < 0;
-            return n;
-        },
-        car, error);
+    const bool ok = CarFromJsonReader(read, car, error);
     if (!ok && !readFailed)
         error = path + ": " + error;
     return ok;

@@ -64,6 +64,74 @@ std::int64_t Integer(const json& v, const Place& at, const char* key, std::int64
     return value;
 }
 
+// The Windows-1250 byte of each code point below U+2200 that has one, or -1:
+// the reverse of Cp1250ToUtf8, kept only where TryUtf8ToCp1250 agrees.
+const std::array<std::int16_t, 0x2200>& Cp1250Bytes()
+{
+    static const auto table = [] {
+        std::array<std::int16_t, 0x2200> t;
+        t.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::string utf8 = Cp1250ToUtf8(byte);
+            std::string back;
+            if (!TryUtf8ToCp1250(utf8, back) || back != byte)
+                continue;
+            std::uint32_t cp = 0;
+            const auto lead = static_cast<unsigned char>(utf8[0]);
+            if (utf8.size() == 1)
+                cp = lead;
+            else if (utf8.size() == 2)
+                cp = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3Fu);
+            else if (utf8.size() == 3)
+                cp = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[1]) & 0x3Fu) << 6) |
+                     (static_cast<unsigned char>(utf8[2]) & 0x3Fu);
+            else
+                continue;
+            if (cp < t.size())
+                t[cp] = static_cast<std::int16_t>(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// UTF-8 to Windows-1250 for the common case, a table look-up a character;
+// false for anything else (an error, a character the table lacks), which
+// TryUtf8ToCp1250 then answers with its message.
+bool QuickUtf8ToCp1250(const std::string& utf8, std::string& out)
+{
+    const auto& table = Cp1250Bytes();
+    out.clear();
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t cp;
+        if (c < 0x80) {
+            cp = c;
+            i += 1;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && (utf8[i + 1] & 0xC0) == 0x80) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            if (cp < 0x80)
+                return false;
+            i += 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size() && (utf8[i + 1] & 0xC0) == 0x80 &&
+                   (utf8[i + 2] & 0xC0) == 0x80) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            if (cp < 0x800)
+                return false;
+            i += 3;
+        } else {
+            return false;
+        }
+        if (cp >= table.size() || table[cp] < 0)
+            return false;
+        out += static_cast<char>(table[cp]);
+    }
+    return true;
+}
+
 std::string Text(const json* v, const Place& at, const char* key, bool required)
 {
     if (!v) {
@@ -74,10 +142,9 @@ std::string Text(const json* v, const Place& at, const char* key, bool required)
     if (!v->is_string())
         throw ShapeError(at.Field(key) + " must be a text");
     const std::string& utf8 = v->get_ref<const std::string&>();
-    // Plain ASCII is the same in Windows-1250.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return utf8;
     std::string out, error;
+    if (QuickUtf8ToCp1250(utf8, out))
+        return out;
     if (!TryUtf8ToCp1250(utf8, out, &error))
         throw ShapeError(at.Field(key) + ": " + error);
     return out;
@@ -337,23 +404,23 @@ void AppendJourney(std::string& out, const CJourney& j, int number, const CTime&
 // --- reading ---------------------------------------------------------------
 
 // The fields of a journey that the shape knows; the others are skipped.
-constexpr const char* kJourneyFields[] = {"type",     "typeCode", "destination", "driver",      "pause",
+constexpr std::string_view kJourneyFields[] = {"type",     "typeCode", "destination", "driver",      "pause",
                                           "distance", "duration", "start",       "startMinutes"};
 // The car's own fields that the shape knows ("journeys" apart).
-constexpr const char* kCarFields[] = {"plate",        "workFrom",   "workTo", "workFromTime",
+constexpr std::string_view kCarFields[] = {"plate",        "workFrom",   "workTo", "workFromTime",
                                       "workToTime",   "saturday",   "sunday"};
 
 int JourneyFieldIndex(std::string_view key)
 {
     for (std::size_t i = 0; i < std::size(kJourneyFields); ++i)
-        if (key.size() == std::char_traits<char>::length(kJourneyFields[i]) && key == kJourneyFields[i])
+        if (key == kJourneyFields[i])
             return static_cast<int>(i);
     return -1;
 }
 
 bool IsCarField(const std::string& key)
 {
-    return std::any_of(std::begin(kCarFields), std::end(kCarFields), [&key](const char* k) { return key == k; });
+    return std::any_of(std::begin(kCarFields), std::end(kCarFields), [&key](std::string_view k) { return key == k; });
 }
 
 // Builds a car from the parser's events (named as in nlohmann::json's SAX
@@ -376,7 +443,23 @@ public:
     bool number_integer(number_integer_t v) { return Value(json(v)); }
     bool number_unsigned(number_unsigned_t v) { return Value(json(v)); }
     bool number_float(number_float_t v, const string_t&) { return Value(json(v)); }
-    bool string(string_t& v) { return Value(json(std::move(v))); }
+    bool string(string_t& v)
+    {
+        // A journey's texts go into the strings kept from the journey before,
+        // which saves allocating for every one of a million.
+        if (m_skip == 0 && m_level == Level::Journey) {
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
+                json& field = m_fields[static_cast<std::size_t>(i)];
+                if (field.is_string())
+                    field.get_ref<std::string&>().assign(v);
+                else
+                    field = std::move(v);
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
+            return true;
+        }
+        return Value(json(std::move(v)));
+    }
     bool start_object(std::size_t) { return Open(true); }
     bool start_array(std::size_t) { return Open(false); }
     bool end_object() { return Close(); }
@@ -460,8 +543,10 @@ private:
             JourneyFailed("journey " + std::to_string(++m_number) + " must be an object");
             break;
         case Level::Journey:
-            if (const int i = JourneyFieldIndex(m_key); i >= 0)
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
                 m_fields[static_cast<std::size_t>(i)] = std::move(v);
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
             break;
         default:
             break;
@@ -497,8 +582,7 @@ private:
         case Level::Journeys:
             ++m_number;
             if (object) {
-                for (auto& f : m_fields)
-                    f = json(json::value_t::discarded);
+                m_present.fill(false);
                 m_key.clear();
                 m_level = Level::Journey;
                 return true;
@@ -506,8 +590,10 @@ private:
             JourneyFailed("journey " + std::to_string(m_number) + " must be an object");
             break;
         case Level::Journey:
-            if (const int i = JourneyFieldIndex(m_key); i >= 0)
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
                 m_fields[static_cast<std::size_t>(i)] = json::array();
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
             break;
         default:
             break;
@@ -563,8 +649,8 @@ private:
         try {
             m_journeys.push_back(JourneyFromFields(
                 [this](const char* key) -> const json* {
-                    const json& v = m_fields[static_cast<std::size_t>(JourneyFieldIndex(key))];
-                    return v.is_discarded() ? nullptr : &v;
+                    const auto i = static_cast<std::size_t>(JourneyFieldIndex(key));
+                    return m_present[i] ? &m_fields[i] : nullptr;
                 },
                 m_number, m_base));
         } catch (const ShapeError& e) {
@@ -577,7 +663,8 @@ private:
     int m_skip = 0;       // depth inside a value that is skipped, 0 when none
     std::string m_key;    // the last key at the current level
     json m_car = json::object();
-    std::array<json, std::size(kJourneyFields)> m_fields;
+    std::array<json, std::size(kJourneyFields)> m_fields;  // the values of the journey being read
+    std::array<bool, std::size(kJourneyFields)> m_present{}; // which of them it gave
     std::vector<std::unique_ptr<CJourney>> m_journeys;
     int m_number = 0;     // journeys begun, numbered from 1
     bool m_journeysNotArray = false;

@@ -7,6 +7,7 @@
 #include "device/extract.h"
 #include "device/port_names.h"
 #include "model/car.h"
+#include "model/text.h"
 #include "model/trace.h"
 #include "scripted_ui.h"
 #include "unit_sim.h"
@@ -88,12 +89,13 @@ TEST(Download, GoodDumpFilesEveryJourneyAsSent)
     EXPECT_GT(ui.progressCalls, 0);
 }
 
-TEST(Download, SecondDownloadReusesTheLinkAndDoubles)
+TEST(Download, SecondDownloadReusesTheLinkAndDoublesWhenKeepingDuplicates)
 {
     CUnitRig rig(Records(10));
     CCar car;
     CScriptedUi ui;
     auto extract = MakeExtract();
+    extract->SetKeepDuplicates(true);
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
     CSerial* link = extract->m_serial.get();
     ASSERT_NE(link, nullptr);
@@ -300,7 +302,11 @@ TEST(Download, PortErrors)
         ui.portChoice = 1;
         auto extract = MakeExtract();
         EXPECT_FALSE(extract->Download("COM1", &car, ui));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], Utf8ToCp1250("Chyba serioveho portu\n\nZařízení /nonexistent/tty neexistuje. "
+                                               "Zkontrolujte, že je převodník připojen, a port zvolte v nabídce "
+                                               "Auto, položka Možnosti."));
+        EXPECT_EQ(extract->GetLastReport().portDevice, "/nonexistent/tty");
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::PortError);
         EXPECT_FALSE(extract->HasLink());
         EXPECT_FALSE(extract->Download("COM1", &car, ui));
@@ -314,7 +320,9 @@ TEST(Download, PortErrors)
         auto second = MakeExtract();
         CScriptedUi ui2;
         EXPECT_FALSE(second->Download("COM1", &car, ui2));
-        EXPECT_EQ(ui2.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        ASSERT_EQ(ui2.messages.size(), 1u);
+        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený (busy)"), 0), 0u)
+            << ui2.messages[0];
         EXPECT_NE(second->GetLastReport().portError, 0);
     }
 }

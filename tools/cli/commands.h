@@ -11,4 +11,5 @@ int CmdShow(const Args& args);
 int CmdExport(const Args& args);
 int CmdImport(const Args& args);
 int CmdDownload(const Args& args);
+int CmdReplay(const Args& args);
 int CmdPort(const Args& args);

@@ -12,9 +12,12 @@ const char kUsage[] =
     "  show FILE                                 the car and its journeys as a table\n"
     "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
-    "  download --port PORT [--into FILE] [--retries N]\n"
-    "                                            journeys from the logbook unit\n"
-    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n"
+    "  download --port PORT [--into FILE] [--retries N] [--keep-duplicates] [--raw RAW]\n"
+    "                                            new journeys from the logbook unit\n"
+    "  replay RAW --into FILE [--keep-duplicates]\n"
+    "                                            a download played back from what the unit sent\n"
+    "  port [COM1..COM4 DEVICE] | port --list    the devices of the port names (list or set),\n"
+    "                                            or the serial ports of this machine\n"
     "\n"
     "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
     "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
@@ -33,6 +36,7 @@ const Command kCommands[] = {
     {"export", CmdExport},
     {"import", CmdImport},
     {"download", CmdDownload},
+    {"replay", CmdReplay},
     {"port", CmdPort},
 };
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/jizdopis_doc.h"
 
+#include <cstdio>
+
 #include "device/download_settings.h"
 #include "model/trace.h"
 
@@ -36,7 +38,15 @@ void CJizdopisDoc::OnDownload()
     // Downloaded journeys exist nowhere else: Exit must ask to save them.
     if (m_extract->FiledAny())
         SetModifiedFlag(true);
-    const std::string counts = NewJourneysLine(report);
+    // The status line tells how many journeys were new and how many the
+    // logbook held already.  A cancelled download has said what it kept;
+    // the known ones are added to that when there were any.
+    std::string counts = NewJourneysLine(report);
+    if (report.outcome == EDownloadOutcome::Cancelled) {
+        char kept[160];
+        std::snprintf(kept, sizeof kept, msg::kCancelledKept, report.filed);
+        counts = report.already > 0 ? kept + (", již v knize: " + std::to_string(report.already)) : std::string();
+    }
     if (m_host && !counts.empty())
         m_host->ShowStatus(counts);
     UpdateAllViews();

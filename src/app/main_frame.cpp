@@ -137,6 +137,7 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(Action(ID_FILE_PRINT));
     m_fileMenu->addAction(Action(ID_FILE_PRINT_PREVIEW));
     m_fileMenu->addAction(Action(ID_FILE_PRINT_SETUP));
+    m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(ID_OPTIONS));
     m_fileMenu->addSeparator();
     m_mruPlaceholder = m_fileMenu->addAction(QStringLiteral("Poslední soubory"));
@@ -279,6 +280,11 @@ void CMainFrame::ShowPrompt(int id)
 void CMainFrame::ShowIdle()
 {
     m_message->setText(QString::fromLatin1(kIdleMessage));
+}
+
+void CMainFrame::ShowMessageText(const QString& text)
+{
+    m_message->setText(text);
 }
 
 QString CMainFrame::IndicatorText(int pane) const

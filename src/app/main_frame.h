@@ -53,6 +53,8 @@ public:
     // The prompt of a command as pointing at it shows it (empty for none).
     void ShowPrompt(int id);
     void ShowIdle();
+    // Any text in the message pane, until the next prompt replaces it.
+    void ShowMessageText(const QString& text);
     // Rebuilds the recent-file items of the "&Auto" menu.
     void UpdateRecentFileMenu();
 

@@ -1,8 +1,10 @@
 #include "device/qt_download_ui.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStatusBar>
 
 #include "device/qt_port_dlg.h"
 #include "model/text.h"
@@ -101,4 +103,15 @@ void CQtDownloadUi::Finished()
     }
     m_progress = nullptr;
     m_cancelled = false;
+}
+
+void CQtDownloadUi::Status(const std::string& text)
+{
+    const QString line = QString::fromStdString(Cp1250ToUtf8(text));
+    if (showStatus) {
+        showStatus(line);
+        return;
+    }
+    if (auto* window = qobject_cast<QMainWindow*>(m_parent))
+        window->statusBar()->showMessage(line);
 }

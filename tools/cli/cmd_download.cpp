@@ -4,10 +4,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +20,10 @@
 #include "device/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
-#include "device/port_error.h"
 #include "device/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
+#include "model/journey_key.h"
 #include "model/text.h"
 
 #if __has_include("model/document_file.h")
@@ -35,21 +40,27 @@ const char kDownloadUsage[] =
     "Downloads the journeys of the Stopovnik 2 logbook unit on PORT (COM1 .. COM4,\n"
     "see 'jizdopis-cli port', or a device path).  With --into the journeys go into\n"
     "FILE: a new document with a default car when FILE does not exist, otherwise\n"
-    "added to it; the file is replaced only once it has been written whole.\n"
-    "Only new journeys are filed: one with the same start, destination, driver,\n"
-    "distance and duration as a journey FILE holds already is left out.\n"
+    "added to it; the file is replaced only once it has been written whole.  FILE\n"
+    "must be writable before the unit is asked; should saving still fail, the\n"
+    "journeys go to a rescue file named in the message.  Two downloads into one\n"
+    "FILE at once keep the journeys of both.\n"
+    "Only new journeys are added: one with the same start, destination, driver,\n"
+    "distance and duration as a journey FILE held before is left out, and the\n"
+    "new and the already known are counted on standard error.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
-    "standard error; Ctrl-C cancels (journeys already received are kept).\n"
+    "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
+    "already received.\n"
     "\n"
-    "  --retries N        answer Yes to the reconnect question N times (default 0)\n"
-    "  --idle-limit MS    give up when the unit sends nothing for MS ms (default 5000)\n"
-    "  --keep-duplicates  file every journey, also those FILE holds already\n"
-    "  --raw RAW          write every byte the unit sent into RAW, whatever the\n"
-    "                     outcome ('jizdopis-cli replay' plays it back)\n"
+    "  --retries N      answer Yes to the reconnect question N times (default 0)\n"
+    "  --idle-limit MS  give up when the unit sends nothing for MS ms (default 5000)\n"
+    "  --keep-duplicates  add every journey, also those FILE holds already\n"
+    "  --raw RAW        write every byte the unit sent into RAW, whatever the\n"
+    "                   outcome ('jizdopis-cli replay' plays it back)\n"
     "\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
-    "5 the line was hung up, 6 cancelled.\n";
+    "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
+    "slower than it may be.\n";
 
 const char kReplayUsage[] =
     "usage: jizdopis-cli replay RAW --into FILE [--keep-duplicates]\n"
@@ -169,29 +180,222 @@ bool ParseCount(const std::string& s, int& out)
     return true;
 }
 
+#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the document at path can be saved: an existing one may be
+// written (by its permission bits, also for root), and its folder takes a
+// new file (a save writes one beside it and renames it over).  0 or the
+// errno value.
+int CheckWritable(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (::access(path.c_str(), W_OK) != 0)
+            return errno;
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return EACCES;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    std::string probe = FolderOf(path) + "/.jizdopis-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+// An exclusive lock on a document from loading it to renaming the new
+// version over it: a lock file beside it ("FILE.lock"), held by flock and
+// removed when released.  Whoever waited for it checks that the file it
+// locked is still the one at that name.
+class CDocumentLock {
+public:
+    CDocumentLock() = default;
+    CDocumentLock(const CDocumentLock&) = delete;
+    CDocumentLock& operator=(const CDocumentLock&) = delete;
+    ~CDocumentLock() { Release(); }
+
+    // Waits for the lock: 0 or the errno value.
+    int Acquire(const std::string& document)
+    {
+        m_path = document + ".lock";
+        for (;;) {
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_fd < 0)
+                return errno;
+            int r;
+            do
+                r = ::flock(m_fd, LOCK_EX);
+            while (r != 0 && errno == EINTR);
+            if (r != 0) {
+                const int err = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                return err;
+            }
+            struct stat held{}, named{};
+            if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return 0;
+            ::close(m_fd); // released and removed by its holder meanwhile
+            m_fd = -1;
+        }
+    }
+    void Release()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.c_str());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Saves the car into a new file beside path, or in the temporary folder when
+// that fails.  The name of the file written, or empty.
+std::string SaveRescue(const std::string& path, const CCar& car)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string bases[] = {path + ".rescue-" + stamp,
+                                 std::string(tmp && *tmp ? tmp : "/tmp") + "/" + NameOf(path) + ".rescue-" + stamp};
+    for (const std::string& base : bases) {
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            ::close(fd);
+            if (SaveDocument(name, car).Ok())
+                return name;
+            ::unlink(name.c_str());
+            break;
+        }
+    }
+    return {};
+}
+
+// How many downloaded journeys were added and how many the document held.
+struct SAdded {
+    int added = 0;
+    int already = 0;
+};
+
+// Adds the journeys of got to the document at path under its lock: the
+// document is read again, so that journeys another download saved meanwhile
+// stay.  Unless keepDuplicates, a journey the document held before is left
+// out.  A document that gains nothing is left as it is, unless it is new
+// (create).  When saving fails the journeys go to a rescue file.  0 or 1.
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts)
+{
+    CDocumentLock lock;
+    auto car = std::make_unique<CCar>();
+    std::string problem;
+    if (int err = lock.Acquire(path)) {
+        problem = path + ".lock: " + std::strerror(err);
+    } else {
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0) {
+            LoadResult loaded = LoadDocument(path);
+            if (loaded.Failed())
+                problem = loaded.message;
+            else if (loaded.car) // a zero-length file keeps the default car
+                car = std::move(loaded.car);
+        }
+    }
+    {
+        std::optional<CKnownJourneys> known;
+        if (!keepDuplicates)
+            known.emplace(*car);
+        for (const auto& journey : got.m_journeys) {
+            if (known && known->Contains(*journey)) {
+                ++counts.already;
+                continue;
+            }
+            car->InsertSorted(std::make_unique<CJourney>(*journey));
+            ++counts.added;
+        }
+    }
+    car->Recount();
+    if (problem.empty() && counts.added == 0 && !create)
+        return 0;
+    if (problem.empty()) {
+        SaveResult saved = SaveDocument(path, *car);
+        if (saved.Ok()) {
+            std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
+            return 0;
+        }
+        problem = saved.message;
+    }
+    std::fprintf(stderr, "jizdopis-cli: %s\n", problem.c_str());
+    const std::string rescue = SaveRescue(path, *car);
+    if (rescue.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: the %d downloaded journeys could not be saved anywhere\n",
+                     got.m_journeys.GetCount());
+    } else {
+        std::fprintf(stderr, "jizdopis-cli: %s not changed; the %d downloaded journeys are saved with it in %s\n",
+                     path.c_str(), got.m_journeys.GetCount(), rescue.c_str());
+    }
+    return 1;
+}
+#endif
+
 } // namespace
 
 namespace {
 
 struct SDownloadJob {
-    std::string port;          // the port, or a name for the replay
+    std::string port;          // the port, or the capture's name for a replay
     std::string into;          // the document, or empty
     std::string raw;           // where the unit's bytes go, or empty
     int retries = 0;
     int idleMs = 5000;
     bool keepDuplicates = false;
-    std::vector<unsigned char> replay; // a capture to play back instead of a port
     bool replaying = false;
+    std::vector<unsigned char> capture; // what a replay plays back
 };
 
-// A download, from the unit or from a capture: the same downloader, rules,
-// messages and exit statuses.
+// A download from the unit, or played back from a capture: the same
+// downloader, rules, messages and exit statuses.
 int RunDownload(const SDownloadJob& job)
 {
+    // The journeys come into a car of their own and are added to the document
+    // at the end, under its lock; only there is it known which are new.
     auto car = std::make_unique<CCar>();
     bool existed = false;
     if (!job.into.empty()) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+        // Found out before the unit is asked, not after it has sent.
+        if (int err = CheckWritable(job.into)) {
+            std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
+            return 1;
+        }
         struct stat st{};
         existed = ::stat(job.into.c_str(), &st) == 0;
         if (existed) {
@@ -200,8 +404,6 @@ int RunDownload(const SDownloadJob& job)
                 std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
                 return 1;
             }
-            if (loaded.car) // a zero-length file keeps the default car
-                car = std::move(loaded.car);
         }
 #else
         std::fprintf(stderr, "jizdopis-cli: download: --into needs the document file support\n");
@@ -211,32 +413,38 @@ int RunDownload(const SDownloadJob& job)
 
     const int portIndex = !job.replaying && IsComName(job.port) ? job.port[3] - '1' : -1;
     CTerminalUi ui(portIndex, job.retries);
-    struct sigaction sa{}, oldInt{}, oldTerm{};
+    // Ctrl-C, a kill and a closed terminal cancel the download; the journeys
+    // received are kept.  A closed pipe on the output must not end it either.
+    struct sigaction sa{}, ignore{}, oldInt{}, oldTerm{}, oldHup{}, oldPipe{};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &sa, &oldInt);
     ::sigaction(SIGTERM, &sa, &oldTerm);
+    ::sigaction(SIGHUP, &sa, &oldHup);
+    ::sigaction(SIGPIPE, &ignore, &oldPipe);
 
     std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
     if (job.replaying) {
-        CExtract* self = nullptr;
-        replay = std::make_unique<CCaptureReplay>(job.replay, [&self] { return self ? self->BytesReceived() : 0; });
+        CExtract* receiver = nullptr;
+        replay = std::make_unique<CCaptureReplay>(job.capture,
+                                                  [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
         auto line = replay->Line();
         extract = std::make_unique<CExtract>([line] { return std::make_unique<CMemoryTransport>(line); });
-        self = extract.get();
-        // Every answer is in the queue before its command returns.
+        receiver = extract.get();
+        // Every answer is in the queue before its command returns: no pause.
         extract->SetGreetingPause(std::chrono::milliseconds(0));
         extract->SetPumpInterval(std::chrono::milliseconds(5));
     } else {
         extract = std::make_unique<CExtract>();
     }
     extract->SetIdleLimit(std::chrono::milliseconds(job.idleMs));
-    extract->SetKeepDuplicates(job.keepDuplicates);
+    // Which journeys are new is decided against the document, at the end.
+    extract->SetKeepDuplicates(true);
     extract->Download(job.port, car.get(), ui);
     ui.ClearLine();
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGTERM, &oldTerm, nullptr);
     const SDownloadReport& r = extract->GetLastReport();
     const std::vector<unsigned char> capture = extract->TakeCapture();
 
@@ -263,33 +471,41 @@ int RunDownload(const SDownloadJob& job)
         std::fprintf(stderr, "jizdopis-cli: download cancelled\n");
         status = 6;
         break;
+    case EDownloadOutcome::Overrun:
+        status = 7;
+        break;
     }
     std::fprintf(stderr, "jizdopis-cli: %d journeys downloaded, %d faulty\n", r.filed, r.faulty);
-    const std::string counts = NewJourneysLine(r);
-    if (!counts.empty())
-        std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
 
     if (!job.raw.empty() && r.outcome != EDownloadOutcome::PortError) {
         std::string error;
         if (!WriteBytesFile(job.raw, capture, &error)) {
             std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
-            status = status == 0 ? 1 : status;
+            if (status == 0)
+                status = 1;
         }
     }
 
     // Journeys that came stay, whatever ended the download.
+    SDownloadReport counted = r;
+    counted.already = 0;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
-        car->Recount();
-        SaveResult saved = SaveDocument(job.into, *car);
-        if (!saved.Ok()) {
-            std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", job.into.c_str(), car->m_journeys.GetCount());
+        SAdded added;
+        if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, added) != 0)
+            status = 1;
+        counted.filed = added.added;
+        counted.already = added.already;
 #endif
     }
+    const std::string counts = NewJourneysLine(counted);
+    if (!counts.empty())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
     return status;
 }
 
@@ -341,7 +557,7 @@ int CmdReplay(const Args& args)
     }
     SDownloadJob job;
     job.replaying = true;
-    job.idleMs = 200; // a used-up capture sends nothing more
+    job.idleMs = 200; // a capture that is used up sends nothing more
     std::string raw;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -361,7 +577,7 @@ int CmdReplay(const Args& args)
         return 2;
     }
     std::string error;
-    if (!ReadBytesFile(raw, job.replay, &error)) {
+    if (!ReadBytesFile(raw, job.capture, &error)) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
         return 1;
     }

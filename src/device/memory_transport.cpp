@@ -23,12 +23,6 @@ void CMemoryLine::SetReadSizes(std::vector<std::size_t> sizes)
     m_readSizes.assign(sizes.begin(), sizes.end());
 }
 
-std::size_t CMemoryLine::Pending() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_toProgram.size();
-}
-
 std::vector<unsigned char> CMemoryLine::Written() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -21,8 +21,6 @@ public:
     // these many bytes each (0 counts as 1); afterwards a read takes all
     // that waits.
     void SetReadSizes(std::vector<std::size_t> sizes);
-    // Bytes sent that the reader has not taken yet.
-    std::size_t Pending() const;
     std::function<void(unsigned char)> onWrite;
     int openError = 0; // non-zero: Open fails with it
 

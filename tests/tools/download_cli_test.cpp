@@ -301,7 +301,7 @@ TEST(CliDownload, TwoDownloadsIntoOneFileKeepAllJourneys)
     EXPECT_EQ(r1.status, 0) << r1.err;
     EXPECT_EQ(r2.status, 0) << r2.err;
     EXPECT_EQ(JourneysIn(doc), 9 + 9 + 7);
-    EXPECT_FALSE(std::filesystem::exists(doc + ".lock"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(doc).parent_path() / ".car.jzd.lock"));
 }
 
 TEST(CliDownload, ClosedTerminalKeepsWhatCame)

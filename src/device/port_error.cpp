@@ -37,25 +37,47 @@ std::string UserName()
 
 std::string PortErrorReason(const std::string& device, int err)
 {
+    std::string out;
     switch (err) {
     case EACCES:
     case EPERM: {
         const std::string group = DeviceGroup(device);
-        return "K zařízení " + device + " nemáte přístup: smí ho otevřít jen členové skupiny " + group +
-               ". Přidejte se do ní (příkazem „sudo usermod -aG " + group + " " + UserName() +
-               "“) a pak se odhlaste a znovu přihlaste.";
+        out += "K zařízení ";
+        out += device;
+        out += " nemáte přístup: smí ho otevřít jen členové skupiny ";
+        out += group;
+        out += ". Přidejte se do ní (příkazem „sudo usermod -aG ";
+        out += group;
+        out += ' ';
+        out += UserName();
+        out += "“) a pak se odhlaste a znovu přihlaste.";
+        break;
     }
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return "Zařízení " + device +
-               " neexistuje. Zkontrolujte, že je převodník připojen, a port zvolte v nabídce Auto, položka Možnosti.";
+        out += "Zařízení ";
+        out += device;
+        out += " neexistuje. Zkontrolujte, že je převodník připojen, a port zvolte v nabídce Auto, položka Možnosti.";
+        break;
     case EBUSY:
     case EWOULDBLOCK:
-        return "Port " + device + " je obsazený (busy): používá ho jiný program. Ukončete ho a zkuste to znovu.";
+        out += "Port ";
+        out += device;
+        out += " je obsazený (busy): používá ho jiný program. Ukončete ho a zkuste to znovu.";
+        break;
     case ENOTTY:
-        return "Zařízení " + device + " není sériový port.";
+        out += "Zařízení ";
+        out += device;
+        out += " není sériový port.";
+        break;
     default:
-        return "Port " + device + " nelze otevřít: " + std::strerror(err) + ".";
+        out += "Port ";
+        out += device;
+        out += " nelze otevřít: ";
+        out += std::strerror(err);
+        out += '.';
+        break;
     }
+    return out;
 }

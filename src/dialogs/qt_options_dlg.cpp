@@ -35,7 +35,7 @@ COptionsDlg::COptionsDlg(const SOptions& options, const std::vector<SDetectedPor
 
     auto* portGroup = new QGroupBox(QStringLiteral("Sériové porty"), this);
     auto* portLayout = new QVBoxLayout(portGroup);
-    auto* hint = new QLabel(QStringLiteral("Zvolte zařízení, na kterém je připojen Stopovnik, nebo napište jeho cestu."),
+    auto* hint = new QLabel(QStringLiteral("Zvolte zařízení, na kterém je připojen Stopovník, nebo napište jeho cestu."),
                             portGroup);
     hint->setWordWrap(true);
     portLayout->addWidget(hint);

@@ -385,6 +385,19 @@ IDocHost::Answer CMainFrame::AskSaveChanges(const std::string& name)
     return Answer::Cancel;
 }
 
+IDocHost::Answer CMainFrame::AskOverwriteChanged(const std::string& name)
+{
+    if (m_prompts)
+        return m_prompts->AskOverwriteChanged(name);
+    const auto r = QMessageBox::question(
+        this, QString::fromLatin1(kAppTitle),
+        QStringLiteral("Soubor %1 se od otevření nebo posledního uložení změnil na disku, "
+                       "nejspíš jej uložil jiný program.\n\nChcete jej přesto přepsat?")
+            .arg(Q(name)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 bool CMainFrame::ChooseOpenPath(std::string& path)
 {
     if (m_prompts)

@@ -60,6 +60,7 @@ public:
 
     // IDocHost
     Answer AskSaveChanges(const std::string& name) override;
+    Answer AskOverwriteChanged(const std::string& name) override;
     bool ChooseOpenPath(std::string& path) override;
     bool ChooseSavePath(std::string& path) override;
     void ShowMessage(const std::string& text, Icon icon) override;

@@ -218,7 +218,7 @@ TEST_F(CliTest, FileErrorsAndMalformedFiles)
     const Case cases[] = {
         {{"show", dir + "/missing"}, dir + "/missing was not found."},
         {{"show", dir + "/cut"}, "Unexpected file format."},
-        {{"show", dir}, "Access to " + dir + " was denied."},
+        {{"show", dir}, "Soubor " + dir + " nelze otevřít: není to soubor dokumentu, ale složka."},
         {{"export", dir + "/cut", "--format", "json"}, "Unexpected file format."},
         {{"export", dir + "/cut", "--format", "csv", "-o", dir + "/never.csv"}, "Unexpected file format."},
         {{"export", doc, "--format", "csv", "-o", dir + "/no/such/folder.csv"}, dir + "/no/such/folder.csv was not found."},

@@ -1,6 +1,8 @@
 // jizdopis-cli: the logbook of one vehicle from the command line.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "commands.h"
@@ -39,9 +41,7 @@ const Command kCommands[] = {
     {"replay", CmdReplay},
     {"port", CmdPort},
 };
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
@@ -54,4 +54,22 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "jizdopis-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
+}
+
+} // namespace
+
+// Whatever escapes a command ends the tool with a message and status 1,
+// never with an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("jizdopis-cli: nedostatek paměti, příkaz nebyl dokončen\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jizdopis-cli: příkaz skončil chybou: %s\n", e.what());
+    } catch (...) {
+        std::fputs("jizdopis-cli: příkaz skončil neznámou chybou\n", stderr);
+    }
+    return 1;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,9 +82,7 @@ int ToInt(const char* s, const char* option)
     return static_cast<int>(v);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     int count = 20;
     std::uint32_t seed = 1;
@@ -207,4 +207,22 @@ int main(int argc, char** argv)
     if (!link.empty())
         ::unlink(link.c_str());
     return status;
+}
+
+} // namespace
+
+// Whatever escapes ends the simulator with a message and status 1, never
+// with an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("stopovnik-sim: nedostatek paměti\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stopovnik-sim: %s\n", e.what());
+    } catch (...) {
+        std::fputs("stopovnik-sim: neznámá chyba\n", stderr);
+    }
+    return 1;
 }

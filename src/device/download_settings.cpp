@@ -1,6 +1,7 @@
 #include "device/download_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -115,8 +116,19 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
     ::localtime_r(&now, &local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    // The number follows the highest of the same second (never one freed by
+    // removing old captures), so that the newest always sorts last.
+    int first = 0;
+    const std::string prefix = std::string(stamp) + "-";
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 2 + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::isdigit(static_cast<unsigned char>(name[prefix.size()])) &&
+            std::isdigit(static_cast<unsigned char>(name[prefix.size() + 1])))
+            first = std::max(first, std::atoi(name.substr(prefix.size(), 2).c_str()) + 1);
+    }
     std::string path;
-    for (int n = 0;; ++n) {
+    for (int n = std::min(first, 99);; ++n) {
         char name[96];
         std::snprintf(name, sizeof name, "%s-%02d%s", stamp, n, kCaptureSuffix);
         path = folder + "/" + name;
@@ -126,6 +138,8 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
             break;
         }
         if (errno != EEXIST || n >= 99) {
+            if (n >= 99)
+                errno = EEXIST;
             if (error)
                 *error = "cannot write " + path + ": " + std::strerror(errno);
             return std::string();

@@ -20,7 +20,7 @@ const char* CommandString(int id)
     case ID_JOURNEY_EDIT: return "Upraví vybranou cestu v seznamu";
     case ID_JOURNEY_DELETE: return "Smaže vybranou cestu ze seznamu";
     case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.";
-    case ID_OPTIONS: return "Nastaví sériové porty a nahrávání cest ze Stopovniku.";
+    case ID_OPTIONS: return "Nastaví sériové porty a nahrávání cest ze Stopovníku.";
     default:
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
             return "Open this document";

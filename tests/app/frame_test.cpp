@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,6 +21,7 @@
 #include "app/jizdopis_app.h"
 #include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
+#include "dialogs/qt_options_dlg.h"
 #include "device/port_names.h"
 #include "doc_fakes.h"
 #include "model/document_file.h"
@@ -188,6 +190,22 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
     EXPECT_EQ(Frame()->ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(Frame()->ToolBar()->isFloatable());
     EXPECT_TRUE(Frame()->ToolBar()->isMovable());
+}
+
+TEST_F(FrameFixture, OptionsOpensTheOptionsDialog)
+{
+    ASSERT_TRUE(Enabled(ID_OPTIONS));
+    Frame()->ShowPrompt(ID_OPTIONS);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Nastaví sériové porty a nahrávání cest ze Stopovníku."));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget())) {
+            title = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    Frame()->Action(ID_OPTIONS)->trigger();
+    EXPECT_EQ(title, QStringLiteral("Možnosti"));
 }
 
 TEST_F(FrameFixture, CtrlPPrintsAndTheJourneyKeysDoNothing)

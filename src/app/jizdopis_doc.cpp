@@ -218,29 +218,30 @@ bool CJizdopisDoc::FileSaveAs()
 
 void CJizdopisDoc::OnJourneyAdd()
 {
-    m_car->AddJourney(*Dialogs());
-    SetModifiedFlag(true);
+    // Modified only when the car changed.
+    if (m_car->AddJourney(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnConfigure()
 {
-    m_car->Configure(*Dialogs());
-    SetModifiedFlag(true);
+    if (m_car->Configure(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnJourneyEdit()
 {
-    m_car->EditJourney(*Dialogs());
-    SetModifiedFlag(true);
+    if (m_car->EditJourney(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnJourneyDelete()
 {
-    m_car->DeleteJourney();
-    SetModifiedFlag(true);
+    if (m_car->DeleteJourney())
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "app/jizdopis_doc.h"
 #include "app/key_state.h"
 #include "app/recent_files.h"
+#include "dialogs/qt_frame.h"
 #include "dialogs/qt_options_dlg.h"
 #include "model/trace.h"
 #include "res/icons.h"
@@ -101,6 +104,8 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& icon
     // The tooltip is the part of the command's string after the newline.
     a->setToolTip(Q(CommandTip(id)));
     a->setMenuRole(QAction::NoRole);
+    // The menus are text only; the pictures belong to the toolbar.
+    a->setIconVisibleInMenu(false);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.insert(id, a);
     return a;
@@ -161,6 +166,8 @@ void CMainFrame::CreateMenus()
             ShowPrompt(a->isSeparator() ? 0 : a->property(kIdProperty).toInt());
         });
         connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ShowIdle);
+        // A grayed item is not "hovered": its prompt comes from the mouse.
+        menu->installEventFilter(this);
     }
 }
 
@@ -313,6 +320,14 @@ bool CMainFrame::event(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            const QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (a && !a->isEnabled() && !a->isSeparator())
+                ShowPrompt(a->property(kIdProperty).toInt());
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     const QVariant idv = watched->property(kIdProperty);
     if (idv.isValid()) {
         const int id = idv.toInt();
@@ -375,9 +390,12 @@ IDocHost::Answer CMainFrame::AskSaveChanges(const std::string& name)
 {
     if (m_prompts)
         return m_prompts->AskSaveChanges(name);
-    const auto r = QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                                        QStringLiteral("Save changes to %1?").arg(Q(name)),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                    QStringLiteral("Save changes to %1?").arg(Q(name)),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    PrepareMessageBox(box);
+    const int r = box.exec();
     if (r == QMessageBox::Yes)
         return Answer::Yes;
     if (r == QMessageBox::No)
@@ -428,6 +446,7 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
                     : icon == Icon::Information ? QMessageBox::Information
                                                 : QMessageBox::Warning,
                     QString::fromLatin1(kAppTitle), Q(text), QMessageBox::Ok, this);
+    PrepareMessageBox(box);
     box.exec();
 }
 

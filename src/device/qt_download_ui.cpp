@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "device/qt_port_dlg.h"
+#include "dialogs/qt_frame.h"
 #include "model/text.h"
 
 CQtDownloadUi::CQtDownloadUi(QWidget* parent) : m_parent(parent) {}
@@ -36,6 +37,7 @@ void CQtDownloadUi::Message(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
                     QMessageBox::Ok, m_parent);
+    PrepareMessageBox(box);
     box.exec();
 }
 
@@ -44,6 +46,7 @@ bool CQtDownloadUi::AskRetry(const std::string& text)
     QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
+    PrepareMessageBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -67,6 +70,7 @@ void CQtDownloadUi::Progress(const SDownloadProgress& p)
     if (!m_progress) {
         m_cancelled = false;
         m_progress = new QProgressDialog(m_parent);
+        SetModalFrame(m_progress);
         m_progress->setWindowTitle(Title());
         m_progress->setCancelButtonText(QStringLiteral("Cancel"));
         m_progress->setWindowModality(Qt::ApplicationModal);

@@ -127,9 +127,12 @@ std::string Replace(std::string text, const std::string& path)
     return text;
 }
 
-std::string NotAFileToOpen(const std::string& path, mode_t mode)
+std::string NotAFileToOpen(const std::string& path, mode_t mode, bool document)
 {
-    return Replace("Soubor %1 nelze otevřít: není to soubor dokumentu, ale ", path) + KindOf(mode) + ".";
+    return Replace(document ? "Soubor %1 nelze otevřít: není to soubor dokumentu, ale "
+                            : "Soubor %1 nelze přečíst: není to obyčejný soubor, ale ",
+                   path) +
+           KindOf(mode) + ".";
 }
 
 std::string NotAFileToSave(const std::string& path, mode_t mode)
@@ -324,8 +327,14 @@ FileBytes ReadRest(int fd, const struct stat& st, std::string_view first, std::s
 
 // Opens a file for reading and makes sure it is a regular file; the message
 // says why not.
-bool OpenRegularFile(const std::string& path, CFd& file, struct stat& st, std::string& message)
+bool OpenRegularFile(const std::string& path, CFd& file, struct stat& st, std::string& message, bool document)
 {
+    // A device is not even opened: opening one may act on it (a modem line,
+    // a tape).  The check is made again on what was opened.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        message = NotAFileToOpen(path, st.st_mode, document);
+        return false;
+    }
     const int fd = OpenForReading(path);
     if (fd < 0) {
         message = FileErrorMessageFromErrno(errno, path);
@@ -337,7 +346,7 @@ bool OpenRegularFile(const std::string& path, CFd& file, struct stat& st, std::s
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        message = NotAFileToOpen(path, st.st_mode);
+        message = NotAFileToOpen(path, st.st_mode, document);
         return false;
     }
     return true;
@@ -350,7 +359,7 @@ LoadResult LoadDocument(const std::string& path)
     LoadResult r;
     CFd file;
     struct stat st;
-    if (!OpenRegularFile(path, file, st, r.message)) {
+    if (!OpenRegularFile(path, file, st, r.message, true)) {
         r.status = LoadResult::Status::OpenFailed;
         return r;
     }
@@ -387,7 +396,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
 {
     CFd file;
     struct stat st;
-    if (!OpenRegularFile(path, file, st, message))
+    if (!OpenRegularFile(path, file, st, message, false))
         return false;
     try {
         FileBytes bytes = ReadRest(file.Get(), st, std::string_view(), limit, path);

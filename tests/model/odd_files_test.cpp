@@ -128,7 +128,7 @@ TEST(OddFiles, ReadRegularFileKeepsToItsLimit)
     EXPECT_FALSE(ReadRegularFile(dir + "/small", 4, out, message));
     EXPECT_EQ(message, "Soubor " + dir + "/small je příliš velký (víc než 4 B).");
     EXPECT_FALSE(ReadRegularFile(dir + "/fifo", 100, out, message));
-    EXPECT_EQ(message, "Soubor " + dir + "/fifo nelze otevřít: není to soubor dokumentu, ale pojmenovaná roura (FIFO).");
+    EXPECT_EQ(message, "Soubor " + dir + "/fifo nelze přečíst: není to obyčejný soubor, ale pojmenovaná roura (FIFO).");
     EXPECT_FALSE(ReadRegularFile("/dev/zero", 100, out, message));
 }
 

@@ -13,10 +13,8 @@
 #include "unit_sim.h"
 
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
-#include <fstream>
-#include <sstream>
-
 #include "journey_json.h"
+#include "model/document_file.h"
 #endif
 
 namespace {
@@ -160,16 +158,14 @@ int Run(int argc, char** argv)
     std::vector<CJourney> journeys;
     if (!json.empty()) {
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
-        std::ifstream in(json, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "stopovnik-sim: cannot read %s\n", json.c_str());
+        // A FIFO or a device is not waited on; no unit holds more than this.
+        std::string text, error;
+        if (!ReadRegularFile(json, std::size_t(64) << 20, text, error)) {
+            std::fprintf(stderr, "stopovnik-sim: %s\n", error.c_str());
             return 1;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::vector<std::unique_ptr<CJourney>> read;
-        std::string error;
-        if (!JourneysFromJson(text.str(), read, error)) {
+        if (!JourneysFromJson(text, read, error)) {
             std::fprintf(stderr, "stopovnik-sim: %s: %s\n", json.c_str(), error.c_str());
             return 1;
         }

@@ -15,6 +15,7 @@
 #include "device/replay.h"
 #include "device/record.h"
 #include "model/car.h"
+#include "model/journey_key.h"
 #include "unit_sim.h"
 
 namespace {
@@ -169,6 +170,22 @@ void BM_OnlyNewOverhead(benchmark::State& state)
     }
     unit.Stop();
     server.join();
+    // The check alone: the 1,000 journeys asked against the car.
+    double checkBest = 1e9;
+    int known = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto car = makeCar();
+        auto t0 = std::chrono::steady_clock::now();
+        CKnownJourneys index(*car);
+        known = 0;
+        for (const CJourney& j : dump)
+            known += index.Contains(j) ? 1 : 0;
+        checkBest = std::min(checkBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (known != kKnown)
+        state.SkipWithError("wrong journeys known");
+    state.counters["check_alone_s"] = checkBest;
+    state.counters["check_alone_over_keep_%"] = checkBest / best[1] * 100.0;
     if (filed[0] != kDump - kKnown || filed[1] != kDump)
         state.SkipWithError("wrong journeys filed");
     state.counters["only_new_s"] = best[0];

@@ -186,6 +186,15 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         }
         EXPECT_EQ(again.status, 5);
     }
+    {
+        // A dump longer than the count allows: what came within the bound
+        // (the announced journey and one more) stays.
+        CSimProcess sim({"--random", "10", "--count", "1"});
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
+        EXPECT_EQ(r.status, 7);
+        EXPECT_EQ(r.out, "Polozek 1\nStopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.\n");
+        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
 

@@ -2,6 +2,7 @@
 // pseudo-terminal at full speed and at 9600 baud, and an idle link.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -9,9 +10,12 @@
 #include <thread>
 
 #include "device/extract.h"
+#include "device/memory_transport.h"
 #include "device/protocol.h"
+#include "device/replay.h"
 #include "device/record.h"
 #include "model/car.h"
+#include "model/journey_key.h"
 #include "unit_sim.h"
 
 namespace {
@@ -115,6 +119,108 @@ void BM_DownloadPaced9600(benchmark::State& state) { Download(state, true); }
 // 63,249 journeys: the most a unit can announce (252 x 250 + 249).
 BENCHMARK(BM_DownloadFullSpeed)->Arg(63249)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadPaced9600)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Only new journeys: a download of 1,000 journeys, 500 of them already in a
+// car of 1,000,000, at full speed over a pseudo-terminal, with the check and
+// without it (every journey filed).  The best of five runs of each.
+void BM_OnlyNewOverhead(benchmark::State& state)
+{
+    const int kDump = 1000, kKnown = 500, kCar = 1000000;
+    const std::vector<CJourney> dump = GenerateJourneys(kDump, 5);
+    CPty pty;
+    CSimUnit unit(MakeRecords(dump), SSimOptions{});
+    std::thread server([&] { unit.Serve(pty); });
+    // The car: older journeys, then the first 500 of the dump as a download
+    // filed them before (the pause text is not kept).
+    auto makeCar = [&] {
+        auto car = std::make_unique<CCar>();
+        car->m_journeys.Reserve(kCar + kDump);
+        CJourney old = dump.front();
+        old.m_pause.clear();
+        old.m_destination = "Starý cíl";
+        for (int i = 0; i < kCar - kKnown; ++i) {
+            old.m_start = dump.front().m_start - 1 - (kCar - kKnown - i) * 10;
+            car->m_journeys.AddTail(std::make_unique<CJourney>(old));
+        }
+        for (int i = 0; i < kKnown; ++i) {
+            CJourney j = dump[static_cast<std::size_t>(i)];
+            j.m_pause.clear();
+            car->m_journeys.AddTail(std::make_unique<CJourney>(j));
+        }
+        car->Recount();
+        return car;
+    };
+    CExtract extract;
+    double best[2] = {1e9, 1e9};
+    int filed[2] = {0, 0};
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (int keep = 0; keep < 2; ++keep) {
+                auto car = makeCar();
+                CQuietUi ui;
+                extract.SetKeepDuplicates(keep == 1);
+                auto t0 = std::chrono::steady_clock::now();
+                extract.Download(pty.DevicePath(), car.get(), ui);
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                best[keep] = std::min(best[keep], s);
+                filed[keep] = extract.GetLastReport().filed;
+            }
+        }
+        state.SetIterationTime(best[0]);
+    }
+    unit.Stop();
+    server.join();
+    // The check alone: the 1,000 journeys asked against the car.
+    double checkBest = 1e9;
+    int known = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto car = makeCar();
+        auto t0 = std::chrono::steady_clock::now();
+        CKnownJourneys index(*car);
+        known = 0;
+        for (const CJourney& j : dump)
+            known += index.Contains(j) ? 1 : 0;
+        checkBest = std::min(checkBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (known != kKnown)
+        state.SkipWithError("wrong journeys known");
+    state.counters["check_alone_s"] = checkBest;
+    state.counters["check_alone_over_keep_%"] = checkBest / best[1] * 100.0;
+    if (filed[0] != kDump - kKnown || filed[1] != kDump)
+        state.SkipWithError("wrong journeys filed");
+    state.counters["only_new_s"] = best[0];
+    state.counters["keep_all_s"] = best[1];
+    state.counters["check_over_keep_%"] = (best[0] - best[1]) / best[1] * 100.0;
+}
+BENCHMARK(BM_OnlyNewOverhead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A capture of a 1,000-journey download played back through the downloader
+// into an empty car, as jizdopis-cli replay does.
+void BM_ReplayCapture(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<unsigned char> capture = {proto::kStart, proto::kReady, proto::kStart, proto::kCount,
+                                          static_cast<unsigned char>(n / 250), static_cast<unsigned char>(n % 250),
+                                          proto::kEnd};
+    const std::vector<unsigned char> dump = MakeDump(n);
+    capture.insert(capture.end(), dump.begin(), dump.end());
+    for (auto _ : state) {
+        CCar car;
+        CQuietUi ui;
+        CExtract* receiver = nullptr;
+        CCaptureReplay replay(capture, [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+        auto line = replay.Line();
+        CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
+        receiver = &extract;
+        extract.SetGreetingPause(0ms);
+        extract.SetPumpInterval(5ms);
+        extract.Download("replay", &car, ui);
+        if (car.m_journeys.GetCount() != n)
+            state.SkipWithError("journeys lost");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * capture.size()));
+}
+BENCHMARK(BM_ReplayCapture)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // An open link with nothing on the line: the reader blocks.
 void BM_IdleOpenLink(benchmark::State& state)

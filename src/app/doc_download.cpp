@@ -1,5 +1,10 @@
 #include "app/jizdopis_doc.h"
 
+#include <cstdio>
+
+#include "device/download_settings.h"
+#include "model/trace.h"
+
 namespace {
 // The answers of a document that has no dialogs for the download.
 class CNoDownloadUi : public IDownloadUi {
@@ -18,10 +23,31 @@ void CJizdopisDoc::OnDownload()
         m_extract = std::make_unique<CExtract>();
     CNoDownloadUi none;
     IDownloadUi& ui = m_downloadUi ? *m_downloadUi : none;
+    m_extract->SetKeepDuplicates(KeepDuplicatesSetting());
     m_extract->Download("COM1", m_car.get(), ui);
     ui.Finished();
+    const SDownloadReport& report = m_extract->GetLastReport();
+    // What the unit sent is kept, so that a faulty download can be looked
+    // into later (the last few downloads only).
+    std::vector<unsigned char> capture = m_extract->TakeCapture();
+    if (report.outcome != EDownloadOutcome::PortError) {
+        std::string error;
+        if (StoreCapture(capture, CapturesFolder(), kKeptCaptures, &error).empty())
+            Trace("Capture not stored: " + error);
+    }
     // Downloaded journeys exist nowhere else: Exit must ask to save them.
     if (m_extract->FiledAny())
         SetModifiedFlag(true);
+    // The status line tells how many journeys were new and how many the
+    // logbook held already.  A cancelled download has said what it kept;
+    // the known ones are added to that when there were any.
+    std::string counts = NewJourneysLine(report);
+    if (report.outcome == EDownloadOutcome::Cancelled) {
+        char kept[160];
+        std::snprintf(kept, sizeof kept, msg::kCancelledKept, report.filed);
+        counts = report.already > 0 ? kept + (", již v knize: " + std::to_string(report.already)) : std::string();
+    }
+    if (m_host && !counts.empty())
+        m_host->ShowStatus(counts);
     UpdateAllViews();
 }

@@ -23,6 +23,8 @@ public:
     virtual void TitleChanged() = 0;
     // A file was opened or saved under a new name: it heads the recent files.
     virtual void AddToRecentFiles(const std::string& path) = 0;
+    // A line for the status bar (UTF-8), kept until the next prompt.
+    virtual void ShowStatus(const std::string& text) { (void)text; }
 };
 
 // A view of the document.

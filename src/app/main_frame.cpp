@@ -20,6 +20,7 @@
 #include "app/recent_files.h"
 #include "app/summary_commands.h"
 #include "dialogs/qt_frame.h"
+#include "dialogs/qt_options_dlg.h"
 #include "model/trace.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -120,6 +121,7 @@ void CMainFrame::CreateMenus()
     MakeAction(ID_FILE_PRINT, QStringLiteral("&Tisknout..."), QStringLiteral("print"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MakeAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("Ná&hled na tisk"));
     MakeAction(ID_FILE_PRINT_SETUP, QStringLiteral("Nas&tavení tiskárny"));
+    MakeAction(ID_OPTIONS, QStringLiteral("&Možnosti..."));
     MakeAction(ID_APP_EXIT, QStringLiteral("&Konec"));
     // The journey items carry no shortcut: no key is bound to them.
     MakeAction(ID_JOURNEY_ADD, QStringLiteral("&Přidat"), QStringLiteral("add"));
@@ -144,6 +146,8 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addSeparator();
     // Totals and export of a period (app/summary_commands.cpp).
     InstallSummaryCommands(*this, m_doc, m_fileMenu);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(Action(ID_OPTIONS));
     m_fileMenu->addSeparator();
     m_mruPlaceholder = m_fileMenu->addAction(QStringLiteral("Poslední soubory"));
     m_mruPlaceholder->setProperty(kIdProperty, ID_FILE_MRU_FILE1);
@@ -249,6 +253,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
         return m_doc.IsCommandEnabled(id);
     if (m_app.handles && m_app.handles(id))
         return true;
+    if (id == ID_OPTIONS)
+        return true;
     return false; // nobody handles it
 }
 
@@ -261,6 +267,8 @@ bool CMainFrame::OnCommand(int id)
         done = m_view->OnCommand(id);
     else if (CJizdopisDoc::HandlesCommand(id))
         done = m_doc.OnCommand(id);
+    else if (id == ID_OPTIONS)
+        done = (RunOptionsDialog(this), true);
     else if (m_app.execute)
         done = m_app.execute(id);
     UpdateCommandUI();
@@ -444,6 +452,11 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
                     QString::fromLatin1(kAppTitle), Q(text), QMessageBox::Ok, this);
     PrepareMessageBox(box);
     box.exec();
+}
+
+void CMainFrame::ShowStatus(const std::string& text)
+{
+    m_message->setText(Q(text));
 }
 
 void CMainFrame::TitleChanged()

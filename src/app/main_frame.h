@@ -65,6 +65,7 @@ public:
     bool ChooseSavePath(std::string& path) override;
     void ShowMessage(const std::string& text, Icon icon) override;
     void TitleChanged() override;
+    void ShowStatus(const std::string& text) override;
     void AddToRecentFiles(const std::string& path) override;
     // IDocView
     void OnInitialUpdate() override;

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
+#include "device/port_error.h"
+#include "device/port_names.h"
 #include "device/protocol.h"
 #include "device/record.h"
 #include "model/car.h"
+#include "model/journey_key.h"
 #include "model/text.h"
 #include "model/trace.h"
 
@@ -20,6 +24,29 @@ std::string Format(const char* format, int value)
 }
 
 } // namespace
+
+std::string NewJourneysLine(const SDownloadReport& report)
+{
+    switch (report.outcome) {
+    case EDownloadOutcome::Done:
+    case EDownloadOutcome::Silent:
+    case EDownloadOutcome::LinkLost:
+    case EDownloadOutcome::Cancelled:
+    case EDownloadOutcome::Overrun:
+        break;
+    default:
+        return std::string();
+    }
+    return "Nových cest: " + std::to_string(report.filed) + ", již v knize: " + std::to_string(report.already);
+}
+
+std::vector<unsigned char> CExtract::TakeCapture()
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    std::vector<unsigned char> out;
+    out.swap(m_capture);
+    return out;
+}
 
 CExtract::CExtract() : CExtract([] { return CreatePosixTransport(); }) {}
 
@@ -39,6 +66,11 @@ CExtract::~CExtract()
 
 void CExtract::OnReceive(const unsigned char* bytes, std::size_t count)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        if (m_capturing)
+            m_capture.insert(m_capture.end(), bytes, bytes + count);
+    }
     m_queue.Append(bytes, count);
     m_arrived.fetch_add(count, std::memory_order_release);
     // The 0xFD is in the queue before the flag can be seen.  The flag only
@@ -203,14 +235,23 @@ int CExtract::ReadJourneys(CCar* car)
     CStartCache cache;
     int faulty = 0;
     int filed = 0;
+    int already = 0;
+    // What the car held before this download.
+    std::optional<CKnownJourneys> known;
+    if (car && !m_keepDuplicates)
+        known.emplace(*car);
     // Journeys are decoded and filed as they arrive, so that a dump that
     // stops halfway keeps what came before.
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
-            if (car)
-                car->InsertSorted(std::move(journey));
-            ++filed;
+            if (known && known->Contains(*journey)) {
+                ++already;
+            } else {
+                if (car)
+                    car->InsertSorted(std::move(journey));
+                ++filed;
+            }
         } else {
             ++faulty;
         }
@@ -225,6 +266,7 @@ int CExtract::ReadJourneys(CCar* car)
     if (w != EWait::Complete)
         parser.Finish();
     m_report.filed += filed;
+    m_report.already += already;
     m_report.faulty += faulty;
     if (parser.State() == CDumpParser::EState::Done)
         return faulty;
@@ -284,12 +326,19 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
     m_ui = &ui;
     m_report = SDownloadReport();
     m_cancelled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        m_capture.clear();
+        m_capturing = true;
+    }
     struct Reset {
         CExtract& self;
         ~Reset()
         {
             self.m_ui = nullptr;
             self.m_queue.SetLimit(kIdleQueueLimit);
+            std::lock_guard<std::mutex> lock(self.m_captureMutex);
+            self.m_capturing = false;
         }
     } reset{*this};
 
@@ -311,7 +360,12 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
         if (err != 0) {
             m_report.outcome = EDownloadOutcome::PortError;
             m_report.portError = err;
-            ui.Message(msg::kPortError);
+            m_report.portDevice = PortDevicePath(name);
+            // The heading, then why and what to do about it.
+            std::string reason;
+            if (!TryUtf8ToCp1250(PortErrorReason(m_report.portDevice, err), reason))
+                reason.clear();
+            ui.Message(reason.empty() ? std::string(msg::kPortError) : std::string(msg::kPortError) + "\n\n" + reason);
             return false;
         }
         m_serial = std::move(link);

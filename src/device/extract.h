@@ -44,11 +44,19 @@ enum class EDownloadOutcome {
 
 struct SDownloadReport {
     EDownloadOutcome outcome = EDownloadOutcome::None;
-    int filed = 0;         // journeys put into the car
+    int filed = 0;         // journeys put into the car (the new ones)
+    int already = 0;       // good journeys the car held already, not filed again
     int faulty = 0;        // faulty records counted (also when not reported)
     bool brokenOff = false; // the dump stopped at a wrong marker or ran short
     int portError = 0;     // system error code when the port failed
+    std::string portDevice; // the device that failed to open
 };
+
+// The line after a download that reached the unit's count answer: how many
+// journeys were new and how many the logbook held already (UTF-8,
+// "Nových cest: 12, již v knize: 40").  Empty when the download never got
+// that far.
+std::string NewJourneysLine(const SDownloadReport& report);
 
 // The downloader: brings up the serial link the first time, greets the
 // logbook unit, reads the item count, has the unit send every journey,
@@ -66,6 +74,10 @@ public:
 
     // The whole download.  false when the port could not be opened, true in
     // every other case.  What happened: GetLastReport().
+    //
+    // Only new journeys are filed: a good journey the car held before this
+    // download (see model/journey_key.h) is counted in the report's
+    // `already` and dropped, unless SetKeepDuplicates(true).
     bool Download(const std::string& port, CCar* car, IDownloadUi& ui);
 
     // The steps of a download (the link must be up).
@@ -75,6 +87,15 @@ public:
     void Finish();
 
     const SDownloadReport& GetLastReport() const { return m_report; }
+    // true: file every good journey, also those the car holds already.
+    void SetKeepDuplicates(bool keep) { m_keepDuplicates = keep; }
+    bool GetKeepDuplicates() const { return m_keepDuplicates; }
+    // Every byte received during the last download, in order of arrival,
+    // from before its greeting to its end (whatever ended it).  Hands them
+    // over and empties the record.
+    std::vector<unsigned char> TakeCapture();
+    // Bytes received by the reader since the downloader was made.
+    std::uint64_t BytesReceived() const { return m_arrived.load(std::memory_order_acquire); }
     // At least one journey was filed by the last download.
     bool FiledAny() const { return m_report.filed > 0; }
     bool HasLink() const { return m_serial != nullptr; }
@@ -148,6 +169,10 @@ private:
     std::atomic<std::uint64_t> m_arrived{0};      // bytes received ever
     std::atomic<bool> m_linkLost{false};
     bool m_cancelled = false;
+    bool m_keepDuplicates = false;
+    std::mutex m_captureMutex;
+    std::vector<unsigned char> m_capture;
+    bool m_capturing = false;
     EWait m_lastWait = EWait::Complete;
     int m_pumpRecords = 0;
 };

@@ -15,6 +15,8 @@ inline constexpr int ID_JOURNEY_DELETE = 32774;
 inline constexpr int ID_PAGE_PREV = 32775;
 inline constexpr int ID_PAGE_NEXT = 32776;
 inline constexpr int ID_DOWNLOAD = 32777;
+// The options dialog (ports and download) of the main window.
+inline constexpr int ID_OPTIONS = 32790;
 
 // Standard commands.
 inline constexpr int ID_FILE_NEW = 57600;

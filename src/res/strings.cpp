@@ -23,6 +23,7 @@ const char* CommandString(int id)
     case ID_PAGE_PREV: return "Zobrazí předchozí stránku seznamu cest.\nPředchozí stránka";
     case ID_PAGE_NEXT: return "Zobrazí další stránku seznamu cest.\nDalší stránka";
     case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.\nNahrát cesty ze Stopovníku";
+    case ID_OPTIONS: return "Nastaví sériové porty a nahrávání cest ze Stopovníku.\nMožnosti";
     default:
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
             return "Open this document";

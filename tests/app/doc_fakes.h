@@ -54,7 +54,7 @@ class CScriptedHost : public IDocHost {
 public:
     Answer answer = Answer::Cancel;
     std::string openPath, savePath; // empty: the dialog is cancelled
-    std::vector<std::string> asked, messages, recent;
+    std::vector<std::string> asked, messages, recent, statuses;
     std::string suggested;
     int titleChanges = 0;
 
@@ -85,6 +85,7 @@ public:
     void ShowMessage(const std::string& text, Icon) override { messages.push_back(text); }
     void TitleChanged() override { ++titleChanges; }
     void AddToRecentFiles(const std::string& path) override { recent.push_back(path); }
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
 };
 
 // Every dialog cancelled, and counted.

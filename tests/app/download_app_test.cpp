@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -27,7 +28,9 @@
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
 #include "app/jizdopis_doc.h"
+#include "device/download_settings.h"
 #include "device/port_names.h"
+#include "doc_fakes.h"
 #include "device/qt_download_ui.h"
 #include "device/qt_port_dlg.h"
 #include "res/resource.h"
@@ -155,6 +158,7 @@ protected:
         m_window.show();
         m_ui = std::make_unique<CQtDownloadUi>(&m_window);
         m_doc.OnNewDocument();
+        m_doc.SetHost(&m_host);
         m_doc.SetDownloadUi(m_ui.get());
         m_user.window = &m_window;
     }
@@ -177,10 +181,12 @@ protected:
     CPaintCounter m_window;
     std::unique_ptr<CQtDownloadUi> m_ui;
     CUser m_user;
+    CScriptedHost m_host;
 };
 
 TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocument)
 {
+    std::filesystem::remove_all(CapturesFolder());
     CRunningUnit unit(Records(40, {3, 17}), SSimOptions{});
     PointAt("COM1", unit.Device());
     m_user.portChoice = 0;
@@ -199,17 +205,30 @@ TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocu
     EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
     EXPECT_TRUE(m_user.progressTexts.count("Spojení se stopovníkem…"));
 
-    // The second download: the same downloader, no port dialog, the same
-    // journeys filed again.
+    EXPECT_EQ(m_host.statuses, (std::vector<std::string>{"Nových cest: 38, již v knize: 0"}));
+
+    // The second download: the same downloader, no port dialog, and nothing
+    // new: the journeys are in the logbook already.
     CExtract* first = m_doc.m_extract.get();
     m_user.boxes.clear();
     m_doc.SetModifiedFlag(false);
     EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
     EXPECT_EQ(m_doc.m_extract.get(), first);
     EXPECT_EQ(m_user.portDialogs, 1);
+    EXPECT_EQ(Journeys(), 38);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_host.statuses.back(), "Nových cest: 0, již v knize: 38");
+
+    // With the option set, the same journeys are filed again.
+    ASSERT_TRUE(SetKeepDuplicatesSetting(true));
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    ASSERT_TRUE(SetKeepDuplicatesSetting(false));
     EXPECT_EQ(Journeys(), 76);
     EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_EQ(unit.Unit().Dumps(), 2);
+    EXPECT_EQ(m_host.statuses.back(), "Nových cest: 38, již v knize: 0");
+    EXPECT_EQ(unit.Unit().Dumps(), 3);
+    // Each download's bytes are kept.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(CapturesFolder()), {}), 3);
 }
 
 TEST_F(DownloadInTheProgram, NothingFiledLeavesTheDocumentUnmodified)
@@ -241,7 +260,9 @@ TEST_F(DownloadInTheProgram, APortThatCannotBeOpenedIsReportedAndAskedForAgain)
     PointAt("COM2", "/nonexistent/tty");
     m_user.portChoice = 1;
     m_doc.OnCommand(ID_DOWNLOAD);
-    EXPECT_EQ(m_user.boxes, (std::vector<std::string>{"Chyba serioveho portu"}));
+    ASSERT_EQ(m_user.boxes.size(), 1u);
+    EXPECT_EQ(m_user.boxes[0].rfind("Chyba serioveho portu\n\nZařízení /nonexistent/tty neexistuje.", 0), 0u)
+        << m_user.boxes[0];
     EXPECT_EQ(m_user.icons.back(), QMessageBox::Warning);
     EXPECT_FALSE(m_doc.IsModified());
     // The next download asks for the port again; COM 1 works.

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,6 +22,7 @@
 #include "app/jizdopis_app.h"
 #include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
+#include "dialogs/qt_options_dlg.h"
 #include "device/port_names.h"
 #include "doc_fakes.h"
 #include "model/document_file.h"
@@ -170,7 +172,8 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
     EXPECT_EQ(texts(menuActions[0]->menu()),
               (QStringList{"&Nové...\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "&Zálohovat...", "-",
                            "&Tisknout...\tCtrl+P", "Ná&hled na tisk", "Nas&tavení tiskárny", "-",
-                           "&Přehled...", "&Exportovat...", "-", "Poslední soubory", "-", "&Konec"}));
+                           "&Přehled...", "&Exportovat...", "-", "&Možnosti...", "-", "Poslední soubory", "-",
+                           "&Konec"}));
     EXPECT_EQ(texts(menuActions[1]->menu()), (QStringList{"&Přidat", "&Upravit", "Smaza&t", "Na&hrát"}));
     EXPECT_EQ(texts(menuActions[2]->menu()), (QStringList{"&O programu"}));
 
@@ -189,6 +192,22 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
     EXPECT_EQ(Frame()->ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(Frame()->ToolBar()->isFloatable());
     EXPECT_TRUE(Frame()->ToolBar()->isMovable());
+}
+
+TEST_F(FrameFixture, OptionsOpensTheOptionsDialog)
+{
+    ASSERT_TRUE(Enabled(ID_OPTIONS));
+    Frame()->ShowPrompt(ID_OPTIONS);
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Nastaví sériové porty a nahrávání cest ze Stopovníku."));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget())) {
+            title = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    Frame()->Action(ID_OPTIONS)->trigger();
+    EXPECT_EQ(title, QStringLiteral("Možnosti"));
 }
 
 TEST_F(FrameFixture, CtrlPPrintsAndTheJourneyKeysDoNothing)

@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "device/extract.h"
+#include "device/memory_transport.h"
+#include "device/replay.h"
 #include "device/port_names.h"
 #include "model/car.h"
+#include "model/text.h"
 #include "model/trace.h"
 #include "scripted_ui.h"
 #include "unit_sim.h"
@@ -88,12 +91,13 @@ TEST(Download, GoodDumpFilesEveryJourneyAsSent)
     EXPECT_GT(ui.progressCalls, 0);
 }
 
-TEST(Download, SecondDownloadReusesTheLinkAndDoubles)
+TEST(Download, SecondDownloadReusesTheLinkAndDoublesWhenKeepingDuplicates)
 {
     CUnitRig rig(Records(10));
     CCar car;
     CScriptedUi ui;
     auto extract = MakeExtract();
+    extract->SetKeepDuplicates(true);
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
     CSerial* link = extract->m_serial.get();
     ASSERT_NE(link, nullptr);
@@ -300,7 +304,11 @@ TEST(Download, PortErrors)
         ui.portChoice = 1;
         auto extract = MakeExtract();
         EXPECT_FALSE(extract->Download("COM1", &car, ui));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], Utf8ToCp1250("Chyba serioveho portu\n\nZařízení /nonexistent/tty neexistuje. "
+                                               "Zkontrolujte, že je převodník připojen, a port zvolte v nabídce "
+                                               "Auto, položka Možnosti."));
+        EXPECT_EQ(extract->GetLastReport().portDevice, "/nonexistent/tty");
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::PortError);
         EXPECT_FALSE(extract->HasLink());
         EXPECT_FALSE(extract->Download("COM1", &car, ui));
@@ -314,7 +322,9 @@ TEST(Download, PortErrors)
         auto second = MakeExtract();
         CScriptedUi ui2;
         EXPECT_FALSE(second->Download("COM1", &car, ui2));
-        EXPECT_EQ(ui2.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        ASSERT_EQ(ui2.messages.size(), 1u);
+        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený (busy)"), 0), 0u)
+            << ui2.messages[0];
         EXPECT_NE(second->GetLastReport().portError, 0);
     }
 }
@@ -330,6 +340,163 @@ TEST(Download, ClosedPortDialogDownloadsFromCom1)
     auto extract = MakeExtract();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     EXPECT_EQ(car.m_journeys.GetCount(), 2);
+}
+
+// --- only new journeys ----------------------------------------------------------
+
+TEST(OnlyNew, WhatIsFiledAndCounted)
+{
+    const std::vector<CJourney> gen = GenerateJourneys(6, 7);
+    struct Case {
+        const char* what;
+        std::vector<int> before; // journeys of gen in the car before
+        std::vector<int> dump;   // journeys of gen the unit sends
+        bool keep;               // keep duplicates
+        int filed, already, count;
+        bool edited = false;     // the car's copies were edited (type J)
+        bool otherDistance = false; // the car's copies differ in distance
+    };
+    const Case cases[] = {
+        {"empty car", {}, {0, 1, 2, 3, 4, 5}, false, 6, 0, 6},
+        {"all known", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, false, 0, 6, 6},
+        {"half known", {0, 1, 2}, {0, 1, 2, 3, 4, 5}, false, 3, 3, 6},
+        {"known in the middle", {0, 2, 4}, {1, 2, 3}, false, 2, 1, 5},
+        {"edited copies are still known", {0, 1, 2}, {0, 1, 2}, false, 0, 3, 3, true},
+        {"another distance is another journey", {0, 1}, {0, 1}, false, 2, 0, 4, false, true},
+        {"kept duplicates", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, true, 6, 0, 12},
+        {"twins in one dump are both new", {}, {0, 0, 1}, false, 3, 0, 3},
+        {"twins in one dump, one known", {0}, {0, 0}, false, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCar car;
+        for (int i : c.before) {
+            auto j = std::make_unique<CJourney>(gen[static_cast<std::size_t>(i)]);
+            j->m_pause.clear(); // not in the document
+            if (c.edited)
+                j->m_type = 'J';
+            if (c.otherDistance)
+                j->m_distance += 1;
+            car.InsertSorted(std::move(j));
+        }
+        std::vector<CJourney> sent;
+        for (int i : c.dump)
+            sent.push_back(gen[static_cast<std::size_t>(i)]);
+        CUnitRig rig(MakeRecords(sent));
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        extract->SetKeepDuplicates(c.keep);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        EXPECT_EQ(r.outcome, EDownloadOutcome::Done);
+        EXPECT_EQ(r.filed, c.filed);
+        EXPECT_EQ(r.already, c.already);
+        EXPECT_EQ(extract->FiledAny(), c.filed > 0); // what marks the document modified
+        EXPECT_EQ(car.m_journeys.GetCount(), c.count);
+        EXPECT_TRUE(Sorted(car));
+        EXPECT_EQ(NewJourneysLine(r), "Nových cest: " + std::to_string(c.filed) +
+                                          ", již v knize: " + std::to_string(c.already));
+    }
+}
+
+// --- capture and replay ---------------------------------------------------------
+
+using Bytes = std::vector<unsigned char>;
+
+struct SReplayed {
+    CCar car;
+    CScriptedUi ui;
+    SDownloadReport report;
+};
+
+// Plays a capture back through the downloader, as jizdopis-cli replay does.
+void Replay(const Bytes& capture, SReplayed& out)
+{
+    CExtract* receiver = nullptr;
+    CCaptureReplay replay(capture, [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+    auto line = replay.Line();
+    CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
+    receiver = &extract;
+    extract.SetGreetingPause(0ms);
+    extract.SetIdleLimit(200ms);
+    extract.SetPumpInterval(5ms);
+    extract.Download("COM1", &out.car, out.ui);
+    out.report = extract.GetLastReport();
+}
+
+std::vector<CJourney> JourneysOf(const CCar& car)
+{
+    std::vector<CJourney> out;
+    for (const auto& j : car.m_journeys)
+        out.push_back(*j);
+    return out;
+}
+
+TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
+{
+    struct Case {
+        const char* what;
+        SSimOptions options;
+        EDownloadOutcome outcome;
+    };
+    SSimOptions good;
+    good.garbage = 3;
+    SSimOptions silent;
+    silent.silentAt = 5;
+    SSimOptions noGreeting;
+    noGreeting.greeting = SSimOptions::EGreeting::Wrong;
+    const Case cases[] = {
+        {"good", good, EDownloadOutcome::Done},
+        {"silent", silent, EDownloadOutcome::Silent},
+        {"wrong greeting", noGreeting, EDownloadOutcome::GaveUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnitRig rig(Records(9, {2}), c.options);
+        rig.Unit().RecordSent(true);
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
+        const Bytes capture = extract->TakeCapture();
+        EXPECT_FALSE(capture.empty());
+        EXPECT_EQ(capture, rig.Unit().SentBytes());
+
+        SReplayed replayed;
+        Replay(capture, replayed);
+        EXPECT_EQ(replayed.report.outcome, c.outcome);
+        EXPECT_EQ(replayed.report.filed, extract->GetLastReport().filed);
+        EXPECT_EQ(replayed.report.faulty, extract->GetLastReport().faulty);
+        EXPECT_EQ(replayed.ui.messages, ui.messages);
+        EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
+    }
+}
+
+TEST(Capture, ACancelledDownloadKeepsWhatCameUpToTheCancel)
+{
+    SSimOptions o;
+    o.paced = true;
+    CUnitRig rig(Records(20), o);
+    rig.Unit().RecordSent(true);
+    CCar car;
+    CScriptedUi ui;
+    ui.cancelAtRecords = 3;
+    auto extract = MakeExtract();
+    EXPECT_TRUE(extract->Download("COM1", &car, ui));
+    ASSERT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
+    const Bytes capture = extract->TakeCapture();
+    const Bytes sent = rig.Unit().SentBytes();
+    // Greeting, count and at least the three records that had come.
+    EXPECT_GE(capture.size(), 2u + 5u + 1u + 3u * (kRecordSize + 1));
+    ASSERT_LE(capture.size(), sent.size());
+    EXPECT_TRUE(std::equal(capture.begin(), capture.end(), sent.begin()));
+    // Played back, the capture ends like a unit that fell silent, with the
+    // same journeys.
+    SReplayed replayed;
+    Replay(capture, replayed);
+    EXPECT_EQ(replayed.report.outcome, EDownloadOutcome::Silent);
+    EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
 }
 
 } // namespace

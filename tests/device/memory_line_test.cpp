@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "device/extract.h"
+#include "device/port_error.h"
 #include "device/memory_transport.h"
 #include "device/protocol.h"
 #include "model/car.h"
@@ -140,7 +141,15 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     // The next download's commands empty the queue and lower the flag first.
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 2", "Polozek 2"}));
-    EXPECT_EQ(car.m_journeys.GetCount(), 4);
+    // The same two journeys again: already in the logbook.
+    EXPECT_EQ(car.m_journeys.GetCount(), 2);
+    EXPECT_EQ(extract->GetLastReport().filed, 0);
+    EXPECT_EQ(extract->GetLastReport().already, 2);
+    // The capture holds this download's answers, not the stray one before it.
+    Bytes answers = unit.greeting;
+    answers.insert(answers.end(), unit.count.begin(), unit.count.end());
+    answers.insert(answers.end(), unit.dump.begin(), unit.dump.end());
+    EXPECT_EQ(extract->TakeCapture(), answers);
 }
 
 // Records whose first journey has a pause of 253 x 2 minutes: the byte that
@@ -306,7 +315,18 @@ TEST(MemoryLine, RefusedPortAndLostLine)
         auto extract = MakeExtract(line);
         EXPECT_FALSE(extract->Download("COM1", &car, ui));
         EXPECT_EQ(extract->GetLastReport().portError, EACCES);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"Chyba serioveho portu"});
+        // The heading, then who may open the device and how to become one.
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string& m = ui.messages[0];
+        EXPECT_EQ(m.rfind(Utf8ToCp1250("Chyba serioveho portu\n\nK zařízení " + extract->GetLastReport().portDevice +
+                                       " nemáte přístup"),
+                          0),
+                  0u)
+            << m;
+        const std::string group = DeviceGroup(extract->GetLastReport().portDevice);
+        EXPECT_NE(m.find("skupiny " + group + "."), std::string::npos) << m;
+        EXPECT_NE(m.find("sudo usermod -aG " + group + " "), std::string::npos) << m;
+        EXPECT_NE(m.find(Utf8ToCp1250("odhlaste a znovu přihlaste.")), std::string::npos) << m;
     }
     {
         // The line goes while the unit is asked for its count.

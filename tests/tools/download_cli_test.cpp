@@ -155,7 +155,8 @@ TEST(CliDownload, FailuresGiveTheirStatus)
     {
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "/nonexistent/ttyS0"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Chyba serioveho portu\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Chyba serioveho portu\n\nZařízení /nonexistent/ttyS0 neexistuje."), std::string::npos)
+            << r.err;
     }
     {
         CSimProcess sim({"--no-greeting"});
@@ -197,6 +198,17 @@ TEST(CliDownload, FailuresGiveTheirStatus)
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
 
+// The number of journeys in a document, by its JSON export.
+int JourneysIn(const std::string& doc)
+{
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    int n = 0;
+    for (std::size_t at = 0; (at = shown.out.find("\"number\": ", at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
+
 TEST(CliDownload, IntoFileCreatesThenExtends)
 {
     CSimProcess sim({"--random", "6", "--seed", "9"});
@@ -204,8 +216,18 @@ TEST(CliDownload, IntoFileCreatesThenExtends)
     SRun first = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(std::filesystem::exists(doc));
+    EXPECT_NE(first.err.find("jizdopis-cli: Nových cest: 6, již v knize: 0\n"), std::string::npos) << first.err;
+    // The same journeys again: nothing new, the document stays as it was.
+    const auto written = std::filesystem::last_write_time(doc);
     SRun second = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
     ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("jizdopis-cli: Nových cest: 0, již v knize: 6\n"), std::string::npos) << second.err;
+    EXPECT_EQ(std::filesystem::last_write_time(doc), written);
+    EXPECT_EQ(JourneysIn(doc), 6);
+    // Kept as they come, they are added again.
+    SRun third = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc, "--keep-duplicates"});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.err.find("jizdopis-cli: Nových cest: 6, již v knize: 0\n"), std::string::npos) << third.err;
     SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("\"plate\": \"ABC1234\""), std::string::npos) << shown.out;
@@ -236,17 +258,6 @@ TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
     ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/b.jzd"}).status, 0);
     SRun again = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/b.jzd", "--format", "json"});
     EXPECT_EQ(again.out, exported.out);
-}
-
-// The number of journeys in a document, by its JSON export.
-int JourneysIn(const std::string& doc)
-{
-    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
-    EXPECT_EQ(shown.status, 0) << shown.err;
-    int n = 0;
-    for (std::size_t at = 0; (at = shown.out.find("\"number\": ", at)) != std::string::npos; ++at)
-        ++n;
-    return n;
 }
 
 TEST(CliDownload, UnwritableTargetIsRefusedBeforeTheUnitIsAsked)
@@ -294,7 +305,7 @@ TEST(CliDownload, TwoDownloadsIntoOneFileKeepAllJourneys)
     CSimProcess b({"--random", "7", "--seed", "2"}, false);
     const std::string doc = testenv::MakeTempSubdir("both") + "/car.jzd";
     ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", a.Link(), "--into", doc}).status, 0);
-    CRunning first({JIZDOPIS_CLI_PATH, "download", "--port", a.Link(), "--into", doc});
+    CRunning first({JIZDOPIS_CLI_PATH, "download", "--port", a.Link(), "--into", doc, "--keep-duplicates"});
     CRunning second({JIZDOPIS_CLI_PATH, "download", "--port", b.Link(), "--into", doc});
     SRun r1 = first.Wait(), r2 = second.Wait();
     EXPECT_EQ(r1.status, 0) << r1.err;
@@ -318,6 +329,69 @@ TEST(CliDownload, ClosedTerminalKeepsWhatCame)
     EXPECT_GT(received, 0);
     EXPECT_LT(received, 200);
     EXPECT_EQ(JourneysIn(doc), received);
+}
+
+TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
+{
+    const std::string dir = testenv::MakeTempSubdir("replay");
+    struct Case {
+        const char* what;
+        std::vector<std::string> sim;
+        int status;
+    };
+    const Case cases[] = {
+        {"good", {"--random", "25", "--seed", "8", "--faulty", "4", "--garbage", "2"}, 0},
+        {"silent", {"--random", "25", "--seed", "8", "--silent-at", "10"}, 4},
+        {"no greeting", {"--random", "3", "--no-greeting"}, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n++);
+        const std::string raw = dir + "/" + tag + ".raw";
+        const std::string got = dir + "/" + tag + "-download.jzd";
+        const std::string again = dir + "/" + tag + "-replay.jzd";
+        SRun down;
+        {
+            CSimProcess sim(c.sim);
+            down = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", got, "--raw", raw,
+                               "--idle-limit", "300"});
+        }
+        ASSERT_EQ(down.status, c.status) << down.err;
+        ASSERT_TRUE(std::filesystem::exists(raw));
+        SRun replay = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", again});
+        EXPECT_EQ(replay.status, c.status) << replay.err;
+        EXPECT_EQ(replay.out, down.out);
+        EXPECT_EQ(std::filesystem::exists(again), std::filesystem::exists(got));
+        if (std::filesystem::exists(got)) {
+            EXPECT_EQ(testenv::ReadFile(again), testenv::ReadFile(got));
+        }
+    }
+    // Replayed into the same document again: nothing new.
+    const std::string doc = dir + "/0-replay.jzd";
+    SRun twice = RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw", "--into", doc});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_NE(twice.err.find("jizdopis-cli: Nových cest: 0, již v knize: 24\n"), std::string::npos) << twice.err;
+    SRun kept = RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw", "--into", doc, "--keep-duplicates"});
+    EXPECT_NE(kept.err.find("jizdopis-cli: Nových cest: 24, již v knize: 0\n"), std::string::npos) << kept.err;
+    EXPECT_EQ(JourneysIn(doc), 48);
+    // Wrong arguments.
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw"}).status, 2);
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/none.raw", "--into", doc}).status, 1);
+}
+
+TEST(CliPort, ListPrintsTheSerialPortsFound)
+{
+    SRun r = RunProgram({JIZDOPIS_CLI_PATH, "port", "--list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Whatever this machine has, every line names a device.
+    std::size_t at = 0;
+    while (at < r.out.size()) {
+        EXPECT_EQ(r.out.compare(at, 5, "/dev/"), 0) << r.out;
+        at = r.out.find('\n', at);
+        ASSERT_NE(at, std::string::npos);
+        ++at;
+    }
 }
 
 } // namespace

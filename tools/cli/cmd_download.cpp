@@ -9,15 +9,21 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands.h"
+#include "device/download_settings.h"
 #include "device/extract.h"
+#include "device/port_detect.h"
 #include "device/port_names.h"
+#include "device/replay.h"
 #include "model/car.h"
+#include "model/journey_key.h"
 #include "model/text.h"
 
 #if __has_include("model/document_file.h")
@@ -29,6 +35,7 @@ namespace {
 
 const char kDownloadUsage[] =
     "usage: jizdopis-cli download --port PORT [--into FILE] [--retries N] [--idle-limit MS]\n"
+    "                             [--keep-duplicates] [--raw RAW]\n"
     "\n"
     "Downloads the journeys of the Stopovnik 2 logbook unit on PORT (COM1 .. COM4,\n"
     "see 'jizdopis-cli port', or a device path).  With --into the journeys go into\n"
@@ -37,24 +44,42 @@ const char kDownloadUsage[] =
     "must be writable before the unit is asked; should saving still fail, the\n"
     "journeys go to a rescue file named in the message.  Two downloads into one\n"
     "FILE at once keep the journeys of both.\n"
+    "Only new journeys are added: one with the same start, destination, driver,\n"
+    "distance and duration as a journey FILE held before is left out, and the\n"
+    "new and the already known are counted on standard error.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
     "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
     "already received.\n"
     "\n"
     "  --retries N      answer Yes to the reconnect question N times (default 0)\n"
     "  --idle-limit MS  give up when the unit sends nothing for MS ms (default 5000)\n"
+    "  --keep-duplicates  add every journey, also those FILE holds already\n"
+    "  --raw RAW        write every byte the unit sent into RAW, whatever the\n"
+    "                   outcome ('jizdopis-cli replay' plays it back)\n"
     "\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
     "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
     "slower than it may be.\n";
 
+const char kReplayUsage[] =
+    "usage: jizdopis-cli replay RAW --into FILE [--keep-duplicates]\n"
+    "\n"
+    "Plays back RAW, the bytes a unit sent during one download (written by\n"
+    "'download --raw', or kept by the program in ~/.local/share/Jizdopis/captures),\n"
+    "as if the unit were sending them: the same messages, journeys and exit\n"
+    "status as that download.  A capture that ends before the unit's answer did\n"
+    "counts as a unit that fell silent (status 4).\n";
+
 const char kPortUsage[] =
     "usage: jizdopis-cli port [COM1..COM4 DEVICE]\n"
+    "       jizdopis-cli port --list\n"
     "\n"
     "Without arguments lists the device of each port name; with a name and a\n"
     "device points the name at it (an empty DEVICE restores /dev/ttyS0 .. 3).\n"
-    "The setting is shared with the desktop program.\n";
+    "The setting is shared with the desktop program.  --list prints the serial\n"
+    "ports of this machine: stable /dev/serial/by-id names first with their\n"
+    "adapters, then USB serial ports, then ttyS ports that have a UART.\n";
 
 bool WantsHelp(const Args& args)
 {
@@ -89,7 +114,8 @@ public:
     void Message(const std::string& text) override
     {
         ClearLine();
-        std::FILE* out = text == msg::kPortError ? stderr : stdout;
+        const bool portError = text.rfind(msg::kPortError, 0) == 0;
+        std::FILE* out = portError ? stderr : stdout;
         std::fprintf(out, "%s\n", Cp1250ToUtf8(text).c_str());
         std::fflush(out);
     }
@@ -276,10 +302,18 @@ std::string SaveRescue(const std::string& path, const CCar& car)
     return {};
 }
 
+// How many downloaded journeys were added and how many the document held.
+struct SAdded {
+    int added = 0;
+    int already = 0;
+};
+
 // Adds the journeys of got to the document at path under its lock: the
 // document is read again, so that journeys another download saved meanwhile
-// stay.  When that fails the journeys go to a rescue file.  0 or 1.
-int AddToDocument(const std::string& path, const CCar& got)
+// stay.  Unless keepDuplicates, a journey the document held before is left
+// out.  A document that gains nothing is left as it is, unless it is new
+// (create).  When saving fails the journeys go to a rescue file.  0 or 1.
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts)
 {
     CDocumentLock lock;
     auto car = std::make_unique<CCar>();
@@ -296,9 +330,22 @@ int AddToDocument(const std::string& path, const CCar& got)
                 car = std::move(loaded.car);
         }
     }
-    for (const auto& journey : got.m_journeys)
-        car->InsertSorted(std::make_unique<CJourney>(*journey));
+    {
+        std::optional<CKnownJourneys> known;
+        if (!keepDuplicates)
+            known.emplace(*car);
+        for (const auto& journey : got.m_journeys) {
+            if (known && known->Contains(*journey)) {
+                ++counts.already;
+                continue;
+            }
+            car->InsertSorted(std::make_unique<CJourney>(*journey));
+            ++counts.added;
+        }
+    }
     car->Recount();
+    if (problem.empty() && counts.added == 0 && !create)
+        return 0;
     if (problem.empty()) {
         SaveResult saved = SaveDocument(path, *car);
         if (saved.Ok()) {
@@ -322,55 +369,38 @@ int AddToDocument(const std::string& path, const CCar& got)
 
 } // namespace
 
-int CmdDownload(const Args& args)
-{
-    if (WantsHelp(args)) {
-        std::fputs(kDownloadUsage, stdout);
-        return 0;
-    }
-    std::string port, into;
+namespace {
+
+struct SDownloadJob {
+    std::string port;          // the port, or the capture's name for a replay
+    std::string into;          // the document, or empty
+    std::string raw;           // where the unit's bytes go, or empty
     int retries = 0;
     int idleMs = 5000;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--port" && value(v)) {
-            port = v;
-        } else if (a == "--into" && value(v)) {
-            into = v;
-        } else if (a == "--retries" && value(v) && ParseCount(v, retries)) {
-        } else if (a == "--idle-limit" && value(v) && ParseCount(v, idleMs) && idleMs > 0) {
-        } else {
-            std::fprintf(stderr, "jizdopis-cli: download: bad argument '%s'\n%s", a.c_str(), kDownloadUsage);
-            return 2;
-        }
-    }
-    if (port.empty()) {
-        std::fprintf(stderr, "jizdopis-cli: download: --port is required\n%s", kDownloadUsage);
-        return 2;
-    }
+    bool keepDuplicates = false;
+    bool replaying = false;
+    std::vector<unsigned char> capture; // what a replay plays back
+};
 
+// A download from the unit, or played back from a capture: the same
+// downloader, rules, messages and exit statuses.
+int RunDownload(const SDownloadJob& job)
+{
     // The journeys come into a car of their own and are added to the document
-    // at the end, under its lock.
+    // at the end, under its lock; only there is it known which are new.
     auto car = std::make_unique<CCar>();
     bool existed = false;
-    if (!into.empty()) {
+    if (!job.into.empty()) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
         // Found out before the unit is asked, not after it has sent.
-        if (int err = CheckWritable(into)) {
-            std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", into.c_str(), std::strerror(err));
+        if (int err = CheckWritable(job.into)) {
+            std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
             return 1;
         }
         struct stat st{};
-        existed = ::stat(into.c_str(), &st) == 0;
+        existed = ::stat(job.into.c_str(), &st) == 0;
         if (existed) {
-            LoadResult loaded = LoadDocument(into);
+            LoadResult loaded = LoadDocument(job.into);
             if (loaded.Failed()) {
                 std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
                 return 1;
@@ -382,8 +412,8 @@ int CmdDownload(const Args& args)
 #endif
     }
 
-    const int portIndex = IsComName(port) ? port[3] - '1' : -1;
-    CTerminalUi ui(portIndex, retries);
+    const int portIndex = !job.replaying && IsComName(job.port) ? job.port[3] - '1' : -1;
+    CTerminalUi ui(portIndex, job.retries);
     // Ctrl-C, a kill and a closed terminal cancel the download; the journeys
     // received are kept.  A closed pipe on the output must not end it either.
     struct sigaction sa{}, ignore{}, oldInt{}, oldTerm{}, oldHup{}, oldPipe{};
@@ -396,11 +426,28 @@ int CmdDownload(const Args& args)
     ::sigaction(SIGHUP, &sa, &oldHup);
     ::sigaction(SIGPIPE, &ignore, &oldPipe);
 
-    CExtract extract;
-    extract.SetIdleLimit(std::chrono::milliseconds(idleMs));
-    extract.Download(port, car.get(), ui);
+    std::unique_ptr<CExtract> extract;
+    std::unique_ptr<CCaptureReplay> replay;
+    if (job.replaying) {
+        CExtract* receiver = nullptr;
+        replay = std::make_unique<CCaptureReplay>(job.capture,
+                                                  [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+        auto line = replay->Line();
+        extract = std::make_unique<CExtract>([line] { return std::make_unique<CMemoryTransport>(line); });
+        receiver = extract.get();
+        // Every answer is in the queue before its command returns: no pause.
+        extract->SetGreetingPause(std::chrono::milliseconds(0));
+        extract->SetPumpInterval(std::chrono::milliseconds(5));
+    } else {
+        extract = std::make_unique<CExtract>();
+    }
+    extract->SetIdleLimit(std::chrono::milliseconds(job.idleMs));
+    // Which journeys are new is decided against the document, at the end.
+    extract->SetKeepDuplicates(true);
+    extract->Download(job.port, car.get(), ui);
     ui.ClearLine();
-    const SDownloadReport& r = extract.GetLastReport();
+    const SDownloadReport& r = extract->GetLastReport();
+    const std::vector<unsigned char> capture = extract->TakeCapture();
 
     int status = 0;
     switch (r.outcome) {
@@ -409,7 +456,7 @@ int CmdDownload(const Args& args)
         status = 0;
         break;
     case EDownloadOutcome::PortError:
-        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", PortDevicePath(port).c_str(), std::strerror(r.portError));
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", r.portDevice.c_str(), std::strerror(r.portError));
         status = 1;
         break;
     case EDownloadOutcome::GaveUp:
@@ -431,19 +478,112 @@ int CmdDownload(const Args& args)
     }
     std::fprintf(stderr, "jizdopis-cli: %d journeys downloaded, %d faulty\n", r.filed, r.faulty);
 
+    if (!job.raw.empty() && r.outcome != EDownloadOutcome::PortError) {
+        std::string error;
+        if (!WriteBytesFile(job.raw, capture, &error)) {
+            std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+            if (status == 0)
+                status = 1;
+        }
+    }
+
     // Journeys that came stay, whatever ended the download.
-    const bool save = !into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
+    SDownloadReport counted = r;
+    counted.already = 0;
+    const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
-        if (AddToDocument(into, *car) != 0)
+        SAdded added;
+        if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, added) != 0)
             status = 1;
+        counted.filed = added.added;
+        counted.already = added.already;
 #endif
     }
+    const std::string counts = NewJourneysLine(counted);
+    if (!counts.empty())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGTERM, &oldTerm, nullptr);
     ::sigaction(SIGHUP, &oldHup, nullptr);
     ::sigaction(SIGPIPE, &oldPipe, nullptr);
     return status;
+}
+
+} // namespace
+
+int CmdDownload(const Args& args)
+{
+    if (WantsHelp(args)) {
+        std::fputs(kDownloadUsage, stdout);
+        return 0;
+    }
+    SDownloadJob job;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--port" && value(v)) {
+            job.port = v;
+        } else if (a == "--into" && value(v)) {
+            job.into = v;
+        } else if (a == "--raw" && value(v) && !v.empty()) {
+            job.raw = v;
+        } else if (a == "--keep-duplicates") {
+            job.keepDuplicates = true;
+        } else if (a == "--retries" && value(v) && ParseCount(v, job.retries)) {
+        } else if (a == "--idle-limit" && value(v) && ParseCount(v, job.idleMs) && job.idleMs > 0) {
+        } else {
+            std::fprintf(stderr, "jizdopis-cli: download: bad argument '%s'\n%s", a.c_str(), kDownloadUsage);
+            return 2;
+        }
+    }
+    if (job.port.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: download: --port is required\n%s", kDownloadUsage);
+        return 2;
+    }
+    return RunDownload(job);
+}
+
+int CmdReplay(const Args& args)
+{
+    if (WantsHelp(args)) {
+        std::fputs(kReplayUsage, stdout);
+        return 0;
+    }
+    SDownloadJob job;
+    job.replaying = true;
+    job.idleMs = 200; // a capture that is used up sends nothing more
+    std::string raw;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--into" && i + 1 < args.size()) {
+            job.into = args[++i];
+        } else if (a == "--keep-duplicates") {
+            job.keepDuplicates = true;
+        } else if (raw.empty() && !a.empty() && a.rfind("--", 0) != 0) {
+            raw = a;
+        } else {
+            std::fprintf(stderr, "jizdopis-cli: replay: bad argument '%s'\n%s", a.c_str(), kReplayUsage);
+            return 2;
+        }
+    }
+    if (raw.empty() || job.into.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: replay: RAW and --into FILE are required\n%s", kReplayUsage);
+        return 2;
+    }
+    std::string error;
+    if (!ReadBytesFile(raw, job.capture, &error)) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        return 1;
+    }
+    job.port = raw;
+    return RunDownload(job);
 }
 
 int CmdPort(const Args& args)
@@ -455,6 +595,11 @@ int CmdPort(const Args& args)
     if (args.empty()) {
         for (const auto& [name, device] : ListPortDevices())
             std::printf("%s %s\n", name.c_str(), device.c_str());
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const SDetectedPort& p : DetectSerialPorts())
+            std::printf("%s\n", DescribePort(p).c_str());
         return 0;
     }
     if (args.size() != 2 || !IsComName(args[0])) {

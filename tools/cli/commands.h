@@ -12,4 +12,5 @@ int CmdExport(const Args& args);
 int CmdImport(const Args& args);
 int CmdReport(const Args& args);
 int CmdDownload(const Args& args);
+int CmdReplay(const Args& args);
 int CmdPort(const Args& args);

@@ -16,9 +16,12 @@ const char kUsage[] =
     "  import IN.json OUT                        a document made from JSON\n"
     "  report FILE [--by month|driver|type|day] [--from DATE] [--to DATE]\n"
     "         [--format table|csv|json] [-o OUT] the totals of a period\n"
-    "  download --port PORT [--into FILE] [--retries N]\n"
-    "                                            journeys from the logbook unit\n"
-    "  port [COM1..COM4 DEVICE]                  the devices of the port names (list or set)\n"
+    "  download --port PORT [--into FILE] [--retries N] [--keep-duplicates] [--raw RAW]\n"
+    "                                            new journeys from the logbook unit\n"
+    "  replay RAW --into FILE [--keep-duplicates]\n"
+    "                                            a download played back from what the unit sent\n"
+    "  port [COM1..COM4 DEVICE] | port --list    the devices of the port names (list or set),\n"
+    "                                            or the serial ports of this machine\n"
     "\n"
     "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
     "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
@@ -40,6 +43,7 @@ const Command kCommands[] = {
     {"import", CmdImport},
     {"report", CmdReport},
     {"download", CmdDownload},
+    {"replay", CmdReplay},
     {"port", CmdPort},
 };
 int Run(int argc, char** argv)

@@ -174,6 +174,12 @@ bool HasCommand(const std::vector<unsigned char>& in)
 }
 } // namespace
 
+std::vector<unsigned char> CSimUnit::SentBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_sentMutex);
+    return m_sentBytes;
+}
+
 bool CSimUnit::Send(CPty& pty, const unsigned char* data, std::size_t n)
 {
     using clock = std::chrono::steady_clock;
@@ -190,6 +196,10 @@ bool CSimUnit::Send(CPty& pty, const unsigned char* data, std::size_t n)
         if (allowed > done) {
             ssize_t w = ::write(pty.Master(), data + done, allowed - done);
             if (w > 0) {
+                if (m_recordSent.load()) {
+                    std::lock_guard<std::mutex> lock(m_sentMutex);
+                    m_sentBytes.insert(m_sentBytes.end(), data + done, data + done + w);
+                }
                 done += static_cast<std::size_t>(w);
                 m_sent += static_cast<std::uint64_t>(w);
                 continue;

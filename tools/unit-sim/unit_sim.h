@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ public:
     int Dumps() const { return m_dumps.load(); }
     int Finishes() const { return m_finishes.load(); }
     std::uint64_t BytesSent() const { return m_sent.load(); }
+    // Keeps every byte sent from now on (for tests; off by default).
+    void RecordSent(bool on) { m_recordSent.store(on); }
+    // The bytes kept, in order.
+    std::vector<unsigned char> SentBytes() const;
 
 private:
     // Sends the bytes, pacing them when asked; keeps reading commands.
@@ -93,4 +98,7 @@ private:
     std::uint32_t m_noise = 12345;
     std::atomic<int> m_greetings{0}, m_counts{0}, m_dumps{0}, m_finishes{0};
     std::atomic<std::uint64_t> m_sent{0};
+    std::atomic<bool> m_recordSent{false};
+    mutable std::mutex m_sentMutex;
+    std::vector<unsigned char> m_sentBytes;
 };

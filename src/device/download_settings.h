@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Settings of the download, in the program's settings file beside the port
+// mapping (see device/port_names.h):
+//   [Download]
+//   KeepDuplicates=false   true: file every journey the unit sends, also
+//                          those the logbook already holds
+bool KeepDuplicatesSetting();
+bool SetKeepDuplicatesSetting(bool keep, std::string* error = nullptr);
+
+// The folder that keeps what the unit sent in the last downloads:
+// $XDG_DATA_HOME/Jizdopis/captures ($HOME/.local/share when XDG_DATA_HOME is
+// not set).
+std::string CapturesFolder();
+
+// How many captures the program keeps.
+inline constexpr std::size_t kKeptCaptures = 20;
+
+// Writes the bytes of one download as a new file in folder (made when
+// missing), named after the local time and a number for downloads within
+// the same second ("2026-12-16_05-12-03-00.raw"), then removes the oldest captures
+// beyond keep.  The path written, or an empty string and a message.
+std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::string& folder,
+                         std::size_t keep = kKeptCaptures, std::string* error = nullptr);
+
+// Writes bytes to path exactly (replacing the file); false and a message on
+// failure.
+bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error = nullptr);
+// Reads a whole file; false and a message on failure.
+bool ReadBytesFile(const std::string& path, std::vector<unsigned char>& bytes, std::string* error = nullptr);

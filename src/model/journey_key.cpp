@@ -31,7 +31,20 @@ std::size_t JourneyKeyHash(const CJourney& j)
     return static_cast<std::size_t>(h);
 }
 
-CKnownJourneys::CKnownJourneys(const CCar& car) : m_car(car), m_unindexed(car.m_journeys.GetCount()) {}
+CKnownJourneys::CKnownJourneys(const CCar& car) : m_car(car), m_unindexed(car.m_journeys.GetCount())
+{
+    // A file may hold its journeys out of start order: then no stretch of
+    // the tail is sure to hold every journey from a start on, and the whole
+    // list is indexed at once.  Filing into an unsorted list may also shift
+    // earlier indices, which this leaves nothing to depend on.
+    const CJourneyList& list = car.m_journeys;
+    if (!list.IsSorted()) {
+        m_index.reserve(static_cast<std::size_t>(m_unindexed));
+        for (int i = 0; i < m_unindexed; ++i)
+            m_index.insert(list.GetAt(i));
+        m_unindexed = 0;
+    }
+}
 
 bool CKnownJourneys::Contains(const CJourney& journey)
 {

@@ -20,7 +20,8 @@ std::size_t JourneyKeyHash(const CJourney& j);
 // indexes every journey of the car that starts at s or later and is not
 // indexed yet.  A whole download thus costs O(n + m) at worst (n journeys
 // in the car, m downloaded) and O(k + m) in the usual case, k being the
-// journeys from the earliest downloaded start on.
+// journeys from the earliest downloaded start on.  A list out of start
+// order (a file may hold one) is indexed whole at once.
 //
 // Journeys filed into the car while it is in use are never counted as held
 // before: ask Contains for a journey before it is filed with InsertSorted

@@ -68,4 +68,19 @@ TEST(JourneyKey, EqualStartsAreAllLookedAt)
     EXPECT_FALSE(known.Contains(Make(50, "D")));
 }
 
+TEST(JourneyKey, ListOutOfStartOrderIsLookedAtWhole)
+{
+    // As a file may hold it: a late journey stored before an early one.
+    CCar car;
+    car.m_journeys.AddTail(std::make_unique<CJourney>(Make(900, "Pozdě")));
+    car.m_journeys.AddTail(std::make_unique<CJourney>(Make(100, "Brzy")));
+    ASSERT_FALSE(car.m_journeys.IsSorted());
+    CKnownJourneys known(car);
+    EXPECT_TRUE(known.Contains(Make(100, "Brzy")));
+    EXPECT_TRUE(known.Contains(Make(900, "Pozdě")));
+    car.InsertSorted(std::make_unique<CJourney>(Make(500, "Nová")));
+    EXPECT_FALSE(known.Contains(Make(500, "Nová")));
+    EXPECT_TRUE(known.Contains(Make(100, "Brzy")));
+}
+
 } // namespace

@@ -20,7 +20,7 @@ std::string Format(const char* format, int value)
 
 } // namespace
 
-CExtract::CExtract() : CExtract([] { return CreatePosixTransport(); }) {}
+CExtract::CExtract() : CExtract([] { return CreateSystemTransport(); }) {}
 
 CExtract::CExtract(TransportFactory factory) : m_factory(std::move(factory)) {}
 

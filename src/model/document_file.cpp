@@ -7,16 +7,20 @@
 #include <cstring>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <random>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 const char kMsgUnexpectedFormat[] = "Unexpected file format.";
 const char kMsgFailedToOpen[] = "Failed to open document.";
 const char kMsgFailedToSave[] = "Failed to save document.";
 
+// The file calls themselves: POSIX here, Windows in file_io_win.cpp.
+#ifndef _WIN32
 namespace {
 
 // No document comes near this size; larger files (or endless devices) are
@@ -148,6 +152,7 @@ std::string SaveTarget(const std::string& path)
 }
 
 } // namespace
+#endif // !_WIN32
 
 // --- file errors ------------------------------------------------------------
 
@@ -182,7 +187,9 @@ FileErrorCause FileErrorCauseFromErrno(int err)
     case EDEADLK:
         return FileErrorCause::Locking;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return FileErrorCause::DiskFull;
     default:
@@ -245,6 +252,7 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes)
     return r;
 }
 
+#ifndef _WIN32
 LoadResult LoadDocument(const std::string& path)
 {
     LoadResult r;
@@ -279,6 +287,7 @@ LoadResult LoadDocument(const std::string& path)
     file.Close();
     return LoadDocumentFromBytes(std::string_view(bytes.data.get(), bytes.size));
 }
+#endif // !_WIN32
 
 // --- saving -----------------------------------------------------------------
 
@@ -306,6 +315,7 @@ std::string DocumentBytes(const CCar& car)
     return out;
 }
 
+#ifndef _WIN32
 SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IArchiveSink&)>& write)
 {
     SaveResult r;
@@ -377,6 +387,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     }
     return r;
 }
+#endif // !_WIN32
 
 SaveResult SaveDocument(const std::string& path, const CCar& car)
 {

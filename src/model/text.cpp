@@ -3,7 +3,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 #include <mutex>
 #include <unordered_map>
 
@@ -33,11 +37,27 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// The code page's 256 characters, asked of the C library's iconv once.
+// The code page's 256 characters, asked of the system once (the C
+// library's iconv, or Windows itself).
 struct Cp1250Table {
     std::array<char32_t, 256> toUnicode{};
     std::unordered_map<char32_t, unsigned char> fromUnicode;
 
+#ifdef _WIN32
+    Cp1250Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            char32_t cp = static_cast<char32_t>(b);
+            char in = static_cast<char>(b);
+            wchar_t out = 0;
+            if (!IsUndefinedCp1250(static_cast<unsigned char>(b)) &&
+                ::MultiByteToWideChar(1250, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1)
+                cp = static_cast<char32_t>(out);
+            toUnicode[static_cast<std::size_t>(b)] = cp;
+            fromUnicode.emplace(cp, static_cast<unsigned char>(b));
+        }
+    }
+#else
     Cp1250Table()
     {
         iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1250");
@@ -62,6 +82,7 @@ struct Cp1250Table {
         if (cd != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd);
     }
+#endif
 };
 
 const Cp1250Table& Table()

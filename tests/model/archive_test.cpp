@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <vector>
 
 #include "model/archive.h"
@@ -477,8 +480,8 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
 
 TEST(DocumentFile, UnreadableFileIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (testenv::FilePermissionsIgnored())
+        GTEST_SKIP() << "root reads every file, Windows files have no permission bits";
     const std::string dir = testenv::MakeTempSubdir("unreadable");
     const std::string path = dir + "/secret";
     testenv::WriteFile(path, kExample);
@@ -511,8 +514,10 @@ TEST(DocumentFile, FailedSaveLeavesTheOldFile)
 
 TEST(DocumentFile, ReadOnlyFileIsNotReplaced)
 {
+#ifndef _WIN32
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes every file";
+#endif
     const std::string dir = testenv::MakeTempSubdir("rofile");
     const std::string path = dir + "/doc";
     testenv::WriteFile(path, kExample);
@@ -536,8 +541,8 @@ TEST(DocumentFile, SaveIntoAMissingFolderNamesTheTarget)
 
 TEST(DocumentFile, SaveIntoAReadOnlyFolderIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere";
+    if (testenv::FilePermissionsIgnored())
+        GTEST_SKIP() << "root writes everywhere, Windows folders have no permission bits";
     const std::string dir = testenv::MakeTempSubdir("readonly");
     const std::string path = dir + "/doc";
     testenv::WriteFile(path, kExample);
@@ -564,7 +569,9 @@ TEST(DocumentFile, ErrnoMessages)
         {EROFS, "Access to F was denied."},
         {EMFILE, "F could not be opened because there are too many open files."},
         {ENOSPC, "Disk full while accessing F."},
+#ifdef EDQUOT
         {EDQUOT, "Disk full while accessing F."},
+#endif
         {EIO, "A hardware I/O error was reported while accessing F."},
         {EBUSY, "A sharing violation occurred while accessing F."},
         {EXDEV, "An unexpected error occurred while accessing F."},

@@ -7,8 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#include "model/win32_util.h"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "device/extract.h"
@@ -56,10 +62,73 @@ bool WantsHelp(const Args& args)
 
 std::atomic<bool> g_interrupted{false};
 
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break and the console closing cancel the download.
+BOOL WINAPI OnConsoleEvent(DWORD)
+{
+    g_interrupted.store(true);
+    return TRUE;
+}
+
+bool FileExists(const std::string& path)
+{
+    return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool StderrIsTerminal()
+{
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
+#else
 extern "C" void OnInterrupt(int)
 {
     g_interrupted.store(true);
 }
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool StderrIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+#endif
+
+// Cancels the download on Ctrl-C (and SIGTERM) while it lives.
+class CInterruptGuard {
+public:
+    CInterruptGuard()
+    {
+#ifdef _WIN32
+        ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
+        struct sigaction sa{};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &m_oldInt);
+        ::sigaction(SIGTERM, &sa, &m_oldTerm);
+#endif
+    }
+    ~CInterruptGuard()
+    {
+#ifdef _WIN32
+        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+#else
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+#endif
+    }
+    CInterruptGuard(const CInterruptGuard&) = delete;
+    CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+private:
+#ifndef _WIN32
+    struct sigaction m_oldInt{}, m_oldTerm{};
+#endif
+};
 
 // The questions of a download on the terminal: messages on standard output,
 // the retry question answered from --retries, a progress line on standard
@@ -68,7 +137,7 @@ class CTerminalUi : public IDownloadUi {
 public:
     CTerminalUi(int portIndex, int retries) : m_portIndex(portIndex), m_retries(retries)
     {
-        m_progress = ::isatty(STDERR_FILENO) == 1;
+        m_progress = StderrIsTerminal();
     }
 
     int ChoosePort(int& port) override
@@ -184,8 +253,7 @@ int CmdDownload(const Args& args)
     bool existed = false;
     if (!into.empty()) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
-        struct stat st{};
-        existed = ::stat(into.c_str(), &st) == 0;
+        existed = FileExists(into);
         if (existed) {
             LoadResult loaded = LoadDocument(into);
             if (loaded.Failed()) {
@@ -203,18 +271,13 @@ int CmdDownload(const Args& args)
 
     const int portIndex = IsComName(port) ? port[3] - '1' : -1;
     CTerminalUi ui(portIndex, retries);
-    struct sigaction sa{}, oldInt{}, oldTerm{};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &oldInt);
-    ::sigaction(SIGTERM, &sa, &oldTerm);
-
     CExtract extract;
     extract.SetIdleLimit(std::chrono::milliseconds(idleMs));
-    extract.Download(port, car.get(), ui);
+    {
+        CInterruptGuard interrupts;
+        extract.Download(port, car.get(), ui);
+    }
     ui.ClearLine();
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGTERM, &oldTerm, nullptr);
     const SDownloadReport& r = extract.GetLastReport();
 
     int status = 0;

@@ -1,0 +1,242 @@
+// Serial ports on Windows: a COM port opened unshared for overlapped I/O,
+// the unit's line settings in its DCB, and a read that waits for the first
+// byte or for the stop event, whichever comes first.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "device/transport.h"
+#include "model/win32_util.h"
+
+namespace {
+
+constexpr DWORD kWriteTimeoutMs = 1010; // 10 ms per byte + 1000 ms
+// A read returns with no data at the latest after this long; the loop then
+// asks the port whether it is still there.
+constexpr DWORD kReadPollMs = 1000;
+
+// "COM7" and the like become "\\.\COM7", which also reaches COM10 and up;
+// a name that already starts with "\\" is the system's own.
+std::wstring DeviceName(const std::string& device)
+{
+    if (device.rfind("\\\\", 0) == 0)
+        return win32::Widen(device);
+    return win32::Widen("\\\\.\\" + device);
+}
+
+class CWin32Transport final : public ITransport {
+public:
+    ~CWin32Transport() override { Close(); }
+
+    int Open(const std::string& device) override
+    {
+        if (m_port != INVALID_HANDLE_VALUE)
+            return EBUSY;
+        const std::wstring name = DeviceName(device);
+        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OVERLAPPED, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD err = ::GetLastError();
+            // A port that another program holds answers "access denied".
+            if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+                return EBUSY;
+            return win32::ErrnoFromError(err);
+        }
+        int err = Setup(h);
+        HANDLE readEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE writeEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE stopEvent = err ? nullptr : ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!err && (!readEvent || !writeEvent || !stopEvent))
+            err = win32::ErrnoFromError(::GetLastError());
+        if (err) {
+            for (HANDLE e : {readEvent, writeEvent, stopEvent})
+                if (e)
+                    ::CloseHandle(e);
+            ::CloseHandle(h);
+            return err;
+        }
+        // DTR and RTS up; a line without modem lines refuses, which is no
+        // error.
+        (void)::EscapeCommFunction(h, SETDTR);
+        (void)::EscapeCommFunction(h, SETRTS);
+        m_port = h;
+        m_readEvent = readEvent;
+        m_writeEvent = writeEvent;
+        m_stopEvent = stopEvent;
+        m_lastError = 0;
+        return 0;
+    }
+
+    bool IsOpen() const override { return m_port != INVALID_HANDLE_VALUE; }
+
+    int Write(unsigned char byte) override
+    {
+        if (m_port == INVALID_HANDLE_VALUE)
+            return EBADF;
+        OVERLAPPED ov{};
+        ov.hEvent = m_writeEvent;
+        ::ResetEvent(m_writeEvent);
+        DWORD done = 0;
+        if (!::WriteFile(m_port, &byte, 1, &done, &ov)) {
+            DWORD err = ::GetLastError();
+            if (err != ERROR_IO_PENDING)
+                return win32::ErrnoFromError(err);
+            if (::WaitForSingleObject(m_writeEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
+                ::CancelIoEx(m_port, &ov);
+                ::GetOverlappedResult(m_port, &ov, &done, TRUE);
+                return done == 1 ? 0 : ETIMEDOUT;
+            }
+            if (!::GetOverlappedResult(m_port, &ov, &done, FALSE))
+                return win32::ErrnoFromError(::GetLastError());
+        }
+        return done == 1 ? 0 : ETIMEDOUT;
+    }
+
+    EReadResult Read(unsigned char* buffer, std::size_t capacity, std::size_t& got) override
+    {
+        got = 0;
+        if (m_port == INVALID_HANDLE_VALUE) {
+            m_lastError = EBADF;
+            return EReadResult::Error;
+        }
+        const DWORD want = capacity > 65536 ? 65536 : static_cast<DWORD>(capacity);
+        int quickEmpty = 0;
+        for (;;) {
+            OVERLAPPED ov{};
+            ov.hEvent = m_readEvent;
+            ::ResetEvent(m_readEvent);
+            const auto began = std::chrono::steady_clock::now();
+            DWORD n = 0;
+            if (!::ReadFile(m_port, buffer, want, &n, &ov)) {
+                DWORD err = ::GetLastError();
+                if (err != ERROR_IO_PENDING)
+                    return Lost(err);
+                HANDLE wait[2] = {m_stopEvent, m_readEvent};
+                DWORD w = ::WaitForMultipleObjects(2, wait, FALSE, INFINITE);
+                if (w == WAIT_OBJECT_0) {
+                    // Stop: the read is cancelled, but what it had already
+                    // taken from the port is delivered.
+                    ::CancelIoEx(m_port, &ov);
+                    ::GetOverlappedResult(m_port, &ov, &n, TRUE);
+                    got = n;
+                    return n > 0 ? EReadResult::Data : EReadResult::Interrupted;
+                }
+                if (!::GetOverlappedResult(m_port, &ov, &n, FALSE))
+                    return Lost(::GetLastError());
+            }
+            if (n > 0) {
+                got = n;
+                return EReadResult::Data;
+            }
+            // Nothing within the read timeout.  A port that has gone away
+            // says so here, or keeps answering at once with nothing; either
+            // ends the reader instead of letting it spin.
+            if (::WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0)
+                return EReadResult::Interrupted;
+            DWORD errors = 0;
+            COMSTAT stat{};
+            if (!::ClearCommError(m_port, &errors, &stat))
+                return Lost(::GetLastError());
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (took < std::chrono::milliseconds(kReadPollMs / 2)) {
+                if (++quickEmpty >= 3) {
+                    m_lastError = EIO;
+                    return EReadResult::Closed;
+                }
+                ::Sleep(10);
+            } else {
+                quickEmpty = 0;
+            }
+        }
+    }
+
+    void Interrupt() override
+    {
+        if (m_stopEvent)
+            ::SetEvent(m_stopEvent);
+    }
+
+    int Close() override
+    {
+        if (m_port == INVALID_HANDLE_VALUE)
+            return EBADF;
+        int err = 0;
+        if (!::CloseHandle(m_port))
+            err = win32::ErrnoFromError(::GetLastError());
+        for (HANDLE* e : {&m_readEvent, &m_writeEvent, &m_stopEvent}) {
+            if (*e)
+                ::CloseHandle(*e);
+            *e = nullptr;
+        }
+        m_port = INVALID_HANDLE_VALUE;
+        return err;
+    }
+
+    int LastError() const override { return m_lastError; }
+
+private:
+    static int Setup(HANDLE h)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (!::GetCommState(h, &dcb))
+            return ENOTTY; // not a serial port
+        dcb.BaudRate = CBR_9600;
+        dcb.fBinary = TRUE;
+        dcb.fParity = TRUE;
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fDsrSensitivity = FALSE;
+        dcb.fTXContinueOnXoff = TRUE;
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fErrorChar = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        dcb.fAbortOnError = FALSE;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        if (!::SetCommState(h, &dcb))
+            return win32::ErrnoFromError(::GetLastError());
+        // A read waits for its first byte (up to kReadPollMs) and then
+        // returns what has come; a write of n bytes may take 10 n + 1000 ms.
+        COMMTIMEOUTS t{};
+        t.ReadIntervalTimeout = MAXDWORD;
+        t.ReadTotalTimeoutMultiplier = MAXDWORD;
+        t.ReadTotalTimeoutConstant = kReadPollMs;
+        t.WriteTotalTimeoutMultiplier = 10;
+        t.WriteTotalTimeoutConstant = 1000;
+        if (!::SetCommTimeouts(h, &t))
+            return win32::ErrnoFromError(::GetLastError());
+        (void)::PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
+        return 0;
+    }
+
+    EReadResult Lost(DWORD err)
+    {
+        // A pulled adapter or a hung-up line ends the reader; the error
+        // code is kept for the owner.
+        m_lastError = win32::ErrnoFromError(err);
+        if (m_lastError == 0 || m_lastError == EBADF || m_lastError == EINTR)
+            m_lastError = EIO;
+        return EReadResult::Closed;
+    }
+
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+    HANDLE m_readEvent = nullptr;
+    HANDLE m_writeEvent = nullptr;
+    HANDLE m_stopEvent = nullptr;
+    int m_lastError = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ITransport> CreateWin32Transport()
+{
+    return std::make_unique<CWin32Transport>();
+}
+#endif

@@ -33,7 +33,7 @@ int ErrnoFromError(unsigned long error)
     case ERROR_SUCCESS:
         return 0;
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: // a folder on the way is missing, as ENOENT
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_INVALID_DRIVE:

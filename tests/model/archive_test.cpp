@@ -438,13 +438,18 @@ TEST(DocumentFile, SaveAndOpen)
     CCar empty;
     ASSERT_TRUE(SaveDocument(path, empty).Ok());
     EXPECT_EQ(testenv::ReadFile(path).size(), 38u);
+#ifndef _WIN32 // no permission bits there
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST(DocumentFile, SaveThroughASymbolicLinkReplacesTheFileItNames)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need an administrator on Windows";
+#endif
     const std::string dir = testenv::MakeTempSubdir("link");
     testenv::WriteFile(dir + "/real", "old");
     std::filesystem::create_symlink("real", dir + "/link");
@@ -465,7 +470,12 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
     testenv::WriteFile(dir + "/plain", "x");
     const Case cases[] = {
         {dir + "/missing", dir + "/missing was not found.", LoadResult::Status::OpenFailed},
+#ifdef _WIN32
+        // Windows does not tell a file on the way from a missing folder.
+        {dir + "/plain/below", dir + "/plain/below was not found.", LoadResult::Status::OpenFailed},
+#else
         {dir + "/plain/below", dir + "/plain/below contains an invalid path.", LoadResult::Status::OpenFailed},
+#endif
         {dir, "Access to " + dir + " was denied.", LoadResult::Status::OpenFailed},
         {dir + "/plain", "Unexpected file format.", LoadResult::Status::ReadFailed},
     };

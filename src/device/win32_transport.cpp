@@ -1,6 +1,7 @@
 // Serial ports on Windows: a COM port opened unshared for overlapped I/O,
-// the unit's line settings in its DCB, and a read that waits for the first
-// byte or for the stop event, whichever comes first.
+// the unit's line settings in its DCB, and a reader that waits for a comm
+// event or for the stop event, whichever comes first, and then reads what
+// the driver holds.
 #ifdef _WIN32
 #include <windows.h>
 
@@ -13,9 +14,12 @@
 namespace {
 
 constexpr DWORD kWriteTimeoutMs = 1010; // 10 ms per byte + 1000 ms
-// A read returns with no data at the latest after this long; the loop then
-// asks the port whether it is still there.
-constexpr DWORD kReadPollMs = 1000;
+// What the reader waits for.
+constexpr DWORD kEvents = EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD | EV_RING | EV_ERR;
+// After so many wakes in a row that came at once, the reader pauses
+// kQuietPollMs before each further look at the port.
+constexpr int kQuickWakes = 3;
+constexpr DWORD kQuietPollMs = 15;
 
 // "COM7" and the like become "\\.\COM7", which also reaches COM10 and up;
 // a name that already starts with "\\" is the system's own.
@@ -48,10 +52,11 @@ public:
         HANDLE readEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE writeEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE stopEvent = err ? nullptr : ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (!err && (!readEvent || !writeEvent || !stopEvent))
+        HANDLE waitEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!err && (!readEvent || !writeEvent || !stopEvent || !waitEvent))
             err = win32::ErrnoFromError(::GetLastError());
         if (err) {
-            for (HANDLE e : {readEvent, writeEvent, stopEvent})
+            for (HANDLE e : {readEvent, writeEvent, stopEvent, waitEvent})
                 if (e)
                     ::CloseHandle(e);
             ::CloseHandle(h);
@@ -65,6 +70,8 @@ public:
         m_readEvent = readEvent;
         m_writeEvent = writeEvent;
         m_stopEvent = stopEvent;
+        m_waitEvent = waitEvent;
+        m_mask = kEvents;
         m_lastError = 0;
         return 0;
     }
@@ -101,53 +108,80 @@ public:
             m_lastError = EBADF;
             return EReadResult::Error;
         }
-        const DWORD want = capacity > 65536 ? 65536 : static_cast<DWORD>(capacity);
-        int quickEmpty = 0;
+        int emptyWakes = 0;
         for (;;) {
-            OVERLAPPED ov{};
-            ov.hEvent = m_readEvent;
-            ::ResetEvent(m_readEvent);
-            const auto began = std::chrono::steady_clock::now();
-            DWORD n = 0;
-            if (!::ReadFile(m_port, buffer, want, &n, &ov)) {
-                DWORD err = ::GetLastError();
-                if (err != ERROR_IO_PENDING)
-                    return Lost(err);
-                HANDLE wait[2] = {m_stopEvent, m_readEvent};
-                DWORD w = ::WaitForMultipleObjects(2, wait, FALSE, INFINITE);
-                if (w == WAIT_OBJECT_0) {
-                    // Stop: the read is cancelled, but what it had already
-                    // taken from the port is delivered.
-                    ::CancelIoEx(m_port, &ov);
-                    ::GetOverlappedResult(m_port, &ov, &n, TRUE);
-                    got = n;
-                    return n > 0 ? EReadResult::Data : EReadResult::Interrupted;
-                }
-                if (!::GetOverlappedResult(m_port, &ov, &n, FALSE))
-                    return Lost(::GetLastError());
-            }
-            if (n > 0) {
-                got = n;
-                return EReadResult::Data;
-            }
-            // Nothing within the read timeout.  A port that has gone away
-            // says so here, or keeps answering at once with nothing; either
-            // ends the reader instead of letting it spin.
-            if (::WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0)
-                return EReadResult::Interrupted;
+            // What has come is read at once (the read timeouts make ReadFile
+            // return what the driver holds); only an empty port is waited on.
             DWORD errors = 0;
             COMSTAT stat{};
             if (!::ClearCommError(m_port, &errors, &stat))
                 return Lost(::GetLastError());
-            const auto took = std::chrono::steady_clock::now() - began;
-            if (took < std::chrono::milliseconds(kReadPollMs / 2)) {
-                if (++quickEmpty >= 3) {
-                    m_lastError = EIO;
-                    return EReadResult::Closed;
+            if (stat.cbInQue > 0) {
+                DWORD want = stat.cbInQue < capacity ? stat.cbInQue : static_cast<DWORD>(capacity);
+                DWORD n = 0;
+                OVERLAPPED ov{};
+                ov.hEvent = m_readEvent;
+                ::ResetEvent(m_readEvent);
+                if (!::ReadFile(m_port, buffer, want, &n, &ov)) {
+                    DWORD err = ::GetLastError();
+                    if (err != ERROR_IO_PENDING || !::GetOverlappedResult(m_port, &ov, &n, TRUE))
+                        return Lost(::GetLastError());
                 }
-                ::Sleep(10);
+                if (n > 0) {
+                    got = n;
+                    return EReadResult::Data;
+                }
+            }
+            if (::WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0)
+                return EReadResult::Interrupted;
+
+            // Wait for a received byte, a change of the modem lines or the
+            // stop event.
+            m_waitMask = 0;
+            ::ResetEvent(m_waitEvent);
+            m_waitOv = OVERLAPPED{};
+            m_waitOv.hEvent = m_waitEvent;
+            const auto began = std::chrono::steady_clock::now();
+            DWORD waitError = ERROR_SUCCESS;
+            if (!::WaitCommEvent(m_port, &m_waitMask, &m_waitOv)) {
+                waitError = ::GetLastError();
+                if (waitError == ERROR_IO_PENDING) {
+                    HANDLE wait[2] = {m_stopEvent, m_waitEvent};
+                    DWORD w = ::WaitForMultipleObjects(2, wait, FALSE, INFINITE);
+                    if (w != WAIT_OBJECT_0 + 1) {
+                        // Stop: the wait is called off (setting the mask
+                        // ends it too) before the port may be closed.
+                        ::CancelIoEx(m_port, &m_waitOv);
+                        ::SetCommMask(m_port, m_mask);
+                        ::WaitForSingleObject(m_waitEvent, 1000);
+                        return EReadResult::Interrupted;
+                    }
+                    DWORD unused = 0;
+                    waitError = ::GetOverlappedResult(m_port, &m_waitOv, &unused, FALSE) ? ERROR_SUCCESS
+                                                                                         : ::GetLastError();
+                }
+            }
+            if ((waitError == ERROR_NOT_SUPPORTED || waitError == ERROR_INVALID_FUNCTION) && m_mask != EV_RXCHAR) {
+                // A line without modem lines (Wine's ports on a
+                // pseudo-terminal) can still report received bytes.
+                m_mask = EV_RXCHAR;
+                if (!::SetCommMask(m_port, m_mask))
+                    return Lost(::GetLastError());
+                continue;
+            }
+            // An aborted wait (the mask was set anew) is only a wake.
+            if (waitError != ERROR_SUCCESS && waitError != ERROR_OPERATION_ABORTED)
+                return Lost(waitError);
+            // Some drivers (Wine's on a pseudo-terminal among them) end the
+            // wait at once while nothing has come; the reader then looks
+            // again only after a pause, so that it never spins.  A port that
+            // has gone away fails ClearCommError or the wait itself.
+            if (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(5)) {
+                if (++emptyWakes >= kQuickWakes &&
+                    ::WaitForSingleObject(m_stopEvent, kQuietPollMs) == WAIT_OBJECT_0)
+                    return EReadResult::Interrupted;
             } else {
-                quickEmpty = 0;
+                emptyWakes = 0;
             }
         }
     }
@@ -165,7 +199,7 @@ public:
         int err = 0;
         if (!::CloseHandle(m_port))
             err = win32::ErrnoFromError(::GetLastError());
-        for (HANDLE* e : {&m_readEvent, &m_writeEvent, &m_stopEvent}) {
+        for (HANDLE* e : {&m_readEvent, &m_writeEvent, &m_stopEvent, &m_waitEvent}) {
             if (*e)
                 ::CloseHandle(*e);
             *e = nullptr;
@@ -202,15 +236,17 @@ private:
         dcb.StopBits = ONESTOPBIT;
         if (!::SetCommState(h, &dcb))
             return win32::ErrnoFromError(::GetLastError());
-        // A read waits for its first byte (up to kReadPollMs) and then
-        // returns what has come; a write of n bytes may take 10 n + 1000 ms.
+        // A read returns at once with what has come; a write of n bytes may
+        // take 10 n + 1000 ms.
         COMMTIMEOUTS t{};
         t.ReadIntervalTimeout = MAXDWORD;
-        t.ReadTotalTimeoutMultiplier = MAXDWORD;
-        t.ReadTotalTimeoutConstant = kReadPollMs;
+        t.ReadTotalTimeoutMultiplier = 0;
+        t.ReadTotalTimeoutConstant = 0;
         t.WriteTotalTimeoutMultiplier = 10;
         t.WriteTotalTimeoutConstant = 1000;
         if (!::SetCommTimeouts(h, &t))
+            return win32::ErrnoFromError(::GetLastError());
+        if (!::SetCommMask(h, kEvents))
             return win32::ErrnoFromError(::GetLastError());
         (void)::PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
         return 0;
@@ -230,6 +266,12 @@ private:
     HANDLE m_readEvent = nullptr;
     HANDLE m_writeEvent = nullptr;
     HANDLE m_stopEvent = nullptr;
+    HANDLE m_waitEvent = nullptr;
+    // The reader's pending wait; it lives here so that it outlasts a wait
+    // that the system ends late.
+    OVERLAPPED m_waitOv{};
+    DWORD m_waitMask = 0;
+    DWORD m_mask = kEvents;
     int m_lastError = 0;
 };
 

@@ -9,6 +9,9 @@
 #include "journey_json.h"
 #include "model/document_file.h"
 #include "model/text.h"
+#ifdef _WIN32
+#include "model/win32_util.h"
+#endif
 
 namespace {
 
@@ -258,7 +261,11 @@ int CmdImport(const Args& args)
     const std::string& in = args[0];
     const std::string& out = args[1];
 
+#ifdef _WIN32
+    std::FILE* f = ::_wfopen(win32::Widen(in).c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(in.c_str(), "rb");
+#endif
     if (!f) {
         Error(FileErrorMessageFromErrno(errno, in));
         return 1;

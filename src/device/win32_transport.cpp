@@ -48,6 +48,19 @@ public:
                 return EBUSY;
             return win32::ErrnoFromError(err);
         }
+        // The driver keeps a port to one holder; Wine's ports on a
+        // pseudo-terminal do not, so the program's own instances also
+        // keep out of each other through a named mutex per port.
+        std::wstring lockName = L"Local\\Jizdopis.Port.";
+        for (wchar_t c : name.substr(name.rfind(L'\\') + 1))
+            lockName.push_back(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
+        HANDLE lock = ::CreateMutexW(nullptr, FALSE, lockName.c_str());
+        if (!lock || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+            if (lock)
+                ::CloseHandle(lock);
+            ::CloseHandle(h);
+            return EBUSY;
+        }
         int err = Setup(h);
         HANDLE readEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE writeEvent = err ? nullptr : ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -60,6 +73,7 @@ public:
                 if (e)
                     ::CloseHandle(e);
             ::CloseHandle(h);
+            ::CloseHandle(lock);
             return err;
         }
         // DTR and RTS up; a line without modem lines refuses, which is no
@@ -67,6 +81,7 @@ public:
         (void)::EscapeCommFunction(h, SETDTR);
         (void)::EscapeCommFunction(h, SETRTS);
         m_port = h;
+        m_lock = lock;
         m_readEvent = readEvent;
         m_writeEvent = writeEvent;
         m_stopEvent = stopEvent;
@@ -199,7 +214,7 @@ public:
         int err = 0;
         if (!::CloseHandle(m_port))
             err = win32::ErrnoFromError(::GetLastError());
-        for (HANDLE* e : {&m_readEvent, &m_writeEvent, &m_stopEvent, &m_waitEvent}) {
+        for (HANDLE* e : {&m_readEvent, &m_writeEvent, &m_stopEvent, &m_waitEvent, &m_lock}) {
             if (*e)
                 ::CloseHandle(*e);
             *e = nullptr;
@@ -267,6 +282,7 @@ private:
     HANDLE m_writeEvent = nullptr;
     HANDLE m_stopEvent = nullptr;
     HANDLE m_waitEvent = nullptr;
+    HANDLE m_lock = nullptr;
     // The reader's pending wait; it lives here so that it outlasts a wait
     // that the system ends late.
     OVERLAPPED m_waitOv{};

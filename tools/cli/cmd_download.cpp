@@ -97,6 +97,19 @@ bool StderrIsTerminal()
 }
 #endif
 
+// The reason a port could not be opened, in the same words on every system.
+const char* PortErrorText(int err)
+{
+    switch (err) {
+    case ENOENT: return "No such file or directory";
+    case EBUSY: return "Device or resource busy";
+    case EACCES: return "Permission denied";
+    case ENOTTY: return "Inappropriate ioctl for device";
+    case EIO: return "Input/output error";
+    default: return std::strerror(err);
+    }
+}
+
 // Cancels the download on Ctrl-C (and SIGTERM) while it lives.
 class CInterruptGuard {
 public:
@@ -287,7 +300,7 @@ int CmdDownload(const Args& args)
         status = 0;
         break;
     case EDownloadOutcome::PortError:
-        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", PortDevicePath(port).c_str(), std::strerror(r.portError));
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", PortDevicePath(port).c_str(), PortErrorText(r.portError));
         status = 1;
         break;
     case EDownloadOutcome::GaveUp:

@@ -110,7 +110,8 @@ void Download(benchmark::State& state, bool paced)
 
 void BM_DownloadFullSpeed(benchmark::State& state) { Download(state, false); }
 void BM_DownloadPaced9600(benchmark::State& state) { Download(state, true); }
-BENCHMARK(BM_DownloadFullSpeed)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 63,249 journeys: the most a unit can announce (252 x 250 + 249).
+BENCHMARK(BM_DownloadFullSpeed)->Arg(63249)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadPaced9600)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An open link with nothing on the line: the reader blocks.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/qt_frame.h"
 #include "res/icons.h"
 
 namespace {
@@ -29,7 +30,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutDialog100"));
     setWindowTitle(QStringLiteral("About Jizdopis"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetModalFrame(this);
     setModal(true);
     const DialogUnits du(font());
     setFixedSize(du.Rect(0, 0, 228, 52).size());
@@ -40,11 +41,18 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     icon->setPixmap(AppIcon().pixmap(QSize(side, side)));
     icon->setGeometry(iconBox.x(), iconBox.y(), side, side);
 
+    // The texts at the template's places and sizes; one that does not fit
+    // in the font is widened just enough to show it whole.
+    const auto place = [](QLabel* label, QRect r) {
+        r.setWidth(std::max(r.width(), label->sizeHint().width()));
+        label->setGeometry(r);
+    };
     auto* name = new QLabel(QStringLiteral("Jizdopis verze 2.0b"), this);
     name->setObjectName(QStringLiteral("version"));
-    name->setGeometry(du.Rect(40, 10, 119, 8).adjusted(0, 0, 0, 2));
+    place(name, du.Rect(40, 10, 119, 8));
     auto* text = new QLabel(QStringLiteral("Správa cest systému Stopovnik 2."), this);
-    text->setGeometry(du.Rect(39, 20, 120, 8).adjusted(0, 0, 0, 2));
+    text->setObjectName(QStringLiteral("purpose"));
+    place(text, du.Rect(39, 20, 105, 8));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(du.Rect(165, 18, 50, 14));

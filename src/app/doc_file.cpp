@@ -30,6 +30,8 @@ public:
             return {};
         return {FileResult::WriteFailed, r.message};
     }
+
+    FileStamp Stamp(const std::string& path) override { return StampOfFile(path); }
 };
 } // namespace
 

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "model/document_file.h"
+
 class CCar;
 
 // The outcome of reading or writing a document file.
@@ -27,6 +29,8 @@ public:
     virtual FileResult Load(const std::string& path, std::unique_ptr<CCar>& car) = 0;
     // Writes the car as the whole content of the file.
     virtual FileResult Save(const std::string& path, CCar& car) = 0;
+    // What tells whether the file changed on disk since (nothing by default).
+    virtual FileStamp Stamp(const std::string& /*path*/) { return {}; }
 };
 
 // The document files of the program.

@@ -11,6 +11,9 @@ public:
     virtual ~IDocHost() = default;
     // "Save changes to %1?" with Yes, No and Cancel.
     virtual Answer AskSaveChanges(const std::string& name) = 0;
+    // The file changed on disk since it was opened or last saved: whether to
+    // write over it anyway (Yes or No).  Where nobody can be asked, No.
+    virtual Answer AskOverwriteChanged(const std::string& /*name*/) { return Answer::No; }
     // The open dialog; false when cancelled.
     virtual bool ChooseOpenPath(std::string& path) = 0;
     // The save-as dialog, starting with the suggested name; false when cancelled.

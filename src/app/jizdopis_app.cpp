@@ -107,8 +107,11 @@ bool CJizdopisApp::InitInstance(const std::vector<std::string>& args)
     m_frame->recentFilesChanged = [this] { SaveStdProfileSettings(); };
     m_dialogs = CreateQtDialogRunner(m_frame.get());
     m_doc->SetDialogRunner(m_dialogs.get());
-    if (!m_downloadUi)
-        m_downloadUi = std::make_unique<CQtDownloadUi>(m_frame.get());
+    if (!m_downloadUi) {
+        auto ui = std::make_unique<CQtDownloadUi>(m_frame.get());
+        ui->showStatus = [frame = m_frame.get()](const QString& text) { frame->ShowMessageText(text); };
+        m_downloadUi = std::move(ui);
+    }
     m_doc->SetDownloadUi(m_downloadUi.get());
     m_frame->View()->SetPrintService(m_print ? std::move(m_print) : CreatePrintService(m_frame.get()));
     LoadStdProfileSettings();

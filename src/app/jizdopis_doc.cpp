@@ -44,6 +44,7 @@ bool CJizdopisDoc::OnNewDocument()
 {
     m_car = std::make_unique<CCar>();
     m_modified = false;
+    m_stamp = FileStamp();
     SetPathName(std::string());
     return true;
 }
@@ -144,6 +145,7 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
         // A file without bytes holds nothing to read: it opens as an empty car.
         m_car = car ? std::move(car) : std::make_unique<CCar>();
         m_modified = false;
+        m_stamp = m_files.Stamp(path);
         return true;
     case FileResult::ReadFailed:
         // What was shown is gone: start over as a new document.
@@ -161,12 +163,24 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
 
 bool CJizdopisDoc::OnSaveDocument(const std::string& path)
 {
+    // Another program (or the command-line tool) may have written the file
+    // since: its work is not lost without a question.
+    if (path == m_path && m_stamp.exists) {
+        const FileStamp now = m_files.Stamp(path);
+        if (now.exists && now != m_stamp) {
+            const IDocHost::Answer answer =
+                m_host ? m_host->AskOverwriteChanged(GetTitle()) : IDocHost::Answer::No;
+            if (answer != IDocHost::Answer::Yes)
+                return false;
+        }
+    }
     const FileResult r = m_files.Save(path, *m_car);
     if (!r.ok()) {
         Tell(r.message, IDocHost::Icon::Warning);
         return false;
     }
     m_modified = false;
+    m_stamp = m_files.Stamp(path);
     return true;
 }
 
@@ -204,29 +218,30 @@ bool CJizdopisDoc::FileSaveAs()
 
 void CJizdopisDoc::OnJourneyAdd()
 {
-    m_car->AddJourney(*Dialogs());
-    SetModifiedFlag(true);
+    // Modified only when the car changed.
+    if (m_car->AddJourney(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnConfigure()
 {
-    m_car->Configure(*Dialogs());
-    SetModifiedFlag(true);
+    if (m_car->Configure(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnJourneyEdit()
 {
-    m_car->EditJourney(*Dialogs());
-    SetModifiedFlag(true);
+    if (m_car->EditJourney(*Dialogs()))
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnJourneyDelete()
 {
-    m_car->DeleteJourney();
-    SetModifiedFlag(true);
+    if (m_car->DeleteJourney())
+        SetModifiedFlag(true);
     UpdateAllViews();
 }
 

@@ -101,5 +101,7 @@ private:
     IDownloadUi* m_downloadUi = nullptr;
     std::vector<IDocView*> m_views;
     std::string m_path;
+    // The document's file as it was when opened or last saved.
+    FileStamp m_stamp;
     bool m_modified = false;
 };

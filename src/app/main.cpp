@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
@@ -32,9 +35,41 @@ void ScheduleScreenshot()
         QCoreApplication::exit(ok ? 0 : 1);
     });
 }
-} // namespace
+// What ended the program when something escaped an event handler.
+std::string g_failure;
 
-int main(int argc, char** argv)
+std::string FailureText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return "nedostatek paměti, program byl ukončen";
+    } catch (const std::exception& x) {
+        return std::string("program byl ukončen chybou: ") + x.what();
+    } catch (...) {
+    }
+    return "program byl ukončen neznámou chybou";
+}
+
+// An exception must not pass through Qt's event loop: the handler's failure
+// ends every loop, and main reports it.
+class CGuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (g_failure.empty())
+                g_failure = FailureText(std::current_exception());
+            QCoreApplication::exit(1);
+        }
+        return false;
+    }
+};
+
+int Run(int argc, char** argv)
 {
     if (WantsPdfCommand(argc, argv)) {
         // No window is shown: no display is needed either.
@@ -47,7 +82,7 @@ int main(int argc, char** argv)
             args.push_back(all[i].toStdString());
         return RunPdfCommand(args);
     }
-    QApplication qapp(argc, argv);
+    CGuardedApplication qapp(argc, argv);
     CJizdopisApp app;
     std::vector<std::string> args;
     const QStringList all = QCoreApplication::arguments();
@@ -60,5 +95,23 @@ int main(int argc, char** argv)
     ScheduleScreenshot();
     const int rc = qapp.exec();
     app.ExitInstance();
+    if (!g_failure.empty()) {
+        std::fprintf(stderr, "jizdopis: %s\n", g_failure.c_str());
+        return 1;
+    }
     return rc;
+}
+
+} // namespace
+
+// Whatever escapes ends the program with a message and status 1, never with
+// an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fprintf(stderr, "jizdopis: %s\n", FailureText(std::current_exception()).c_str());
+    }
+    return 1;
 }

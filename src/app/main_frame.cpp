@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "app/jizdopis_doc.h"
 #include "app/key_state.h"
 #include "app/recent_files.h"
+#include "dialogs/qt_frame.h"
 #include "model/trace.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -100,6 +103,8 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& icon
     // The tooltip is the part of the command's string after the newline.
     a->setToolTip(Q(CommandTip(id)));
     a->setMenuRole(QAction::NoRole);
+    // The menus are text only; the pictures belong to the toolbar.
+    a->setIconVisibleInMenu(false);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.insert(id, a);
     return a;
@@ -157,6 +162,8 @@ void CMainFrame::CreateMenus()
             ShowPrompt(a->isSeparator() ? 0 : a->property(kIdProperty).toInt());
         });
         connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ShowIdle);
+        // A grayed item is not "hovered": its prompt comes from the mouse.
+        menu->installEventFilter(this);
     }
 }
 
@@ -274,6 +281,11 @@ void CMainFrame::ShowIdle()
     m_message->setText(QString::fromLatin1(kIdleMessage));
 }
 
+void CMainFrame::ShowMessageText(const QString& text)
+{
+    m_message->setText(text);
+}
+
 QString CMainFrame::IndicatorText(int pane) const
 {
     return pane >= 0 && pane < 3 ? m_indicators[pane]->text() : QString();
@@ -300,6 +312,14 @@ bool CMainFrame::event(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            const QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (a && !a->isEnabled() && !a->isSeparator())
+                ShowPrompt(a->property(kIdProperty).toInt());
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     const QVariant idv = watched->property(kIdProperty);
     if (idv.isValid()) {
         const int id = idv.toInt();
@@ -362,14 +382,30 @@ IDocHost::Answer CMainFrame::AskSaveChanges(const std::string& name)
 {
     if (m_prompts)
         return m_prompts->AskSaveChanges(name);
-    const auto r = QMessageBox::warning(this, QString::fromLatin1(kAppTitle),
-                                        QStringLiteral("Save changes to %1?").arg(Q(name)),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                    QStringLiteral("Save changes to %1?").arg(Q(name)),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    PrepareMessageBox(box);
+    const int r = box.exec();
     if (r == QMessageBox::Yes)
         return Answer::Yes;
     if (r == QMessageBox::No)
         return Answer::No;
     return Answer::Cancel;
+}
+
+IDocHost::Answer CMainFrame::AskOverwriteChanged(const std::string& name)
+{
+    if (m_prompts)
+        return m_prompts->AskOverwriteChanged(name);
+    const auto r = QMessageBox::question(
+        this, QString::fromLatin1(kAppTitle),
+        QStringLiteral("Soubor %1 se od otevření nebo posledního uložení změnil na disku, "
+                       "nejspíš jej uložil jiný program.\n\nChcete jej přesto přepsat?")
+            .arg(Q(name)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 bool CMainFrame::ChooseOpenPath(std::string& path)
@@ -402,6 +438,7 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
                     : icon == Icon::Information ? QMessageBox::Information
                                                 : QMessageBox::Warning,
                     QString::fromLatin1(kAppTitle), Q(text), QMessageBox::Ok, this);
+    PrepareMessageBox(box);
     box.exec();
 }
 

@@ -53,11 +53,14 @@ public:
     // The prompt of a command as pointing at it shows it (empty for none).
     void ShowPrompt(int id);
     void ShowIdle();
+    // Any text in the message pane, until the next prompt replaces it.
+    void ShowMessageText(const QString& text);
     // Rebuilds the recent-file items of the "&Auto" menu.
     void UpdateRecentFileMenu();
 
     // IDocHost
     Answer AskSaveChanges(const std::string& name) override;
+    Answer AskOverwriteChanged(const std::string& name) override;
     bool ChooseOpenPath(std::string& path) override;
     bool ChooseSavePath(std::string& path) override;
     void ShowMessage(const std::string& text, Icon icon) override;

@@ -25,6 +25,12 @@ int RunPdfCommand(const std::vector<std::string>& args)
         std::fprintf(stderr, "jizdopis: %s\n\n%s", error.c_str(), PdfSwitchUsage());
         return 2;
     }
+    // The printout must not take the place of the document it prints.
+    if (SameFile(sw.output, sw.file)) {
+        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
+                     sw.output.c_str(), sw.file.c_str());
+        return 1;
+    }
     LoadResult read = LoadDocument(sw.file);
     if (read.Failed()) {
         std::fprintf(stderr, "jizdopis: %s: %s\n", sw.file.c_str(), read.message.c_str());

@@ -48,4 +48,7 @@ public:
     // The download has ended (whichever way): the progress display goes.
     // Called by whoever started the download, after Download returns.
     virtual void Finished() {}
+    // A line that stays after the download (the program's status line), in
+    // Windows-1250: how many journeys a cancelled download kept.
+    virtual void Status(const std::string& text) { (void)text; }
 };

@@ -7,6 +7,7 @@
 #include "device/protocol.h"
 #include "device/record.h"
 #include "model/car.h"
+#include "model/text.h"
 #include "model/trace.h"
 
 namespace {
@@ -22,7 +23,10 @@ std::string Format(const char* format, int value)
 
 CExtract::CExtract() : CExtract([] { return CreateSystemTransport(); }) {}
 
-CExtract::CExtract(TransportFactory factory) : m_factory(std::move(factory)) {}
+CExtract::CExtract(TransportFactory factory) : m_factory(std::move(factory))
+{
+    m_queue.SetLimit(kIdleQueueLimit);
+}
 
 CExtract::~CExtract()
 {
@@ -37,12 +41,13 @@ void CExtract::OnReceive(const unsigned char* bytes, std::size_t count)
 {
     m_queue.Append(bytes, count);
     m_arrived.fetch_add(count, std::memory_order_release);
-    if (std::memchr(bytes, proto::kEnd, count)) {
-        // The 0xFD is in the queue before the flag can be seen.
+    // The 0xFD is in the queue before the flag can be seen.  The flag only
+    // tells that an end byte came; where an answer ends is decided on its
+    // bytes (a record may hold a 0xFD).
+    if (std::memchr(bytes, proto::kEnd, count))
         m_replyComplete.store(true, std::memory_order_release);
-        std::lock_guard<std::mutex> lock(m_signalMutex);
-        m_signal.notify_all();
-    }
+    std::lock_guard<std::mutex> lock(m_signalMutex);
+    m_signal.notify_all();
 }
 
 void CExtract::OnLinkLost(int)
@@ -66,24 +71,17 @@ void CExtract::Report(EDownloadPhase phase, std::size_t bytes, int records)
         m_cancelled = true;
 }
 
-void CExtract::Pause(std::chrono::milliseconds ms)
+std::chrono::milliseconds CExtract::AnswerTimeLimit(std::size_t bytes) const
 {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + ms;
-    const std::uint64_t base = m_arrived.load(std::memory_order_acquire);
-    for (;;) {
-        auto now = clock::now();
-        if (now >= deadline || m_cancelled)
-            return;
-        auto step = std::min<clock::duration>(deadline - now, m_pumpInterval);
-        std::this_thread::sleep_for(step);
-        Report(EDownloadPhase::Greeting, m_arrived.load(std::memory_order_acquire) - base, 0);
-    }
+    // 9600 baud carries at most 960 bytes a second.
+    const auto lineTime = std::chrono::milliseconds(static_cast<std::int64_t>(bytes) * 1000 / 960 + 1);
+    return lineTime + lineTime / 10 + m_answerMargin + m_idleLimit;
 }
 
-void CExtract::Command(unsigned char code)
+void CExtract::Command(unsigned char code, std::size_t maxAnswer)
 {
     m_queue.RemoveAll();
+    m_queue.SetLimit(maxAnswer + 1);
     m_replyComplete.store(false, std::memory_order_release);
     if (m_serial) {
         m_serial->Write(proto::kCommand);
@@ -91,77 +89,120 @@ void CExtract::Command(unsigned char code)
     }
 }
 
-CExtract::EWait CExtract::WaitForReply(EDownloadPhase phase, const std::function<bool()>& onPump)
+CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
+                                  std::chrono::steady_clock::duration timeLimit, bool idle, const FeedFn& feed)
 {
     using clock = std::chrono::steady_clock;
-    const std::uint64_t base = m_arrived.load(std::memory_order_acquire);
-    std::uint64_t seen = base;
-    auto lastActivity = clock::now();
+    const auto start = clock::now();
+    const auto deadline = start + timeLimit;
+    auto lastActivity = start;
+    auto lastReport = start;
+    std::size_t total = 0;
+    std::vector<unsigned char> chunk;
+    Report(phase, 0, m_pumpRecords);
+    if (m_cancelled)
+        return EWait::Cancelled;
     for (;;) {
-        if (m_replyComplete.load(std::memory_order_acquire))
-            return EWait::Complete;
-        if (m_linkLost.load(std::memory_order_acquire))
+        // Seen before the queue is drained: every byte that came before the
+        // port went away is in the queue by then.
+        const bool lost = m_linkLost.load(std::memory_order_acquire);
+        const std::uint64_t seen = m_arrived.load(std::memory_order_acquire);
+        chunk.clear();
+        m_queue.TakeAll(chunk);
+        const auto now = clock::now();
+        if (!chunk.empty()) {
+            lastActivity = now;
+            const std::size_t room = maxBytes - total;
+            const std::size_t n = chunk.size() < room ? chunk.size() : room;
+            total += n;
+            if (n > 0 && feed(chunk.data(), n))
+                return EWait::Complete;
+            if (chunk.size() > room || total >= maxBytes)
+                return EWait::TooLong;
+        }
+        if (lost)
             return EWait::LinkLost;
-        {
-            std::unique_lock<std::mutex> lock(m_signalMutex);
-            m_signal.wait_for(lock, m_pumpInterval, [this] {
-                return m_replyComplete.load(std::memory_order_acquire) || m_linkLost.load(std::memory_order_acquire);
-            });
-        }
-        if (onPump && onPump())
-            return EWait::Complete;
-        if (m_replyComplete.load(std::memory_order_acquire))
-            return EWait::Complete;
-        const std::uint64_t now = m_arrived.load(std::memory_order_acquire);
-        if (now != seen) {
-            seen = now;
-            lastActivity = clock::now();
-        } else if (clock::now() - lastActivity >= m_idleLimit) {
+        if (now >= deadline)
+            return EWait::TooSlow;
+        if (idle && now - lastActivity >= m_idleLimit)
             return EWait::Silent;
+        if (now - lastReport >= m_pumpInterval) {
+            lastReport = now;
+            Report(phase, total, m_pumpRecords);
+            if (m_cancelled)
+                return EWait::Cancelled;
         }
-        Report(phase, now - base, m_pumpRecords);
-        if (m_cancelled)
-            return EWait::Cancelled;
+        auto wake = std::min<clock::time_point>(deadline, lastReport + m_pumpInterval);
+        if (idle)
+            wake = std::min<clock::time_point>(wake, lastActivity + m_idleLimit);
+        std::unique_lock<std::mutex> lock(m_signalMutex);
+        m_signal.wait_until(lock, wake, [&] {
+            return m_arrived.load(std::memory_order_acquire) != seen || m_linkLost.load(std::memory_order_acquire);
+        });
     }
 }
 
 bool CExtract::Greet()
 {
+    m_lastWait = EWait::Complete;
     m_queue.RemoveAll();
+    m_queue.SetLimit(kMaxGreetingAnswer + 1);
     if (m_serial) {
         m_serial->Write(proto::kCommand);
         m_serial->Write(proto::kGreeting);
     }
-    Pause(m_greetingPause);
+    // The answer is looked at once 0xFE and the byte after it have come, or
+    // when the pause is over.
     std::vector<unsigned char> answer;
-    m_queue.TakeAll(answer);
+    bool start = false;
+    EWait w = Collect(EDownloadPhase::Greeting, kMaxGreetingAnswer, m_greetingPause, false,
+                      [&](const unsigned char* b, std::size_t n) {
+                          for (std::size_t i = 0; i < n; ++i) {
+                              answer.push_back(b[i]);
+                              if (start)
+                                  return true;
+                              start = b[i] == proto::kStart;
+                          }
+                          return false;
+                      });
+    if (w == EWait::Cancelled || w == EWait::LinkLost)
+        m_lastWait = w;
     return ParseGreetingAnswer(answer.data(), answer.size());
 }
 
 void CExtract::ReadCount()
 {
     m_lastWait = EWait::Complete;
-    Command(proto::kCount);
     m_pumpRecords = 0;
-    EWait w = WaitForReply(EDownloadPhase::Count, nullptr);
+    Command(proto::kCount, kMaxCountAnswer);
+    // The count answer ends at its first 0xFD.
+    std::vector<unsigned char> answer;
+    EWait w = Collect(EDownloadPhase::Count, kMaxCountAnswer, AnswerTimeLimit(kMaxCountAnswer), true,
+                      [&](const unsigned char* b, std::size_t n) {
+                          const void* end = std::memchr(b, proto::kEnd, n);
+                          const std::size_t take =
+                              end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - b) + 1 : n;
+                          answer.insert(answer.end(), b, b + take);
+                          return end != nullptr;
+                      });
     m_lastWait = w;
     if (w != EWait::Complete)
         return;
-    std::vector<unsigned char> answer;
-    m_queue.TakeAll(answer);
     ParseCountAnswer(answer.data(), answer.size(), m_itemCount);
 }
 
 int CExtract::ReadJourneys(CCar* car)
 {
     m_lastWait = EWait::Complete;
-    Command(proto::kDump);
+    m_pumpRecords = 0;
+    const std::size_t maxBytes = MaxDumpAnswer(m_itemCount);
+    Command(proto::kDump, maxBytes);
     CDumpParser parser;
     CStartCache cache;
     int faulty = 0;
     int filed = 0;
-    std::vector<unsigned char> chunk;
-    m_pumpRecords = 0;
+    // Journeys are decoded and filed as they arrive, so that a dump that
+    // stops halfway keeps what came before.
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
@@ -173,18 +214,13 @@ int CExtract::ReadJourneys(CCar* car)
         }
         ++m_pumpRecords;
     };
-    // Journeys are decoded and filed as they arrive, so that a dump that
-    // stops halfway keeps what came before.
-    auto pump = [&]() {
-        chunk.clear();
-        m_queue.TakeAll(chunk);
-        parser.Feed(chunk.data(), chunk.size(), onRecord);
-        return parser.Ended();
-    };
-    EWait w = WaitForReply(EDownloadPhase::Dump, pump);
+    EWait w = Collect(EDownloadPhase::Dump, maxBytes, AnswerTimeLimit(maxBytes), true,
+                      [&](const unsigned char* b, std::size_t n) {
+                          parser.Feed(b, n, onRecord);
+                          return parser.AnswerEnded();
+                      });
     m_lastWait = w;
-    pump();
-    if (w == EWait::Complete)
+    if (w != EWait::Complete)
         parser.Finish();
     m_report.filed += filed;
     m_report.faulty += faulty;
@@ -224,6 +260,13 @@ bool CExtract::EndAfterWait(EWait w)
     case EWait::Cancelled:
         m_report.outcome = EDownloadOutcome::Cancelled;
         Finish();
+        m_ui->Status(Utf8ToCp1250(Format(msg::kCancelledKept, m_report.filed)));
+        return true;
+    case EWait::TooLong:
+    case EWait::TooSlow:
+        m_report.outcome = EDownloadOutcome::Overrun;
+        Finish();
+        m_ui->Message(Utf8ToCp1250(w == EWait::TooLong ? msg::kTooLong : msg::kTooSlow));
         return true;
     case EWait::LinkLost:
         m_report.outcome = EDownloadOutcome::LinkLost;
@@ -240,9 +283,13 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
     m_report = SDownloadReport();
     m_cancelled = false;
     struct Reset {
-        IDownloadUi*& ui;
-        ~Reset() { ui = nullptr; }
-    } reset{m_ui};
+        CExtract& self;
+        ~Reset()
+        {
+            self.m_ui = nullptr;
+            self.m_queue.SetLimit(kIdleQueueLimit);
+        }
+    } reset{*this};
 
     if (!m_serial) {
         int index = 0;

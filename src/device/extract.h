@@ -23,6 +23,11 @@ inline constexpr char kRetry[] = "Nemohu se pripojit ke knize jizd! Chcete to zk
 inline constexpr char kSilent[] = "Stopovnik neodpovida";
 inline constexpr char kLinkLost[] = "Spojeni se stopovnikem bylo preruseno";
 inline constexpr char kCloseTrace[] = "Return Serial close: %d\n";
+// The texts below are UTF-8; they reach the user in Windows-1250 like the
+// others.
+inline constexpr char kTooLong[] = "Stopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.";
+inline constexpr char kTooSlow[] = "Stopovník posílá odpověď déle, než smí trvat. Nahrávání bylo ukončeno.";
+inline constexpr char kCancelledKept[] = "Nahrávání bylo zrušeno, ponecháno cest: %d";
 } // namespace msg
 
 // How the last download ended.
@@ -34,6 +39,7 @@ enum class EDownloadOutcome {
     Silent,    // the unit fell silent after a command
     LinkLost,  // the port went away: link closed
     Cancelled, // the user cancelled; the link stays
+    Overrun,   // an answer ran past its size or time bound; the link stays
 };
 
 struct SDownloadReport {
@@ -73,12 +79,25 @@ public:
     bool FiledAny() const { return m_report.filed > 0; }
     bool HasLink() const { return m_serial != nullptr; }
 
-    // Timing.  The greeting answer is looked for after a fixed pause; every
-    // other wait ends when no byte has come for the idle limit.
+    // Timing.  The greeting answer is looked at once 0xFE and one more byte
+    // have come, or after the greeting pause at the latest.  The count and
+    // dump answers end when no byte has come for the idle limit, and take at
+    // most their line time at 960 bytes a second plus the margin plus the
+    // idle limit.
     void SetGreetingPause(std::chrono::milliseconds ms) { m_greetingPause = ms; }
     void SetIdleLimit(std::chrono::milliseconds ms) { m_idleLimit = ms; }
     void SetPumpInterval(std::chrono::milliseconds ms) { m_pumpInterval = ms; }
+    void SetAnswerMargin(std::chrono::milliseconds ms) { m_answerMargin = ms; }
     std::chrono::milliseconds GetGreetingPause() const { return m_greetingPause; }
+    // The longest time an answer of this many bytes may take.
+    std::chrono::milliseconds AnswerTimeLimit(std::size_t bytes) const;
+
+    // The most bytes a count answer may have, noise before it included.
+    static constexpr std::size_t kMaxCountAnswer = 256;
+    // The most bytes a greeting answer may have, noise before it included.
+    static constexpr std::size_t kMaxGreetingAnswer = 256;
+    // What the queue keeps while no command waits for an answer.
+    static constexpr std::size_t kIdleQueueLimit = 4096;
 
     // Reader side (ISerialOwner).
     void OnReceive(const unsigned char* bytes, std::size_t count) override;
@@ -90,27 +109,37 @@ public:
     std::unique_ptr<CSerial> m_serial;
 
 private:
-    enum class EWait { Complete, Silent, LinkLost, Cancelled };
+    enum class EWait {
+        Complete,  // the answer has ended
+        Silent,    // nothing came for the idle limit
+        LinkLost,  // the port went away
+        Cancelled, // the user cancelled
+        TooLong,   // more bytes than the answer may have
+        TooSlow,   // the answer's time ran out
+    };
+    // Takes the bytes of one answer off the queue: feed gets them in order,
+    // never more than maxBytes in all, and returns true once the answer has
+    // ended.  Bytes after the end are left alone (the next command empties
+    // the queue).  The wait ends at the latest after timeLimit; the idle
+    // limit applies when idle is set.
+    using FeedFn = std::function<bool(const unsigned char* bytes, std::size_t count)>;
+    EWait Collect(EDownloadPhase phase, std::size_t maxBytes, std::chrono::steady_clock::duration timeLimit,
+                  bool idle, const FeedFn& feed);
 
-    void Command(unsigned char code);
-    // Waits for the reply-complete flag; calls onBytes with the bytes
-    // received so far (taken from the queue) when given.
-    // onPump runs after every wake-up; true from it ends the wait as if the
-    // answer were complete.
-    EWait WaitForReply(EDownloadPhase phase, const std::function<bool()>& onPump);
+    void Command(unsigned char code, std::size_t maxAnswer);
     // Ends the download after a wait that did not complete; false for a
     // complete one.
     bool EndAfterWait(EWait w);
-    void Pause(std::chrono::milliseconds ms);
     void Report(EDownloadPhase phase, std::size_t bytes, int records);
     void DropLink();
 
     TransportFactory m_factory;
     IDownloadUi* m_ui = nullptr;
     SDownloadReport m_report;
-    std::chrono::milliseconds m_greetingPause{200};
+    std::chrono::milliseconds m_greetingPause{1000};
     std::chrono::milliseconds m_idleLimit{5000};
     std::chrono::milliseconds m_pumpInterval{50};
+    std::chrono::milliseconds m_answerMargin{2000};
 
     // Wake-up of the waiting downloader by the reader.
     std::mutex m_signalMutex;

@@ -17,6 +17,12 @@ void CMemoryLine::HangUp()
     m_cv.notify_all();
 }
 
+void CMemoryLine::SetReadSizes(std::vector<std::size_t> sizes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readSizes.assign(sizes.begin(), sizes.end());
+}
+
 std::vector<unsigned char> CMemoryLine::Written() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,6 +68,10 @@ ITransport::EReadResult CMemoryTransport::Read(unsigned char* buffer, std::size_
     m_line->m_cv.wait(lock, [&] { return !m_line->m_toProgram.empty() || m_line->m_hungUp || m_line->m_interrupt; });
     if (!m_line->m_toProgram.empty()) {
         got = std::min(capacity, m_line->m_toProgram.size());
+        if (!m_line->m_readSizes.empty()) {
+            got = std::min(got, std::max<std::size_t>(1, m_line->m_readSizes.front()));
+            m_line->m_readSizes.pop_front();
+        }
         std::copy_n(m_line->m_toProgram.begin(), got, buffer);
         m_line->m_toProgram.erase(m_line->m_toProgram.begin(),
                                   m_line->m_toProgram.begin() + static_cast<std::ptrdiff_t>(got));

@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,10 @@ public:
     // Far end.
     void Send(const std::vector<unsigned char>& bytes);
     void HangUp();
+    // How the reader's reads cut what is sent: the next reads take at most
+    // these many bytes each (0 counts as 1); afterwards a read takes all
+    // that waits.
+    void SetReadSizes(std::vector<std::size_t> sizes);
     std::function<void(unsigned char)> onWrite;
     int openError = 0; // non-zero: Open fails with it
 
@@ -28,6 +33,7 @@ private:
     std::condition_variable m_cv;
     std::vector<unsigned char> m_toProgram;
     std::vector<unsigned char> m_written;
+    std::deque<std::size_t> m_readSizes;
     bool m_hungUp = false;
     bool m_held = false;
     bool m_interrupt = false;

@@ -34,57 +34,82 @@ bool ParseCountAnswer(const unsigned char* b, std::size_t n, int& itemCount)
     return true;
 }
 
-void CDumpParser::Feed(const unsigned char* b, std::size_t n, const RecordFn& onRecord)
+std::size_t CDumpParser::Feed(const unsigned char* b, std::size_t n, const RecordFn& onRecord)
 {
     std::size_t i = 0;
-    while (i < n && !Ended()) {
-        if (m_state == EState::SeekStart) {
-            const void* p = std::memchr(b + i, proto::kStart, n - i);
-            if (!p)
-                return;
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(p) - b) + 1;
-            m_state = EState::Records;
-            continue;
+    while (i < n && !m_answerEnded) {
+        switch (m_state) {
+        case EState::SeekStart: {
+            for (; i < n; ++i) {
+                if (b[i] == proto::kStart) {
+                    m_state = EState::Records;
+                    ++i;
+                    break;
+                }
+                if (b[i] == proto::kEnd) { // an answer that never began
+                    m_state = EState::Broken;
+                    m_answerEnded = true;
+                    return i + 1;
+                }
+            }
+            break;
         }
-        // Records: finish a record that an earlier call began.
-        if (!m_partial.empty()) {
-            std::size_t want = kRecordSize + 1 - m_partial.size();
-            std::size_t take = want < n - i ? want : n - i;
-            m_partial.insert(m_partial.end(), b + i, b + i + take);
-            i += take;
-            if (m_partial.size() == kRecordSize + 1) {
+        case EState::Records: {
+            // Finish a record that an earlier call began.
+            if (!m_partial.empty()) {
+                std::size_t want = kRecordSize + 1 - m_partial.size();
+                std::size_t take = want < n - i ? want : n - i;
+                m_partial.insert(m_partial.end(), b + i, b + i + take);
+                i += take;
+                if (m_partial.size() == kRecordSize + 1) {
+                    ++m_records;
+                    onRecord(m_partial.data() + 1);
+                    m_partial.clear();
+                }
+                break;
+            }
+            // Whole records straight from the input.
+            while (i < n) {
+                const unsigned char marker = b[i];
+                if (marker == proto::kEnd) {
+                    m_state = EState::Done;
+                    m_answerEnded = true;
+                    return i + 1;
+                }
+                if (marker != proto::kRecord) {
+                    m_state = EState::Broken; // the rest is skipped to the 0xFD
+                    break;
+                }
+                if (n - i < kRecordSize + 1) {
+                    m_partial.assign(b + i, b + n);
+                    i = n;
+                    break;
+                }
                 ++m_records;
-                onRecord(m_partial.data() + 1);
-                m_partial.clear();
+                onRecord(b + i + 1);
+                i += kRecordSize + 1;
             }
-            continue;
+            break;
         }
-        // Whole records straight from the input.
-        while (i < n) {
-            unsigned char marker = b[i];
-            if (marker == proto::kEnd) {
-                m_state = EState::Done;
-                return;
-            }
-            if (marker != proto::kRecord) {
-                m_state = EState::Broken;
-                return;
-            }
-            if (n - i < kRecordSize + 1) {
-                m_partial.assign(b + i, b + n);
-                return;
-            }
-            ++m_records;
-            onRecord(b + i + 1);
-            i += kRecordSize + 1;
+        case EState::Broken: {
+            const void* end = std::memchr(b + i, proto::kEnd, n - i);
+            if (!end)
+                return n;
+            m_answerEnded = true;
+            return static_cast<std::size_t>(static_cast<const unsigned char*>(end) - b) + 1;
+        }
+        case EState::Done:
+            m_answerEnded = true;
+            return i;
         }
     }
+    return i;
 }
 
 void CDumpParser::Finish()
 {
-    if (!Ended()) {
+    if (!Ended())
         m_state = EState::Broken;
-        m_partial.clear();
-    }
+    m_partial.clear();
+    m_answerEnded = true;
 }

@@ -27,31 +27,57 @@ bool ParseGreetingAnswer(const unsigned char* bytes, std::size_t count);
 // and count is left alone.
 bool ParseCountAnswer(const unsigned char* bytes, std::size_t count, int& itemCount);
 
-// The dump answer 0xFE (0x02 + 81 bytes)* 0xFD, taken as it arrives.
+// The dump answer 0xFE (0x02 + 81 bytes)* 0xFD, taken as it arrives.  The
+// framing is decided here, byte by byte, so that the same bytes give the same
+// journeys however the line cuts them into pieces:
+// - before the 0xFE, bytes are skipped, and a 0xFD ends an answer that never
+//   began (broken);
+// - where a record must begin, 0xFD ends the answer, 0x02 begins a record,
+//   and any other byte breaks the dump off;
+// - a record is always its 81 bytes, whatever they hold (a pause byte may be
+//   0xFD);
+// - after a break the rest of the answer is skipped up to its 0xFD, so that
+//   the downloader does not talk into a unit that is still sending.
 class CDumpParser {
 public:
     enum class EState {
         SeekStart, // skipping bytes before the 0xFE
-        Records,   // between records
+        Records,   // between records, or inside one
         Done,      // the 0xFD after the last record
-        Broken,    // a byte other than 0x02 or 0xFD where a record must begin
+        Broken,    // a byte other than 0x02 or 0xFD where a record must begin,
+                   // an answer without its start, or one cut short
     };
     using RecordFn = std::function<void(const unsigned char* record)>;
 
     // Takes the next bytes of the answer and calls onRecord for every
-    // complete record, in order.  Bytes after the end are ignored.
-    void Feed(const unsigned char* bytes, std::size_t count, const RecordFn& onRecord);
-    // The answer is complete (its 0xFD has been received) and every byte of
-    // it has been fed: a record cut short, or an answer without its start,
-    // counts as broken.
+    // complete record, in order.  Returns how many of the bytes belong to the
+    // answer: all of them, or up to and including the byte that ended it;
+    // the bytes after the end are not looked at.
+    std::size_t Feed(const unsigned char* bytes, std::size_t count, const RecordFn& onRecord);
+    // No more bytes will come (the line went quiet, or the answer broke a
+    // bound): a record cut short, or an answer without its start, counts as
+    // broken.
     void Finish();
 
     EState State() const { return m_state; }
+    // Decoding has stopped: Done or Broken.
     bool Ended() const { return m_state == EState::Done || m_state == EState::Broken; }
+    // The answer's last byte has been fed (or Finish was called).
+    bool AnswerEnded() const { return m_answerEnded; }
     std::uint64_t Records() const { return m_records; }
 
 private:
     EState m_state = EState::SeekStart;
+    bool m_answerEnded = false;
     std::vector<unsigned char> m_partial; // marker and record bytes so far
     std::uint64_t m_records = 0;
 };
+
+// The longest dump answer a unit that announced `announced` journeys may
+// send: its records, one record more for noise before the 0xFE, the start and
+// the end byte.
+inline std::size_t MaxDumpAnswer(int announced)
+{
+    const std::size_t n = announced > 0 ? static_cast<std::size_t>(announced) : 0;
+    return (n + 1) * 82 + 2;
+}

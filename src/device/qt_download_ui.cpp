@@ -1,10 +1,13 @@
 #include "device/qt_download_ui.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStatusBar>
 
 #include "device/qt_port_dlg.h"
+#include "dialogs/qt_frame.h"
 #include "model/text.h"
 
 CQtDownloadUi::CQtDownloadUi(QWidget* parent) : m_parent(parent) {}
@@ -34,6 +37,7 @@ void CQtDownloadUi::Message(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
                     QMessageBox::Ok, m_parent);
+    PrepareMessageBox(box);
     box.exec();
 }
 
@@ -42,6 +46,7 @@ bool CQtDownloadUi::AskRetry(const std::string& text)
     QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
+    PrepareMessageBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -65,6 +70,7 @@ void CQtDownloadUi::Progress(const SDownloadProgress& p)
     if (!m_progress) {
         m_cancelled = false;
         m_progress = new QProgressDialog(m_parent);
+        SetModalFrame(m_progress);
         m_progress->setWindowTitle(Title());
         m_progress->setCancelButtonText(QStringLiteral("Cancel"));
         m_progress->setWindowModality(Qt::ApplicationModal);
@@ -101,4 +107,15 @@ void CQtDownloadUi::Finished()
     }
     m_progress = nullptr;
     m_cancelled = false;
+}
+
+void CQtDownloadUi::Status(const std::string& text)
+{
+    const QString line = QString::fromStdString(Cp1250ToUtf8(text));
+    if (showStatus) {
+        showStatus(line);
+        return;
+    }
+    if (auto* window = qobject_cast<QMainWindow*>(m_parent))
+        window->statusBar()->showMessage(line);
 }

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <functional>
 
 #include "device/download_ui.h"
 
@@ -23,6 +24,10 @@ public:
     void Progress(const SDownloadProgress& progress) override;
     bool IsCancelled() override;
     void Finished() override;
+    // Goes to showStatus when set, else to the status bar of the parent
+    // when it is a main window.
+    void Status(const std::string& text) override;
+    std::function<void(const QString&)> showStatus;
 
     // The progress dialog while a download runs, else null.
     QProgressDialog* ProgressDialog() const { return m_progress; }

@@ -6,11 +6,12 @@
 #include <QRadioButton>
 
 #include "dialogs/qt_ddx.h"
+#include "dialogs/qt_frame.h"
 
 CPortDlg::CPortDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Port ?"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetModalFrame(this);
     setFont(ddx::DialogFont());
     const ddx::CDialogUnits du(font());
 

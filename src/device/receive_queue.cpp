@@ -3,7 +3,23 @@
 void CReceiveQueue::Append(const unsigned char* bytes, std::size_t count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+    const std::size_t held = m_bytes.size() - m_head;
+    const std::size_t room = held < m_limit ? m_limit - held : 0;
+    const std::size_t take = count < room ? count : room;
+    m_dropped += count - take;
+    m_bytes.insert(m_bytes.end(), bytes, bytes + take);
+}
+
+void CReceiveQueue::SetLimit(std::size_t limit)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limit = limit;
+}
+
+std::size_t CReceiveQueue::GetDropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
 }
 
 bool CReceiveQueue::IsEmpty() const
@@ -38,6 +54,7 @@ void CReceiveQueue::RemoveAll()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bytes.clear();
     m_head = 0;
+    m_dropped = 0;
 }
 
 std::size_t CReceiveQueue::TakeAll(std::vector<unsigned char>& out)

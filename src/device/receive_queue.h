@@ -9,8 +9,14 @@
 // that arrives late never meets the downloader halfway through a change.
 class CReceiveQueue {
 public:
-    // Reader side.
+    // Reader side.  Bytes past the limit are dropped (and counted): a unit
+    // that keeps sending cannot fill the memory.
     void Append(const unsigned char* bytes, std::size_t count);
+
+    // The most bytes the queue holds; unlimited at first.
+    void SetLimit(std::size_t limit);
+    // Bytes dropped at the limit since the last RemoveAll.
+    std::size_t GetDropped() const;
 
     // Downloader side.
     bool IsEmpty() const;
@@ -26,4 +32,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<unsigned char> m_bytes;
     std::size_t m_head = 0; // bytes before it are removed
+    std::size_t m_limit = static_cast<std::size_t>(-1);
+    std::size_t m_dropped = 0;
 };

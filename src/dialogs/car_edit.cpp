@@ -98,9 +98,12 @@ bool CCar::EditJourney(IDialogRunner& dialogs)
         Trace("Journey not changed: the dialog gave values out of range");
         return false;
     }
+    m_selected = -1;
+    // OK on the values as they were: the journey keeps its place in the list.
+    if (*journey == *old)
+        return false;
     m_journeys.RemoveAt(index);
     InsertSorted(std::move(journey));
-    m_selected = -1;
     return true;
 }
 
@@ -114,7 +117,7 @@ bool CCar::DeleteJourney()
     return true;
 }
 
-void CCar::Configure(IDialogRunner& dialogs)
+bool CCar::Configure(IDialogRunner& dialogs)
 {
     CConfigDlgData data;
     data.m_workFrom = m_workFrom;
@@ -123,10 +126,14 @@ void CCar::Configure(IDialogRunner& dialogs)
     data.m_sunday = m_sunday;
     data.m_plate = m_plate;
     if (!dialogs.RunConfig(data))
-        return;
+        return false;
+    if (data.m_workFrom == m_workFrom && data.m_workTo == m_workTo && data.m_saturday == m_saturday &&
+        data.m_sunday == m_sunday && data.m_plate == m_plate)
+        return false;
     m_workFrom = data.m_workFrom;
     m_workTo = data.m_workTo;
     m_saturday = data.m_saturday;
     m_sunday = data.m_sunday;
     m_plate = data.m_plate;
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "dialogs/qt_ddx.h"
+#include "dialogs/qt_frame.h"
 
 #include <algorithm>
 
@@ -41,7 +42,9 @@ void ShowWarning(QWidget* parent, const QString& text)
         return;
     }
     QWidget* owner = parent ? parent->window() : nullptr;
-    QMessageBox::warning(owner, QStringLiteral("Jizdopis"), text);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Jizdopis"), text, QMessageBox::Ok, owner);
+    PrepareMessageBox(box);
+    box.exec();
 }
 
 void Fail(QWidget* control, const std::string& message)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <QSvgRenderer>
 
 #include "dialogs/journey_edit.h"
+#include "dialogs/qt_frame.h"
 
 static void InitDialogResources()
 {
@@ -33,9 +35,6 @@ std::string U(const QString& s)
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
-// A modal frame with a caption, a system menu and a close box.
-constexpr Qt::WindowFlags kDialogFlags =
-    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // Places the controls of a dialog template: positions and sizes in dialog
 // units of the dialog's font.
@@ -55,19 +54,11 @@ public:
 
     // A static text at x, y: at least the template's size, and never smaller
     // than the text, so that no label is cut off.  A label that names the
-    // control to its right moves left, when the dialog's font is wider than
-    // the template's, just far enough to stay clear of that control.
+    // control to its right keeps clear of it (see PlaceLabel).
     QLabel* Label(const QString& text, int x, int y, int cx = 0, int cy = 8, const QWidget* control = nullptr)
     {
         auto* label = new QLabel(text, m_dialog);
-        label->setTextFormat(Qt::PlainText);
-        const QSize hint = label->sizeHint();
-        const QSize size = m_units.Size(cx, cy);
-        const int width = std::max(size.width(), hint.width());
-        int left = m_units.X(x);
-        if (control)
-            left = std::max(0, std::min(left, control->x() - m_units.X(2) - width));
-        label->setGeometry(left, m_units.Y(y), width, std::max(size.height(), hint.height()));
+        PlaceLabel(label, m_units.Rect(x, y, cx, cy), control ? control->x() - 1 : 0);
         return label;
     }
 
@@ -138,6 +129,34 @@ int StateOf(const QCheckBox* box)
     }
 }
 
+// A click into a field of a date or time picker selects that field (day,
+// month, year, hour, minute), so that what is typed next replaces it.
+class CSelectFieldOnClick : public QObject {
+public:
+    CSelectFieldOnClick(QDateTimeEdit* picker, QLineEdit* line) : QObject(picker), m_picker(picker), m_line(line)
+    {
+        line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_line || event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        // Let the edit finish the click first; a text selected by dragging
+        // stays as it is.
+        static_cast<QObject*>(m_line)->event(event);
+        if (!m_line->hasSelectedText() && m_picker->currentSection() != QDateTimeEdit::NoSection)
+            m_picker->setSelectedSection(m_picker->currentSection());
+        return true;
+    }
+
+private:
+    QDateTimeEdit* m_picker;
+    QLineEdit* m_line;
+};
+
 } // namespace
 
 // --- pickers -------------------------------------------------------------------
@@ -148,6 +167,7 @@ CTimePicker::CTimePicker(QWidget* parent) : QTimeEdit(parent)
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCalendarPopup(false);
     setWrapping(true);
+    new CSelectFieldOnClick(this, lineEdit());
 }
 
 CDatePicker::CDatePicker(QWidget* parent) : QDateEdit(parent)
@@ -156,6 +176,7 @@ CDatePicker::CDatePicker(QWidget* parent) : QDateEdit(parent)
     setCalendarPopup(true);
     setDateRange(FirstDate(), LastDate());
     calendarWidget()->window()->installEventFilter(this);
+    new CSelectFieldOnClick(this, lineEdit());
 }
 
 void CDatePicker::ShowDate(const QDate& date)
@@ -192,7 +213,7 @@ bool CDatePicker::eventFilter(QObject* watched, QEvent* event)
 
 CNewJrnDlg::CNewJrnDlg(QWidget* parent) : CExchangeDialog(parent)
 {
-    setWindowFlags(kDialogFlags);
+    SetModalFrame(this);
     setWindowTitle(QStringLiteral("Nová cesta"));
     CTemplate t(this, 235, 175);
     m_ok = t.Button(QStringLiteral("OK"), 49, 150, 50, 14, true);
@@ -275,7 +296,7 @@ bool CNewJrnDlg::TakeBack()
 
 CConfigDlg::CConfigDlg(QWidget* parent) : CExchangeDialog(parent)
 {
-    setWindowFlags(kDialogFlags);
+    SetModalFrame(this);
     setWindowTitle(QStringLiteral("Konfigurace programu"));
     CTemplate t(this, 217, 106);
     m_ok = t.Button(QStringLiteral("OK"), 158, 7, 50, 14, true);
@@ -360,7 +381,7 @@ QPixmap CarIcon(qreal devicePixelRatio)
 
 CInfoJourney::CInfoJourney(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(kDialogFlags);
+    SetModalFrame(this);
     setWindowTitle(QStringLiteral("Informace o ceste..."));
     setModal(true);
     CTemplate t(this, 197, 172);

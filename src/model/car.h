@@ -49,10 +49,12 @@ public:
     void Serialize(CArchive& ar);
 
     // --- editing by hand (dialogs/car_edit.cpp) ------------------------
+    // Each returns true when the car changed: a cancelled dialog, or OK on
+    // the values as they were, changes nothing.
     bool AddJourney(IDialogRunner& dialogs);
     bool EditJourney(IDialogRunner& dialogs);
     bool DeleteJourney();
-    void Configure(IDialogRunner& dialogs);
+    bool Configure(IDialogRunner& dialogs);
 
     // --- presentation (view/) ------------------------------------------
     // Draws the shown page; returns the table's height 16 * n + 37.

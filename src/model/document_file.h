@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -63,7 +65,13 @@ struct LoadResult {
     bool Failed() const { return status == Status::OpenFailed || status == Status::ReadFailed; }
 };
 
-// Reads a document file into a new car.
+// No document comes near this size (a million journeys take some 35 MB);
+// a larger file is refused before it is read.
+extern const std::size_t kMaxDocumentSize;
+
+// Reads a document file into a new car.  Only a regular file is read: a
+// folder, a FIFO or a device is refused at once, as is a file that does not
+// begin as a document or is larger than kMaxDocumentSize.
 LoadResult LoadDocument(const std::string& path);
 // The same from bytes in memory (Loaded, Empty or ReadFailed).
 LoadResult LoadDocumentFromBytes(std::string_view bytes);
@@ -83,8 +91,42 @@ struct SaveResult {
 // disk and renamed over the target.  On failure the target is untouched, the
 // temporary file is removed and the message says why ("Disk full while
 // accessing %1.", "Failed to save document." ...).
+//
+// Only a regular file is replaced; a folder, device, FIFO or socket of that
+// name is refused and stays.  A symbolic link stays and the file at the end
+// of its chain is replaced, or made when the link dangles; a chain that runs
+// in a circle is refused.  A file without any write permission bit is not
+// replaced, whoever saves.  The new file keeps the owner, group and mode of
+// the old one where the process may give them.  When the folder lets no new
+// file be made, a writable file is written in place once a copy of its old
+// content is safe in the temporary folder (put back if the write fails).
 SaveResult SaveDocument(const std::string& path, const CCar& car);
 
 // The same for any content: write() gets a sink that throws CFileException
 // on failure.  Other exceptions give OtherError with their what() text.
 SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IArchiveSink&)>& write);
+
+// An output file of the command-line tool: a character device or a FIFO is
+// written directly (a FIFO that finds no reader within two seconds is an
+// error); anything else as WriteFileAtomically.
+SaveResult WriteOutputFile(const std::string& path, const std::function<void(IArchiveSink&)>& write);
+
+// Reads a whole regular file of at most limit bytes; anything else (a FIFO, a
+// device, a larger file) is refused at once, with the reason in message.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& message);
+
+// What tells whether a file changed on disk: which file a name stands for
+// (links followed), its size and its time of last change.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since 1970
+
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOfFile(const std::string& path);
+
+// Whether two names stand for the same existing file.
+bool SameFile(const std::string& a, const std::string& b);

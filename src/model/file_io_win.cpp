@@ -211,4 +211,66 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     }
     return r;
 }
+
+SaveResult WriteOutputFile(const std::string& path, const std::function<void(IArchiveSink&)>& write)
+{
+    return WriteFileAtomically(path, write);
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& message)
+{
+    CHandle file(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.Valid()) {
+        message = FileErrorMessageFromErrno(LastErrno(), path);
+        return false;
+    }
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        message = FileErrorMessageFromErrno(EACCES, path);
+        return false;
+    }
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+            message = FileErrorMessageFromErrno(LastErrno(), path);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + got > limit) {
+            message = path + " is larger than " + std::to_string(limit) + " bytes.";
+            return false;
+        }
+        bytes.append(buffer, got);
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+FileStamp StampOfFile(const std::string& path)
+{
+    FileStamp stamp;
+    CHandle file(::CreateFileW(win32::Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.Valid() || !::GetFileInformationByHandle(file.Get(), &info))
+        return stamp;
+    stamp.exists = true;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = static_cast<std::int64_t>((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    // 100 ns steps since 1601 to nanoseconds since 1970.
+    const std::uint64_t ticks = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+    stamp.modified = (static_cast<std::int64_t>(ticks) - 116444736000000000LL) * 100;
+    return stamp;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const FileStamp sa = StampOfFile(a), sb = StampOfFile(b);
+    return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+}
 #endif

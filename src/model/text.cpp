@@ -3,20 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-#include <mutex>
 #include <unordered_map>
 
 namespace {
-
-bool IsUndefinedCp1250(unsigned char b)
-{
-    return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
-}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -37,52 +26,40 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// The code page's 256 characters, asked of the system once (the C
-// library's iconv, or Windows itself).
+// The upper half of the code page, 0x80 to 0xFF.  The five bytes the code
+// page leaves undefined stand for the control characters of their own value.
+constexpr char32_t kUpperHalf[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
+};
+
+// The code page's 256 characters both ways.
 struct Cp1250Table {
     std::array<char32_t, 256> toUnicode{};
     std::unordered_map<char32_t, unsigned char> fromUnicode;
 
-#ifdef _WIN32
     Cp1250Table()
     {
         for (int b = 0; b < 256; ++b) {
-            char32_t cp = static_cast<char32_t>(b);
-            char in = static_cast<char>(b);
-            wchar_t out = 0;
-            if (!IsUndefinedCp1250(static_cast<unsigned char>(b)) &&
-                ::MultiByteToWideChar(1250, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1)
-                cp = static_cast<char32_t>(out);
+            const char32_t cp = b < 0x80 ? static_cast<char32_t>(b) : kUpperHalf[b - 0x80];
             toUnicode[static_cast<std::size_t>(b)] = cp;
             fromUnicode.emplace(cp, static_cast<unsigned char>(b));
         }
     }
-#else
-    Cp1250Table()
-    {
-        iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1250");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            cd = iconv_open("UTF-32LE", "CP1250");
-        for (int b = 0; b < 256; ++b) {
-            char32_t cp = static_cast<char32_t>(b);
-            if (cd != reinterpret_cast<iconv_t>(-1) && !IsUndefinedCp1250(static_cast<unsigned char>(b))) {
-                char in = static_cast<char>(b);
-                unsigned char outBuf[4] = {};
-                char* inPtr = &in;
-                std::size_t inLeft = 1;
-                char* outPtr = reinterpret_cast<char*>(outBuf);
-                std::size_t outLeft = sizeof outBuf;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && outLeft == 0)
-                    cp = outBuf[0] | (outBuf[1] << 8) | (outBuf[2] << 16) | (static_cast<char32_t>(outBuf[3]) << 24);
-            }
-            toUnicode[static_cast<std::size_t>(b)] = cp;
-            fromUnicode.emplace(cp, static_cast<unsigned char>(b));
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd);
-    }
-#endif
 };
 
 const Cp1250Table& Table()

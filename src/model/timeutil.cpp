@@ -1,5 +1,6 @@
 #include "model/timeutil.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -91,13 +92,9 @@ CTime StartInstant(std::int32_t start)
 
 std::string FormatDuration(std::uint32_t minutes)
 {
-    unsigned hours = (minutes / 60) % 24;
-    unsigned mins = minutes % 60;
-    char buf[8];
-    buf[0] = static_cast<char>('0' + hours / 10);
-    buf[1] = static_cast<char>('0' + hours % 10);
-    buf[2] = ':';
-    buf[3] = static_cast<char>('0' + mins / 10);
-    buf[4] = static_cast<char>('0' + mins % 10);
-    return std::string(buf, 5);
+    // Whole hours, past 24 too, at least two digits; then two-digit minutes.
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02u:%02u", static_cast<unsigned>(minutes / 60),
+                  static_cast<unsigned>(minutes % 60));
+    return buf;
 }

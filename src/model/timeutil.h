@@ -52,6 +52,6 @@ bool StartFromLocal(int year, int month, int day, int hour, int minute, std::int
 // The instant of a journey start: the base instant plus m_start minutes.
 CTime StartInstant(std::int32_t start);
 
-// A count of minutes as a time span "%H:%M": two-digit hours within a day
-// (whole days dropped) and two-digit minutes.  1505 gives "01:05".
+// A count of minutes as hours and minutes "HH:MM": the whole hours, past 24
+// too (at least two digits), and two-digit minutes.  1505 gives "25:05".
 std::string FormatDuration(std::uint32_t minutes);

@@ -16,10 +16,13 @@ const char* CommandString(int id)
     case ID_FILE_PRINT_PREVIEW: return "Display full pages\nPrint Preview";
     case ID_APP_ABOUT: return "Display program information, version number and copyright\nAbout";
     case ID_APP_EXIT: return "Quit the application; prompts to save documents\nExit";
-    case ID_JOURNEY_ADD: return "Přidá cestu do aktuálně otevřeného seznamu.";
-    case ID_JOURNEY_EDIT: return "Upraví vybranou cestu v seznamu";
-    case ID_JOURNEY_DELETE: return "Smaže vybranou cestu ze seznamu";
-    case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.";
+    case ID_JOURNEY_ADD: return "Přidá cestu do aktuálně otevřeného seznamu.\nPřidat cestu";
+    case ID_CONFIGURE: return "Nastaví pracovní dobu, víkendové dny a SPZ auta.\nKonfigurace programu";
+    case ID_JOURNEY_EDIT: return "Upraví vybranou cestu v seznamu\nUpravit cestu";
+    case ID_JOURNEY_DELETE: return "Smaže vybranou cestu ze seznamu\nSmazat cestu";
+    case ID_PAGE_PREV: return "Zobrazí předchozí stránku seznamu cest.\nPředchozí stránka";
+    case ID_PAGE_NEXT: return "Zobrazí další stránku seznamu cest.\nDalší stránka";
+    case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.\nNahrát cesty ze Stopovníku";
     default:
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
             return "Open this document";

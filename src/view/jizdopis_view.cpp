@@ -1,5 +1,6 @@
 #include "view/jizdopis_view.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,6 +26,18 @@ CJizdopisView::CJizdopisView(CJizdopisDoc& doc, QWidget* parent) : QAbstractScro
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFont(ListFont());
+    // The thumb shows how much of the table the window shows; a page
+    // (clicking the track, Page Up and Page Down) is a tenth of the table.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+            const int total = bar->orientation() == Qt::Horizontal ? m_size.width() : m_size.height();
+            const int page = std::max(1, total / 10);
+            if (action == QAbstractSlider::SliderPageStepAdd)
+                bar->setSliderPosition(bar->value() + page);
+            else if (action == QAbstractSlider::SliderPageStepSub)
+                bar->setSliderPosition(bar->value() - page);
+        });
+    }
     m_doc.AddView(this);
 }
 
@@ -57,16 +70,43 @@ void CJizdopisView::SetScrollSizes(QSize total)
 
 void CJizdopisView::UpdateScrollBars()
 {
-    // A page is a tenth of the total size, a line a tenth of a page.
-    const QSize vp = viewport()->size();
+    // The bars' page step is the visible part, which sizes the thumb; the
+    // page a click moves is a tenth of the total size (see the
+    // constructor), a line a tenth of that.
+    const QSize vp = SettledViewportSize();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     h->setRange(0, std::max(0, m_size.width() - vp.width()));
-    h->setPageStep(std::max(1, m_size.width() / 10));
+    h->setPageStep(std::max(1, vp.width()));
     h->setSingleStep(std::max(1, m_size.width() / 100));
     v->setRange(0, std::max(0, m_size.height() - vp.height()));
-    v->setPageStep(std::max(1, m_size.height() / 10));
+    v->setPageStep(std::max(1, vp.height()));
     v->setSingleStep(std::max(1, m_size.height() / 100));
+}
+
+QSize CJizdopisView::SettledViewportSize() const
+{
+    // The viewport as it is once each bar is shown exactly when needed: a
+    // bar that one direction needs can make the other direction need one.
+    const QSize all = maximumViewportSize();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool needH = m_size.width() > all.width();
+    bool needV = m_size.height() > all.height();
+    if (needH && !needV)
+        needV = m_size.height() > all.height() - barHeight;
+    if (needV && !needH)
+        needH = m_size.width() > all.width() - barWidth;
+    return QSize(std::max(0, all.width() - (needV ? barWidth : 0)), std::max(0, all.height() - (needH ? barHeight : 0)));
+}
+
+void CJizdopisView::SettleScrollBars()
+{
+    // Qt shows or hides a bar after a change of range only later; lay the
+    // bars out now.
+    UpdateScrollBars();
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layout);
 }
 
 QSize CJizdopisView::viewportSizeHint() const
@@ -78,7 +118,9 @@ void CJizdopisView::OnInitialUpdate()
 {
     ScrollToPosition(QPoint(0, 0));
     OnUpdate();
-    m_size = QSize(listlayout::kTableWidth, std::max(m_size.height(), kMinHeight));
+    // The window is fitted to 700 by 500; the next paint gives the scroll
+    // area the table's height.
+    m_size = QSize(listlayout::kTableWidth, kMinHeight);
     SetScrollSizes(m_size);
     ResizeParentToFit();
 }
@@ -102,12 +144,16 @@ void CJizdopisView::ResizeParentToFit()
     QWidget* frame = window();
     if (!frame || frame == this || frame->isMaximized() || frame->isFullScreen())
         return;
-    const QSize vp = viewport()->size();
+    // Fit to the viewport as the bars leave it, not as it was before they
+    // came or went.
+    SettleScrollBars();
+    const QSize vp = SettledViewportSize();
     const int dw = std::max(0, vp.width() - m_size.width());
     const int dh = std::max(0, vp.height() - m_size.height());
     if (dw == 0 && dh == 0)
         return;
     frame->resize(frame->width() - dw, frame->height() - dh);
+    SettleScrollBars();
 }
 
 void CJizdopisView::paintEvent(QPaintEvent*)

@@ -55,6 +55,8 @@ protected:
 private:
     void SetScrollSizes(QSize total);
     void UpdateScrollBars();
+    void SettleScrollBars();
+    QSize SettledViewportSize() const;
 
     CJizdopisDoc& m_doc;
     std::unique_ptr<IPrintService> m_print;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -11,12 +12,24 @@
 #include <QPrinterInfo>
 
 #include "model/car.h"
+#include "dialogs/qt_frame.h"
 #include "view/print_dlg.h"
 #include "view/print_job.h"
 #include "view/pdf_switch.h"
 #include "view/qt_print_surface.h"
 
 namespace {
+
+// The Print button of the preview's toolbar.
+QAction* PreviewPrintAction(QPrintPreviewDialog& dlg)
+{
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* a : dlg.findChildren<QAction*>()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
 
 class CQtPrintUi : public IPrintUi {
 public:
@@ -43,7 +56,7 @@ public:
         QPageSetupDialog dlg(&printer, m_parent);
         return dlg.exec() == QDialog::Accepted;
     }
-    void RunPreview(QPrinter& printer, int& previewPages,
+    bool RunPreview(QPrinter& printer, int& previewPages,
                     const std::function<void(QPrinter&)>& paint) override
     {
         QPrintPreviewDialog dlg(&printer, m_parent);
@@ -54,6 +67,16 @@ public:
             view->setViewMode(previewPages == 2 ? QPrintPreviewWidget::FacingPagesView
                                                 : QPrintPreviewWidget::SinglePageView);
         }
+        // The preview's Print button closes the preview; the print command
+        // then asks for the range and the printer again.
+        bool print = false;
+        if (QAction* action = PreviewPrintAction(dlg)) {
+            QObject::disconnect(action, &QAction::triggered, &dlg, nullptr);
+            QObject::connect(action, &QAction::triggered, &dlg, [&dlg, &print] {
+                print = true;
+                dlg.accept();
+            });
+        }
         dlg.exec();
         if (view) {
             if (view->viewMode() == QPrintPreviewWidget::FacingPagesView)
@@ -61,13 +84,16 @@ public:
             else if (view->viewMode() == QPrintPreviewWidget::SinglePageView)
                 previewPages = 1;
         }
+        return print;
     }
     void ShowError(const QString& message) override
     {
         QString title = QApplication::applicationDisplayName();
         if (title.isEmpty())
             title = QStringLiteral("Jizdopis");
-        QMessageBox::warning(m_parent, title, message);
+        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, m_parent);
+        PrepareMessageBox(box);
+        box.exec();
     }
 
 private:
@@ -116,12 +142,23 @@ bool CPrintService::PrintOn(CCar& car, QPrinter& printer, int first, int last)
     return r.ok();
 }
 
+bool CPrintService::CanPrintOn(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return printer.isValid() && !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 void CPrintService::FilePrint(CCar& car, int& printFirst, int& printLast, bool direct)
 {
     if (!PreparePrinting(car, printFirst, printLast))
         return;
     if (!direct && !m_ui->RunPrintDialog(*m_printer))
         return;
+    if (!CanPrintOn(*m_printer)) {
+        m_ui->ShowError(QStringLiteral("No printer is available."));
+        return;
+    }
     PrintOn(car, *m_printer, printFirst, printLast);
 }
 
@@ -130,8 +167,11 @@ void CPrintService::FilePrintPreview(CCar& car, int& printFirst, int& printLast,
     if (!PreparePrinting(car, printFirst, printLast))
         return;
     const int first = printFirst, last = printLast;
-    m_ui->RunPreview(*m_printer, previewPages,
-                     [this, &car, first, last](QPrinter& p) { PrintOn(car, p, first, last); });
+    const bool print = m_ui->RunPreview(*m_printer, previewPages, [this, &car, first, last](QPrinter& p) {
+        PrintOn(car, p, first, last);
+    });
+    if (print)
+        FilePrint(car, printFirst, printLast, false);
 }
 
 void CPrintService::FilePrintSetup()
@@ -158,8 +198,7 @@ bool CPrintService::PrintFromCommandLine(CCar& car, int& printFirst, int& printL
                                 .arg(QString::fromStdString(printer)));
             return false;
         }
-    } else if (m_printer->outputFormat() == QPrinter::NativeFormat &&
-               QPrinterInfo::availablePrinterNames().isEmpty()) {
+    } else if (!CanPrintOn(*m_printer)) {
         m_ui->ShowError(QStringLiteral("No printer is available."));
         return false;
     }

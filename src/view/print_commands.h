@@ -23,7 +23,9 @@ public:
     virtual bool RunPageSetup(QPrinter& printer) = 0;
     // Shows the preview of the printout that paint draws onto a printer,
     // previewPages pages at once (1 or 2; what the user chose comes back).
-    virtual void RunPreview(QPrinter& printer, int& previewPages,
+    // true when the user closed it with the preview's Print button, which
+    // prints nothing itself: the print command runs again.
+    virtual bool RunPreview(QPrinter& printer, int& previewPages,
                             const std::function<void(QPrinter&)>& paint) = 0;
     // A failure, as a warning box.
     virtual void ShowError(const QString& message) = 0;
@@ -45,6 +47,9 @@ public:
     bool PreparePrinting(CCar& car, int& first, int& last);
     // Prints journeys first .. last onto the printer; reports a refused job.
     bool PrintOn(CCar& car, QPrinter& printer, int first, int last);
+    // Whether the printer can take a job: a printer of the system that
+    // exists, or a PDF file that is named.
+    static bool CanPrintOn(const QPrinter& printer);
     // Selects the printer by name for the next jobs; false if there is none.
     bool SelectPrinter(const QString& name);
 

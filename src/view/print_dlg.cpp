@@ -8,27 +8,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// A label at its place in dialog units, never narrower than its text: when
-// the dialog's font is wider than the template's, it moves left just far
-// enough to stay clear of the control it names.
-void PlaceLabel(QLabel* label, const ddx::CDialogUnits& du, QRect templ, const QWidget* control)
-{
-    label->setTextFormat(Qt::PlainText);
-    const QSize hint = label->sizeHint();
-    const int width = std::max(templ.width(), hint.width());
-    const int left = std::max(0, std::min(templ.x(), control->x() - du.X(2) - width));
-    label->setGeometry(left, templ.y(), width, std::max(templ.height(), hint.height()));
-}
-
-} // namespace
+#include "dialogs/qt_frame.h"
 
 CPrintDlg::CPrintDlg(QWidget* parent) : ddx::CExchangeDialog(parent)
 {
     setFont(ddx::DialogFont());
     setWindowTitle(QString::fromUtf8("Rozsah tisku"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetModalFrame(this);
     const ddx::CDialogUnits du(font());
 
     auto* group = new QGroupBox(QString::fromUtf8("Rozsah tisku"), this);
@@ -38,14 +24,14 @@ CPrintDlg::CPrintDlg(QWidget* parent) : ddx::CExchangeDialog(parent)
     m_first->setObjectName(QStringLiteral("1012"));
     m_first->setGeometry(du.Rect(79, 15, 30, 14));
     auto* firstLabel = new QLabel(QString::fromUtf8("Číslo první cesty:"), this);
-    PlaceLabel(firstLabel, du, du.Rect(23, 18, 55, 8), m_first);
+    PlaceLabel(firstLabel, du.Rect(23, 18, 55, 8), m_first->x() - 1);
     firstLabel->setBuddy(m_first);
 
     m_last = new QLineEdit(this);
     m_last->setObjectName(QStringLiteral("1013"));
     m_last->setGeometry(du.Rect(79, 34, 30, 14));
     auto* lastLabel = new QLabel(QString::fromUtf8("Číslo poslední cesty:"), this);
-    PlaceLabel(lastLabel, du, du.Rect(13, 37, 66, 8), m_last);
+    PlaceLabel(lastLabel, du.Rect(13, 37, 66, 8), m_last->x() - 1);
     lastLabel->setBuddy(m_last);
 
     m_all = new QCheckBox(QString::fromUtf8("Tisknout všechny cesty"), this);

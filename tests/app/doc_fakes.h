@@ -63,6 +63,14 @@ public:
         asked.push_back(name);
         return answer;
     }
+    // The question before a file changed on disk is written over.
+    Answer overwriteAnswer = Answer::No;
+    std::vector<std::string> overwriteAsked;
+    Answer AskOverwriteChanged(const std::string& name) override
+    {
+        overwriteAsked.push_back(name);
+        return overwriteAnswer;
+    }
     bool ChooseOpenPath(std::string& path) override
     {
         path = openPath;

@@ -1,7 +1,12 @@
 // The program's document files: open and save through the archive.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "app/doc_file.h"
+#include "app/jizdopis_doc.h"
+#include "doc_fakes.h"
+#include "res/resource.h"
 #include "model/car.h"
 #include "model/document_file.h"
 #include "support/test_env.h"
@@ -48,6 +53,74 @@ TEST(DocFile, SaveOpenAndTheirFailures)
     FileResult s = files->Save(dir + "/no/doc", car);
     EXPECT_EQ(s.status, FileResult::WriteFailed);
     EXPECT_EQ(s.message, dir + "/no/doc was not found.");
+}
+
+TEST(DocFile, ChangedOnDiskIsNotOverwrittenWithoutAsking)
+{
+    const std::string dir = testenv::MakeTempSubdir("changed");
+    const std::string path = dir + "/kniha";
+    CCar first;
+    first.m_plate = "MINE";
+    ASSERT_TRUE(SaveDocument(path, first).Ok());
+
+    auto files = CreateDocumentFile();
+    CScriptedHost host;
+    CJizdopisDoc doc(*files);
+    doc.SetHost(&host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(doc.OpenDocumentFile(path), CJizdopisDoc::OpenResult::Opened);
+
+    // Nobody else wrote it: saved without a question, and again.
+    doc.m_car->m_plate = "MINE 2";
+    doc.SetModifiedFlag();
+    EXPECT_TRUE(doc.FileSave());
+    EXPECT_TRUE(doc.FileSave());
+    EXPECT_TRUE(host.overwriteAsked.empty());
+
+    // The tool (or another copy of the program) saves it meanwhile.
+    CCar theirs;
+    theirs.m_plate = "THEIRS";
+    ASSERT_TRUE(SaveDocument(path, theirs).Ok());
+    doc.SetModifiedFlag();
+
+    struct Step {
+        IDocHost::Answer answer;
+        bool saved;
+        std::string plateOnDisk;
+    };
+    const Step steps[] = {
+        {IDocHost::Answer::No, false, "THEIRS"}, // their journeys stay, the document stays modified
+        {IDocHost::Answer::Yes, true, "MINE 2"},
+    };
+    for (const Step& s : steps) {
+        host.overwriteAnswer = s.answer;
+        host.overwriteAsked.clear();
+        EXPECT_EQ(doc.FileSave(), s.saved);
+        EXPECT_EQ(host.overwriteAsked, std::vector<std::string>{"kniha"});
+        EXPECT_EQ(doc.IsModified(), !s.saved);
+        EXPECT_EQ(LoadDocument(path).car->m_plate, s.plateOnDisk);
+    }
+
+    // Once written over, the file is the document's own again.
+    host.overwriteAsked.clear();
+    doc.SetModifiedFlag();
+    EXPECT_TRUE(doc.FileSave());
+    EXPECT_TRUE(host.overwriteAsked.empty());
+
+    // Exit's save question: No to the overwrite keeps the program open.
+    ASSERT_TRUE(SaveDocument(path, theirs).Ok());
+    doc.SetModifiedFlag();
+    host.answer = IDocHost::Answer::Yes;
+    host.overwriteAnswer = IDocHost::Answer::No;
+    EXPECT_FALSE(doc.SaveModified());
+    EXPECT_EQ(LoadDocument(path).car->m_plate, "THEIRS");
+
+    // A file removed meanwhile is simply made again.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    host.overwriteAsked.clear();
+    EXPECT_TRUE(doc.FileSave());
+    EXPECT_TRUE(host.overwriteAsked.empty());
+    EXPECT_EQ(LoadDocument(path).car->m_plate, "MINE 2");
 }
 
 } // namespace

@@ -84,18 +84,64 @@ TEST_F(DocFixture, PagingAndDownloadNeverMarkModified)
     EXPECT_EQ(view.updates, 7);
 }
 
-TEST_F(DocFixture, JourneyCommandsMarkModifiedEvenWhenCancelled)
-{
-    AddJourneys(3);
-    for (int id : {ID_JOURNEY_ADD, ID_CONFIGURE}) {
-        doc.SetModifiedFlag(false);
-        const int updates = view.updates;
-        EXPECT_TRUE(doc.OnCommand(id));
-        EXPECT_TRUE(doc.IsModified()) << id;
-        EXPECT_EQ(view.updates, updates + 1);
+// Answers the journey dialogs with OK or Cancel, changing the values or not.
+class CAnsweringDialogs : public IDialogRunner {
+public:
+    bool ok = false;
+    bool change = false;
+    int shown = 0;
+    bool RunNewJourney(CNewJrnDlgData& d) override
+    {
+        ++shown;
+        if (ok && change)
+            d.m_destination = "Jinam";
+        return ok;
     }
-    EXPECT_EQ(dialogs.shown, 2);
-    EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 3);
+    bool RunConfig(CConfigDlgData& d) override
+    {
+        ++shown;
+        if (ok && change)
+            d.m_plate = "1AB2345";
+        return ok;
+    }
+    void RunInfo(const CInfoJourneyData&) override { ++shown; }
+};
+
+TEST_F(DocFixture, JourneyCommandsMarkModifiedOnlyWhenTheCarChanged)
+{
+    const struct {
+        int id;
+        bool ok, change, modified;
+        int count; // journeys afterwards
+    } cases[] = {
+        {ID_JOURNEY_ADD, false, false, false, 3},    {ID_JOURNEY_ADD, true, false, true, 4},
+        {ID_CONFIGURE, false, false, false, 3},      {ID_CONFIGURE, true, false, false, 3},
+        {ID_CONFIGURE, true, true, true, 3},         {ID_JOURNEY_EDIT, false, false, false, 3},
+        {ID_JOURNEY_EDIT, true, false, false, 3},    {ID_JOURNEY_EDIT, true, true, true, 3},
+        {ID_JOURNEY_DELETE, false, false, true, 2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(doc.OnNewDocument());
+        for (int i = 0; i < 3; ++i) {
+            auto j = std::make_unique<CJourney>(5000 + i);
+            j->m_type = 'J'; // as typed in, so that OK on its values changes nothing
+            j->m_destination = "Brno";
+            doc.m_car->InsertSorted(std::move(j));
+        }
+        doc.m_car->Recount();
+        doc.m_car->m_selected = 1;
+        CAnsweringDialogs answers;
+        answers.ok = c.ok;
+        answers.change = c.change;
+        doc.SetDialogRunner(&answers);
+        const int updates = view.updates;
+        EXPECT_TRUE(doc.OnCommand(c.id)) << c.id;
+        EXPECT_EQ(doc.IsModified(), c.modified) << c.id << " ok " << c.ok << " change " << c.change;
+        EXPECT_EQ(doc.m_car->m_journeys.GetCount(), c.count) << c.id;
+        EXPECT_EQ(answers.shown, c.id == ID_JOURNEY_DELETE ? 0 : 1) << c.id;
+        EXPECT_EQ(view.updates, updates + 1) << c.id;
+        doc.SetDialogRunner(&dialogs);
+    }
 }
 
 TEST_F(DocFixture, DisabledCommandsAreNotCarriedOut)
@@ -116,7 +162,7 @@ TEST_F(DocFixture, DisabledCommandsAreNotCarriedOut)
 
 TEST_F(DocFixture, SaveQuestionBeforeNew)
 {
-    doc.OnCommand(ID_JOURNEY_ADD);
+    doc.SetModifiedFlag(true); // as after a change of the car
     CCar* before = doc.m_car.get();
 
     host.answer = IDocHost::Answer::Cancel;
@@ -141,7 +187,7 @@ TEST_F(DocFixture, SaveQuestionBeforeNew)
 TEST_F(DocFixture, YesSavesAnUntitledDocumentUnderANewName)
 {
     doc.m_car->m_plate = "XYZ9";
-    doc.OnCommand(ID_CONFIGURE);
+    doc.SetModifiedFlag(true);
     host.answer = IDocHost::Answer::Yes;
     host.savePath = "/data/auto1";
     EXPECT_TRUE(doc.FileNew());
@@ -152,7 +198,7 @@ TEST_F(DocFixture, YesSavesAnUntitledDocumentUnderANewName)
     EXPECT_EQ(doc.m_car->m_plate, "ABC1234");
 
     // A cancelled save-as dialog stops the new document.
-    doc.OnCommand(ID_CONFIGURE);
+    doc.SetModifiedFlag(true);
     host.savePath.clear();
     EXPECT_FALSE(doc.FileNew());
     EXPECT_TRUE(doc.IsModified());
@@ -172,7 +218,7 @@ TEST_F(DocFixture, OpenGoodFile)
 
     // Save goes to the same file without asking for a name.
     doc.OnCommand(ID_JOURNEY_DELETE); // disabled: nothing selected
-    doc.OnCommand(ID_CONFIGURE);
+    doc.SetModifiedFlag(true);
     host.savePath.clear();
     EXPECT_TRUE(doc.OnCommand(ID_FILE_SAVE));
     EXPECT_FALSE(doc.IsModified());
@@ -184,7 +230,7 @@ TEST_F(DocFixture, OpenOfAMissingFileLeavesTheDocumentAsItWas)
 {
     files.files["/data/a"] = {"AAA", 2};
     ASSERT_EQ(doc.OpenDocumentFile("/data/a"), CJizdopisDoc::OpenResult::Opened);
-    doc.OnCommand(ID_CONFIGURE);
+    doc.SetModifiedFlag(true);
     CCar* before = doc.m_car.get();
     host.answer = IDocHost::Answer::No;
     EXPECT_EQ(doc.OpenDocumentFile("/data/missing"), CJizdopisDoc::OpenResult::Failed);
@@ -218,7 +264,7 @@ TEST_F(DocFixture, ZeroLengthFileOpensAsAnEmptyCar)
 
 TEST_F(DocFixture, FailedSaveKeepsTheModifiedMark)
 {
-    doc.OnCommand(ID_CONFIGURE);
+    doc.SetModifiedFlag(true);
     files.failures["/full/disk"] = {FileResult::WriteFailed, "Disk full while accessing /full/disk."};
     host.savePath = "/full/disk";
     EXPECT_FALSE(doc.FileSaveAs());
@@ -288,11 +334,12 @@ TEST(Strings, PromptsAndTips)
     EXPECT_EQ(CommandPrompt(ID_FILE_NEW), "Create a new document");
     EXPECT_EQ(CommandTip(ID_FILE_NEW), "New");
     EXPECT_EQ(CommandPrompt(ID_JOURNEY_ADD), "Přidá cestu do aktuálně otevřeného seznamu.");
-    EXPECT_EQ(CommandTip(ID_JOURNEY_ADD), "");
-    for (int id : {ID_CONFIGURE, ID_PAGE_PREV, ID_PAGE_NEXT}) {
-        EXPECT_EQ(CommandPrompt(id), "");
-        EXPECT_EQ(CommandTip(id), "");
-    }
+    EXPECT_EQ(CommandTip(ID_JOURNEY_ADD), "Přidat cestu");
+    EXPECT_EQ(CommandPrompt(ID_DOWNLOAD), "Nahraje cesty z Stopovniku do počítače.");
+    EXPECT_EQ(CommandTip(ID_DOWNLOAD), "Nahrát cesty ze Stopovníku");
+    EXPECT_EQ(CommandTip(ID_CONFIGURE), "Konfigurace programu");
+    EXPECT_EQ(CommandTip(ID_PAGE_PREV), "Předchozí stránka");
+    EXPECT_EQ(CommandTip(ID_PAGE_NEXT), "Další stránka");
     EXPECT_EQ(CommandPrompt(ID_FILE_MRU_FILE1 + 3), "Open this document");
     EXPECT_EQ(CommandTip(ID_APP_EXIT), "Exit");
 }

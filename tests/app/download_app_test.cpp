@@ -321,6 +321,31 @@ TEST(DownloadFromTheMenu, FilesTheJourneysAndExitWouldAskToSaveThem)
     SetPortDevice("COM1", "");
 }
 
+TEST(DownloadFromTheMenu, CancelSaysHowManyJourneysWereKept)
+{
+    App();
+    SSimOptions options;
+    options.paced = true;
+    CRunningUnit unit(MakeRecords(GenerateJourneys(60, 3)), options);
+    std::string error;
+    ASSERT_TRUE(SetPortDevice("COM1", unit.Device(), &error)) << error;
+    {
+        CJizdopisApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CUser user;
+        user.cancelAtRecords = 3;
+        app.MainFrame()->Action(ID_DOWNLOAD)->trigger();
+        ASSERT_TRUE(user.cancelled);
+        const int kept = app.Document().m_car->m_journeys.GetCount();
+        EXPECT_GE(kept, 3);
+        EXPECT_EQ(app.MainFrame()->MessageText().toStdString(),
+                  "Nahrávání bylo zrušeno, ponecháno cest: " + std::to_string(kept));
+        app.Document().SetModifiedFlag(false);
+        app.ExitInstance();
+    }
+    SetPortDevice("COM1", "");
+}
+
 TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -205,33 +206,67 @@ TEST_F(FrameFixture, CtrlPPrintsAndTheJourneyKeysDoNothing)
     EXPECT_TRUE(host.asked.empty());
 }
 
-TEST_F(FrameFixture, PromptsAndTooltips)
+TEST_F(FrameFixture, EveryToolbarButtonHasAPromptAndATooltip)
 {
     QToolBar* bar = Frame()->ToolBar();
     auto button = [&](int id) { return bar->widgetForAction(Frame()->Action(id)); };
-    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
-
-    QApplication::sendEvent(button(ID_FILE_NEW), &enter);
-    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Create a new document"));
-    EXPECT_EQ(Frame()->Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New"));
-    QApplication::sendEvent(button(ID_FILE_NEW), &leave);
-    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready"));
-
-    for (int id : {ID_CONFIGURE, ID_PAGE_PREV, ID_PAGE_NEXT}) {
-        QWidget* b = button(id);
+    const struct {
+        int id;
+        const char* prompt;
+        const char* tip;
+    } cases[] = {
+        {ID_FILE_NEW, "Create a new document", "New"},
+        {ID_FILE_OPEN, "Open an existing document", "Open"},
+        {ID_FILE_SAVE, "Save the active document", "Save"},
+        {ID_FILE_PRINT, "Print the active document", "Print"},
+        {ID_JOURNEY_ADD, "Přidá cestu do aktuálně otevřeného seznamu.", "Přidat cestu"},
+        {ID_JOURNEY_EDIT, "Upraví vybranou cestu v seznamu", "Upravit cestu"},
+        {ID_JOURNEY_DELETE, "Smaže vybranou cestu ze seznamu", "Smazat cestu"},
+        {ID_DOWNLOAD, "Nahraje cesty z Stopovniku do počítače.", "Nahrát cesty ze Stopovníku"},
+        {ID_CONFIGURE, "Nastaví pracovní dobu, víkendové dny a SPZ auta.", "Konfigurace programu"},
+        {ID_PAGE_PREV, "Zobrazí předchozí stránku seznamu cest.", "Předchozí stránka"},
+        {ID_PAGE_NEXT, "Zobrazí další stránku seznamu cest.", "Další stránka"},
+        {ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
+    };
+    QList<int> buttons;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            buttons << a->property("jizdopisCommand").toInt();
+    ASSERT_EQ(buttons.size(), static_cast<qsizetype>(std::size(cases)));
+    for (const auto& c : cases) {
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QWidget* b = button(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
         QApplication::sendEvent(b, &enter);
-        EXPECT_EQ(Frame()->MessageText(), QString()) << id;
-        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
-        EXPECT_TRUE(QApplication::sendEvent(b, &tip)) << id; // eaten: no tooltip
+        EXPECT_EQ(Frame()->MessageText(), QString::fromUtf8(c.prompt)) << c.id;
+        EXPECT_EQ(Frame()->Action(c.id)->toolTip(), QString::fromUtf8(c.tip)) << c.id;
         QApplication::sendEvent(b, &leave);
+        EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready")) << c.id;
     }
-    QApplication::sendEvent(button(ID_JOURNEY_ADD), &enter);
-    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Přidá cestu do aktuálně otevřeného seznamu."));
-    QApplication::sendEvent(button(ID_JOURNEY_ADD), &leave);
-    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Ready"));
 
     Frame()->ShowPrompt(ID_APP_EXIT);
     EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Quit the application; prompts to save documents"));
+}
+
+TEST_F(FrameFixture, MenusAreTextOnlyAndGrayedItemsShowTheirPrompt)
+{
+    for (QAction* top : Frame()->menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (!a->icon().isNull())
+                EXPECT_FALSE(a->isIconVisibleInMenu()) << a->text().toStdString();
+
+    QMenu* journey = Frame()->menuBar()->actions()[1]->menu();
+    journey->popup(Frame()->mapToGlobal(QPoint(40, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(journey));
+    QAction* edit = Frame()->Action(ID_JOURNEY_EDIT);
+    ASSERT_FALSE(edit->isEnabled()); // nothing selected
+    QTest::mouseMove(journey, journey->actionGeometry(edit).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Upraví vybranou cestu v seznamu"));
+    QTest::mouseMove(journey, journey->actionGeometry(Frame()->Action(ID_JOURNEY_ADD)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Přidá cestu do aktuálně otevřeného seznamu."));
+    journey->hide();
 }
 
 TEST_F(FrameFixture, NextPageAtOneHundredAndOneJourneys)
@@ -330,11 +365,25 @@ TEST_F(FrameFixture, WindowShrinksBackAfterBeingEnlarged)
     EXPECT_EQ(View()->viewport()->size(), QSize(700, 500));
 }
 
-TEST_F(FrameFixture, SaveQuestionOnExitAfterACancelledAdd)
+TEST_F(FrameFixture, NoSaveQuestionOnExitAfterCancelledDialogs)
 {
-    EXPECT_TRUE(Frame()->OnCommand(ID_JOURNEY_ADD));
+    AddJourneys(3);
+    Car().m_selected = 1;
+    for (int id : {ID_JOURNEY_EDIT, ID_JOURNEY_ADD, ID_CONFIGURE})
+        EXPECT_TRUE(Frame()->OnCommand(id)) << id;
+    EXPECT_EQ(dialogs.shown, 3);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_TRUE(Frame()->OnCommand(ID_APP_EXIT));
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(FrameFixture, SaveQuestionOnExitAfterADelete)
+{
+    AddJourneys(3);
+    Car().m_selected = 1;
+    EXPECT_TRUE(Frame()->OnCommand(ID_JOURNEY_DELETE));
     EXPECT_TRUE(Doc().IsModified());
-    EXPECT_TRUE(Car().m_journeys.IsEmpty());
     host.answer = IDocHost::Answer::Cancel;
     EXPECT_TRUE(Frame()->OnCommand(ID_APP_EXIT));
     EXPECT_EQ(host.asked, std::vector<std::string>{"Untitled"});
@@ -343,6 +392,53 @@ TEST_F(FrameFixture, SaveQuestionOnExitAfterACancelledAdd)
     Frame()->OnCommand(ID_APP_EXIT);
     EXPECT_EQ(host.asked.size(), 2u);
     EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(FrameFixture, PageChangeThatRemovesTheScrollBarLeavesNoStrip)
+{
+    AddJourneys(120); // a full first page, 20 journeys on the second
+    Frame()->resize(Frame()->size() + QSize(300, 200));
+    QApplication::processEvents();
+    Click(200); // fits the window to the table, beside the vertical bar
+    ASSERT_TRUE(View()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(View()->viewport()->width(), 700);
+    const int withBar = Frame()->width();
+
+    EXPECT_TRUE(Frame()->OnCommand(ID_PAGE_NEXT));
+    QApplication::processEvents();
+    EXPECT_FALSE(View()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(View()->viewport()->size(), QSize(700, 500));
+    EXPECT_EQ(Frame()->width(), withBar - View()->verticalScrollBar()->sizeHint().width());
+}
+
+TEST_F(FrameFixture, OpeningALongCarFitsTheWindowToFiveHundredPixels)
+{
+    files->files["/docs/long"] = {"7B00130", 130};
+    Frame()->resize(Frame()->size() + QSize(300, 300));
+    QApplication::processEvents();
+    ASSERT_GT(View()->height(), 500);
+    ASSERT_EQ(Doc().OpenDocumentFile("/docs/long"), CJizdopisDoc::OpenResult::Opened);
+    EXPECT_EQ(View()->size(), QSize(700, 500));
+    QApplication::processEvents(); // the paint gives the scroll area the table's height
+    EXPECT_EQ(View()->m_size, QSize(700, 16 * 100 + 37));
+    EXPECT_EQ(View()->size(), QSize(700, 500));
+}
+
+TEST_F(FrameFixture, ThumbShowsTheVisiblePartAndAPageIsATenth)
+{
+    AddJourneys(120);
+    QScrollBar* bar = View()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pageStep(), View()->viewport()->height());
+    EXPECT_EQ(bar->maximum(), 1637 - View()->viewport()->height());
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 163);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 326);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(bar->value(), 163);
+    QTest::keyClick(View(), Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 326);
 }
 
 TEST_F(FrameFixture, NoSaveQuestionOnExitWhenUnmodified)
@@ -569,6 +665,23 @@ TEST(AboutBox, ShowsTheVersion)
     for (QLabel* l : dialog.findChildren<QLabel*>())
         iconShown |= !l->pixmap().isNull();
     EXPECT_TRUE(iconShown);
+
+    // The texts at their template places and sizes, widened only where the
+    // font needs it.
+    const QFontMetrics fm(dialog.font());
+    const double x = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
+    const double y = fm.height() / 8.0;
+    const auto rect = [&](int l, int t, int w, int h) {
+        return QRect(qRound(l * x), qRound(t * y), qRound(w * x), qRound(h * y));
+    };
+    for (const auto& [name, place] : {std::pair{"version", rect(40, 10, 119, 8)}, std::pair{"purpose", rect(39, 20, 105, 8)}}) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->pos(), place.topLeft()) << name;
+        EXPECT_EQ(label->height(), place.height()) << name;
+        EXPECT_EQ(label->width(), std::max(place.width(), label->sizeHint().width())) << name;
+    }
+    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // answered by the test, and --pdf run as a program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -200,6 +202,28 @@ TEST(PdfCommandLine, WritesThePrintoutWithoutADisplay)
     int status = -1;
     Shell("'" + program + "' --pdf '" + dir + "/x.pdf' '" + dir + "/missing.jzd' 2>/dev/null", &status);
     EXPECT_EQ(status, 1);
+}
+
+TEST(PdfCommandLine, NeverWritesOverTheDocumentItPrints)
+{
+    const std::string dir = testenv::MakeTempSubdir("pdf-self");
+    CCar car;
+    AddJourneys(car, 3);
+    const std::string doc = dir + "/car.jzd", bytes = DocumentBytes(car);
+    testenv::WriteFile(doc, bytes);
+    std::filesystem::create_symlink("car.jzd", dir + "/link");
+    ASSERT_EQ(::link(doc.c_str(), (dir + "/hard").c_str()), 0);
+    const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
+    for (const std::string out : {doc, dir + "/link", dir + "/hard"}) {
+        int status = -1;
+        const std::string err = Shell("env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' --pdf '" + out + "' '" +
+                                          doc + "' 2>&1 >/dev/null",
+                                      &status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(err, "jizdopis: " + out + " je tentýž soubor jako dokument " + doc +
+                           "; PDF by jej přepsalo, nic nebylo zapsáno\n");
+        EXPECT_EQ(testenv::ReadFile(doc), bytes);
+    }
 }
 
 } // namespace

@@ -2,13 +2,18 @@
 // that arrive out of turn, and a unit that breaks the protocol's rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "device/extract.h"
 #include "device/memory_transport.h"
 #include "device/protocol.h"
 #include "model/car.h"
+#include "model/text.h"
 #include "scripted_ui.h"
 #include "unit_sim.h"
 
@@ -17,16 +22,26 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<unsigned char>;
 
-// A unit that answers every command at once with the given answers.
+// A unit that answers every command at once with the given answers.  The
+// dump may be followed by a tail sent after a delay, or by a trickle of one
+// byte at a time that never ends.
 struct SScriptedUnit {
     std::shared_ptr<CMemoryLine> line = std::make_shared<CMemoryLine>();
     Bytes greeting = {0xFE, 0x04};
-    Bytes count = {0xFE, 0x01, 0x00, 0x02, 0xFD};
+    Bytes count;
     Bytes dump;
+    Bytes tail;                            // sent tailDelay after the dump
+    std::chrono::milliseconds tailDelay{0};
+    std::chrono::milliseconds trickle{0};  // one more byte every trickle
+    std::vector<std::size_t> dumpReads;    // how the reader's reads cut the dump
     bool command = false;
+    std::atomic<bool> tailSent{false};
+    std::atomic<bool> finishAfterTail{false};
 
     explicit SScriptedUnit(const std::vector<UnitRecord>& records)
     {
+        const auto n = static_cast<unsigned char>(records.size());
+        count = {0xFE, 0x01, 0x00, n, 0xFD};
         dump = {0xFE};
         for (const UnitRecord& r : records) {
             dump.push_back(0x02);
@@ -39,14 +54,54 @@ struct SScriptedUnit {
                 return;
             }
             command = false;
-            if (b == proto::kGreeting)
+            if (b == proto::kGreeting) {
                 line->Send(greeting);
-            else if (b == proto::kCount)
+            } else if (b == proto::kCount) {
                 line->Send(count);
-            else if (b == proto::kDump)
+            } else if (b == proto::kDump) {
+                if (!dumpReads.empty())
+                    line->SetReadSizes(dumpReads);
                 line->Send(dump);
+                if (!tail.empty() || trickle.count() > 0)
+                    StartLater();
+            } else if (b == proto::kFinish) {
+                finishAfterTail = tailSent.load();
+            }
         };
     }
+    ~SScriptedUnit()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void StartLater()
+    {
+        if (m_thread.joinable())
+            return;
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!tail.empty()) {
+                if (m_cv.wait_for(lock, tailDelay, [this] { return m_stop; }))
+                    return;
+                tailSent = true;
+                line->Send(tail);
+            }
+            while (trickle.count() > 0 && !m_cv.wait_for(lock, trickle, [this] { return m_stop; }))
+                line->Send({0x02});
+        });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 std::unique_ptr<CExtract> MakeExtract(const std::shared_ptr<CMemoryLine>& line)
@@ -88,24 +143,153 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     EXPECT_EQ(car.m_journeys.GetCount(), 4);
 }
 
-TEST(MemoryLine, AnswerEndingInsideARecordBreaksTheDumpOff)
+// Records whose first journey has a pause of 253 x 2 minutes: the byte that
+// also ends an answer.
+std::vector<UnitRecord> RecordsWithPause253(int n)
 {
-    // An end byte inside a record (which a unit must never send) ends the
-    // answer there: the record it cuts short is not decoded, as when the
-    // queue runs out before a wrong marker.
-    std::vector<UnitRecord> records = MakeRecords(GenerateJourneys(3, 2), {0});
-    records[2][rec::kDestination] = 0xFD;
+    std::vector<UnitRecord> records = MakeRecords(GenerateJourneys(n, 2));
+    records[0][rec::kPauseLength] = 0xFD;
+    return records;
+}
+
+TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SScriptedUnit&)> setUp;
+        EDownloadOutcome outcome;
+        int filed;
+        std::vector<std::string> messages;
+    };
+    const std::string tooLong = Utf8ToCp1250(msg::kTooLong);
+    const std::string tooSlow = Utf8ToCp1250(msg::kTooSlow);
+    const Case cases[] = {
+        {"flood in the count phase", [](SScriptedUnit& u) { u.count = Bytes(1 << 20, 0x55); },
+         EDownloadOutcome::Overrun, 0, {tooLong}},
+        {"flood in the dump", // announces 2: room for one record more
+         [](SScriptedUnit& u) {
+             u.count = {0xFE, 0x01, 0x00, 0x02, 0xFD};
+             u.dump.pop_back();
+             const Bytes record(u.dump.begin() + 1, u.dump.begin() + 1 + kRecordSize + 1);
+             for (int i = 0; i < 12000; ++i)
+                 u.dump.insert(u.dump.end(), record.begin(), record.end());
+         },
+         EDownloadOutcome::Overrun, 3, {"Polozek 2", tooLong}},
+        {"trickle after the records", // a byte every 50 ms never lets the idle limit run out
+         [](SScriptedUnit& u) {
+             u.dump.pop_back();
+             u.trickle = 50ms;
+         },
+         EDownloadOutcome::Overrun, 10, {"Polozek 10", tooSlow}},
+        {"pause byte 253 in the first record, two good records after it",
+         [](SScriptedUnit& u) {
+             u.count = {0xFE, 0x01, 0x00, 0x03, 0xFD};
+             u.dump.resize(1 + 3 * (kRecordSize + 1));
+             u.dump.push_back(0xFD);
+             u.dump[2 + rec::kPauseLength] = 0xFD;
+         },
+         EDownloadOutcome::Done, 3, {"Polozek 3"}},
+        {"dump that ends inside a record", [](SScriptedUnit& u) { u.dump.resize(u.dump.size() - 40); },
+         EDownloadOutcome::Silent, 9, {"Polozek 10", "Stopovnik neodpovida"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(10, 5)));
+        c.setUp(unit);
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        extract->SetAnswerMargin(100ms);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 4s);
+        EXPECT_EQ(extract->GetLastReport().outcome, c.outcome);
+        EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
+        EXPECT_EQ(ui.messages, c.messages);
+        // The unit is told to finish, and the queue never held more than an
+        // answer may have.
+        const Bytes written = unit.line->Written();
+        ASSERT_GE(written.size(), 2u);
+        EXPECT_EQ(Bytes(written.end() - 2, written.end()), (Bytes{0xFF, 0x03}));
+        EXPECT_LE(extract->m_queue.GetCount(), CExtract::kIdleQueueLimit);
+        EXPECT_TRUE(extract->HasLink());
+    }
+}
+
+TEST(MemoryLine, FramingDoesNotDependOnHowTheLineCutsTheDump)
+{
+    // A 0xFD inside the first record: wherever the reads split the dump, the
+    // same two journeys are filed and the answer ends at its own 0xFD.
+    SScriptedUnit unit(RecordsWithPause253(2));
+    const std::vector<CJourney> expected = [] {
+        CCar car;
+        SScriptedUnit once(RecordsWithPause253(2));
+        CScriptedUi ui;
+        auto e = MakeExtract(once.line);
+        e->Download("COM1", &car, ui);
+        std::vector<CJourney> out;
+        for (int i = 0; i < car.m_journeys.GetCount(); ++i)
+            out.push_back(*car.m_journeys.GetAt(i));
+        return out;
+    }();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected[0].m_pause.substr(expected[0].m_pause.rfind('_')), "_8:26");
+    auto extract = MakeExtract(unit.line);
+    for (std::size_t k = 1; k < unit.dump.size(); ++k) {
+        SCOPED_TRACE(k);
+        unit.dumpReads = {k, 1};
+        CCar car;
+        CScriptedUi ui;
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+        ASSERT_EQ(car.m_journeys.GetCount(), 2);
+        EXPECT_EQ(*car.m_journeys.GetAt(0), expected[0]);
+        EXPECT_EQ(*car.m_journeys.GetAt(1), expected[1]);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 2"});
+    }
+}
+
+TEST(MemoryLine, WrongMarkerWaitsForTheEndOfTheAnswerBeforeFinish)
+{
+    std::vector<UnitRecord> records = MakeRecords(GenerateJourneys(4, 3));
     SScriptedUnit unit(records);
-    unit.dump.resize(1 + 2 * (kRecordSize + 1) + 1 + rec::kDestination + 1);
+    // Record 2 has a wrong marker; the rest of the answer comes later.
+    const std::size_t cut = 1 + 2 * (kRecordSize + 1);
+    unit.dump[cut] = 0x07;
+    unit.tail.assign(unit.dump.begin() + static_cast<std::ptrdiff_t>(cut + 10), unit.dump.end());
+    unit.dump.resize(cut + 10);
+    unit.tailDelay = 150ms;
     CCar car;
     CScriptedUi ui;
     auto extract = MakeExtract(unit.line);
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
-    EXPECT_EQ(car.m_journeys.GetCount(), 1);
     EXPECT_TRUE(extract->GetLastReport().brokenOff);
-    EXPECT_EQ(extract->GetLastReport().faulty, 1);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 2"}); // no faulty-journey box
+    EXPECT_EQ(car.m_journeys.GetCount(), 2);
+    EXPECT_TRUE(unit.finishAfterTail.load());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 4"});
+}
+
+TEST(MemoryLine, GreetingIsLookedAtAsSoonAsItHasCome)
+{
+    SScriptedUnit unit(MakeRecords(GenerateJourneys(1, 1)));
+    CCar car;
+    CScriptedUi ui;
+    auto extract = MakeExtract(unit.line);
+    extract->SetGreetingPause(5s);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(extract->Download("COM1", &car, ui));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_EQ(car.m_journeys.GetCount(), 1);
+    // A unit that answers nothing is given up on after the pause.
+    unit.greeting.clear();
+    extract->SetGreetingPause(200ms);
+    const auto t1 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(extract->Download("COM1", &car, ui));
+    const auto took = std::chrono::steady_clock::now() - t1;
+    EXPECT_GE(took, 200ms);
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::GaveUp);
 }
 
 TEST(MemoryLine, RefusedPortAndLostLine)
@@ -151,6 +335,7 @@ TEST(MemoryLine, CancelDuringTheGreeting)
     auto extract = MakeExtract(unit.line);
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
+    EXPECT_EQ(ui.status, Utf8ToCp1250("Nahrávání bylo zrušeno, ponecháno cest: 0"));
     EXPECT_EQ(ui.retryAsked, 0);
     EXPECT_TRUE(extract->HasLink());
     EXPECT_EQ(car.m_journeys.GetCount(), 0);

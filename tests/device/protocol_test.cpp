@@ -66,34 +66,70 @@ Bytes Dump(int records, unsigned char endOrMarker = 0xFD)
     return b;
 }
 
+Bytes Join(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(Protocol, DumpParserTakesAnyChunking)
 {
     struct Case {
         Bytes bytes;
         CDumpParser::EState state;
         int records;
+        std::size_t answer; // bytes of the answer; 0: it has not ended
     };
+    Bytes endInRecord = {0xFE, 0x02};
+    endInRecord.resize(2 + kRecordSize, 0xFD); // every record byte 0xFD
+    endInRecord.push_back(0xFD);
     const Case cases[] = {
-        {Dump(0), CDumpParser::EState::Done, 0},
-        {Dump(3), CDumpParser::EState::Done, 3},
-        {Dump(2, 0x07), CDumpParser::EState::Broken, 2},
-        {Bytes{0xFD}, CDumpParser::EState::Broken, 0},                 // no start byte
-        {Bytes{0xFE, 0x02, 0x01, 0x01}, CDumpParser::EState::Broken, 0}, // cut short
+        {Dump(0), CDumpParser::EState::Done, 0, 3},
+        {Join(Dump(3), {0x44, 0x02, 0xFD}), CDumpParser::EState::Done, 3, Dump(3).size()},
+        {Join(Dump(2, 0x07), {0x11, 0xFD, 0x99}), CDumpParser::EState::Broken, 2, Dump(2).size() + 2},
+        {Dump(2, 0x07), CDumpParser::EState::Broken, 2, 0},          // broken, its end still to come
+        {Bytes{0x33, 0xFD, 0xFE, 0xFD}, CDumpParser::EState::Broken, 0, 2}, // ended before its start
+        {Bytes{0xFE, 0x02, 0x01, 0x01}, CDumpParser::EState::Broken, 0, 0}, // cut short
+        {endInRecord, CDumpParser::EState::Done, 1, endInRecord.size()},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {std::size_t(1), std::size_t(7), std::size_t(82), std::size_t(1000)}) {
             CDumpParser p;
             std::vector<int> firstBytes;
+            std::size_t taken = 0;
             for (std::size_t i = 0; i < c.bytes.size(); i += chunk)
-                p.Feed(c.bytes.data() + i, std::min(chunk, c.bytes.size() - i),
-                       [&](const unsigned char* r) { firstBytes.push_back(r[0]); });
+                taken += p.Feed(c.bytes.data() + i, std::min(chunk, c.bytes.size() - i),
+                                [&](const unsigned char* r) { firstBytes.push_back(r[0]); });
+            EXPECT_EQ(p.AnswerEnded(), c.answer != 0) << chunk;
+            if (c.answer != 0) {
+                EXPECT_EQ(taken, c.answer) << chunk;
+            }
             p.Finish();
+            EXPECT_TRUE(p.AnswerEnded());
             EXPECT_EQ(p.State(), c.state) << chunk;
             ASSERT_EQ(static_cast<int>(firstBytes.size()), c.records);
-            for (int i = 0; i < c.records; ++i)
+            for (int i = 0; i < c.records && c.bytes != endInRecord; ++i)
                 EXPECT_EQ(firstBytes[static_cast<std::size_t>(i)], i + 1);
         }
     }
+}
+
+TEST(ReceiveQueue, KeepsNoMoreThanItsLimit)
+{
+    CReceiveQueue q;
+    q.SetLimit(4);
+    const unsigned char a[] = {1, 2, 3, 4, 5, 6};
+    q.Append(a, 3);
+    q.Append(a + 3, 3);
+    EXPECT_EQ(q.GetCount(), 4u);
+    EXPECT_EQ(q.GetDropped(), 2u);
+    Bytes out;
+    q.TakeAll(out);
+    EXPECT_EQ(out, (Bytes{1, 2, 3, 4}));
+    q.Append(a, 2);
+    EXPECT_EQ(q.GetCount(), 2u);
+    q.RemoveAll();
+    EXPECT_EQ(q.GetDropped(), 0u);
 }
 
 TEST(ReceiveQueue, FifoOperations)

@@ -18,6 +18,7 @@ public:
     int retryAsked = 0;
     int progressCalls = 0;
     std::vector<std::string> messages;
+    std::string status;                 // the last status line
     SDownloadProgress last;
 
     int ChoosePort(int& port) override
@@ -43,6 +44,7 @@ public:
         ++progressCalls;
         last = p;
     }
+    void Status(const std::string& text) override { status = text; }
     bool IsCancelled() override
     {
         if (cancelInGreeting && last.phase == EDownloadPhase::Greeting)

@@ -248,8 +248,30 @@ TEST(CarEdit, EditOnTheSecondPageTakesTheRowOfThatPage)
     car.NextPage();
     car.m_selected = 4;
     ScriptedDialogs dialogs;
-    ASSERT_TRUE(car.EditJourney(dialogs));
+    car.EditJourney(dialogs);
     EXPECT_EQ(dialogs.openedNew.at(0).m_destination, "j104");
+}
+
+TEST(CarEdit, OkOnTheValuesAsTheyWereChangesNothing)
+{
+    // j1 and j2 start together: a journey put back would go after j2.
+    CCar car = CarWith(4);
+    car.m_journeys.GetAt(2)->m_start = car.m_journeys.GetAt(1)->m_start;
+    const std::vector<std::string> before = Destinations(car);
+    car.m_selected = 1;
+    ScriptedDialogs dialogs; // OK on what the dialog shows
+    EXPECT_FALSE(car.EditJourney(dialogs));
+    EXPECT_EQ(Destinations(car), before);
+    EXPECT_EQ(car.m_selected, -1);
+
+    dialogs.config = [](CConfigDlgData&) { return true; };
+    EXPECT_FALSE(car.Configure(dialogs));
+    dialogs.config = [](CConfigDlgData& d) {
+        d.m_sunday = 1;
+        return true;
+    };
+    EXPECT_TRUE(car.Configure(dialogs));
+    EXPECT_EQ(car.m_sunday, 1);
 }
 
 TEST(CarEdit, EditAndDeleteWithoutAJourneyChangeNothing)

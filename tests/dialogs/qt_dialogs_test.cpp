@@ -268,6 +268,19 @@ TEST_F(QtDialogs, ControlsStandAtTheirTemplatePlaces)
     EXPECT_EQ(dlg.m_time->geometry(), du.Rect(63, 97, 99, 15));
     EXPECT_EQ(dlg.m_date->geometry(), du.Rect(63, 118, 100, 15));
     EXPECT_EQ(dlg.m_startGroup->geometry(), du.Rect(39, 84, 149, 56));
+    // The labels of the edits at their places too.
+    const struct {
+        const char* text;
+        int x, y;
+    } labels[] = {{"Cíl cesty:", 31, 10}, {"Jméno řidiče:", 18, 28}, {"Ujetá vzdálenost:", 7, 47}, {"Doba jízdy:", 25, 66}};
+    for (const auto& l : labels) {
+        QLabel* label = nullptr;
+        for (QLabel* c : dlg.findChildren<QLabel*>())
+            if (c->text() == QString::fromUtf8(l.text))
+                label = c;
+        ASSERT_NE(label, nullptr) << l.text;
+        EXPECT_EQ(label->pos(), du.Rect(l.x, l.y, 0, 0).topLeft()) << l.text;
+    }
     EXPECT_EQ(dlg.m_startGroup->title(), QStringLiteral("Čas vyjetí"));
 
     CConfigDlg config;
@@ -517,6 +530,60 @@ TEST_F(QtDialogs, EnterInAPickerAccepts)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.m_data.m_time.GetHour(), 9);
     EXPECT_EQ(dlg.m_data.m_time.GetMinute(), 45);
+}
+
+// Clicks into the middle of the first place of `part` in a picker's text.
+void ClickInto(QAbstractSpinBox* picker, const QString& part)
+{
+    auto* line = picker->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const QString text = line->text();
+    const int at = text.indexOf(part);
+    ASSERT_GE(at, 0) << text.toStdString() << " holds no " << part.toStdString();
+    const QFontMetrics fm(line->font());
+    const int x = line->contentsMargins().left() + line->textMargins().left() + 2 +
+                  fm.horizontalAdvance(text.left(at)) + fm.horizontalAdvance(part) / 2;
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(x, line->height() / 2));
+}
+
+TEST_F(QtDialogs, TypingIntoAClickedFieldOfAPickerReplacesIt)
+{
+    CNewJrnDlg dlg;
+    dlg.m_data = SampleJourney(); // 14 May 2024, 07:30
+    Open(dlg);
+    ClickInto(dlg.m_date, QStringLiteral("2024"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2004"));
+    EXPECT_EQ(dlg.m_date->date(), QDate(2004, 5, 14));
+
+    ClickInto(dlg.m_time, QStringLiteral("30"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
+    EXPECT_EQ(dlg.m_time->time(), QTime(7, 45));
+
+    QTest::mouseClick(dlg.m_ok, Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_data.m_date.GetYear(), 2004);
+    EXPECT_EQ(dlg.m_data.m_time.GetMinute(), 45);
+
+    CConfigDlg config;
+    config.m_data.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+    Open(config);
+    ClickInto(config.m_workTo, QStringLiteral("30"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    EXPECT_EQ(config.m_workTo->time(), QTime(15, 10));
+}
+
+TEST_F(QtDialogs, ModalFramesHaveNoMinimizeOrMaximizeButton)
+{
+    CNewJrnDlg journey;
+    CConfigDlg config;
+    CInfoJourney info;
+    for (QDialog* d : std::initializer_list<QDialog*>{&journey, &config, &info}) {
+        const Qt::WindowFlags f = d->windowFlags();
+        EXPECT_TRUE(f & Qt::WindowTitleHint) << d->windowTitle().toStdString();
+        EXPECT_TRUE(f & Qt::WindowCloseButtonHint) << d->windowTitle().toStdString();
+        EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+            << d->windowTitle().toStdString();
+    }
 }
 
 TEST_F(QtDialogs, InfoDialogShowsTheTextsAndTheIcon)

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "model/document_file.h"
+#include "support/test_env.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -104,6 +107,40 @@ TEST(ArchiveAllocation, HostileFilesStayWithinASmallMultipleOfTheirSize)
         // A journey of 17 bytes in the file becomes some 130 bytes in memory.
         EXPECT_LE(peak, 16 * c.bytes.size() + 4096) << c.name << ": " << peak << " bytes for a file of "
                                                     << c.bytes.size();
+    }
+}
+
+TEST(ArchiveAllocation, SpecialAndHugeFilesAreRefusedWithoutReadingThem)
+{
+    const std::string dir = testenv::MakeTempSubdir("alloc-special");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const auto sparse = [&](const std::string& name, const std::string& head, std::uint64_t size) {
+        const std::string path = dir + "/" + name;
+        testenv::WriteFile(path, head);
+        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        return path;
+    };
+    struct Case {
+        std::string path;
+        LoadResult::Status status;
+    };
+    const Case cases[] = {
+        {dir, LoadResult::Status::OpenFailed},
+        {dir + "/fifo", LoadResult::Status::OpenFailed}, // no writer: would wait for ever
+        {"/dev/zero", LoadResult::Status::OpenFailed},   // would never end
+        {"/dev/urandom", LoadResult::Status::OpenFailed},
+        {sparse("zeros", "", 1900ull << 20), LoadResult::Status::ReadFailed},
+        {sparse("head", kCarClass + kSettings, kMaxDocumentSize + 1), LoadResult::Status::ReadFailed},
+    };
+    for (const Case& c : cases) {
+        g_live = 0;
+        g_peak = 0;
+        g_counting = true;
+        LoadResult r = LoadDocument(c.path);
+        const std::size_t peak = g_peak;
+        g_counting = false;
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_LE(peak, 4096u) << c.path << ": " << peak << " bytes";
     }
 }
 

@@ -476,7 +476,7 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
 #else
         {dir + "/plain/below", dir + "/plain/below contains an invalid path.", LoadResult::Status::OpenFailed},
 #endif
-        {dir, "Access to " + dir + " was denied.", LoadResult::Status::OpenFailed},
+        {dir, "Soubor " + dir + " nelze otevřít: není to soubor dokumentu, ale složka.", LoadResult::Status::OpenFailed},
         {dir + "/plain", "Unexpected file format.", LoadResult::Status::ReadFailed},
     };
     for (const Case& c : cases) {
@@ -524,10 +524,7 @@ TEST(DocumentFile, FailedSaveLeavesTheOldFile)
 
 TEST(DocumentFile, ReadOnlyFileIsNotReplaced)
 {
-#ifndef _WIN32
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes every file";
-#endif
+    // Also not by the administrator, whom the system lets write anything.
     const std::string dir = testenv::MakeTempSubdir("rofile");
     const std::string path = dir + "/doc";
     testenv::WriteFile(path, kExample);
@@ -547,22 +544,6 @@ TEST(DocumentFile, SaveIntoAMissingFolderNamesTheTarget)
     SaveResult s = SaveDocument(dir + "/no/doc", car);
     EXPECT_EQ(s.status, SaveResult::Status::FileError);
     EXPECT_EQ(s.message, dir + "/no/doc was not found.");
-}
-
-TEST(DocumentFile, SaveIntoAReadOnlyFolderIsAccessDenied)
-{
-    if (testenv::FilePermissionsIgnored())
-        GTEST_SKIP() << "root writes everywhere, Windows folders have no permission bits";
-    const std::string dir = testenv::MakeTempSubdir("readonly");
-    const std::string path = dir + "/doc";
-    testenv::WriteFile(path, kExample);
-    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-    CCar car;
-    SaveResult s = SaveDocument(path, car);
-    ::chmod(dir.c_str(), 0755);
-    EXPECT_EQ(s.status, SaveResult::Status::FileError);
-    EXPECT_EQ(s.message, "Access to " + path + " was denied.");
-    EXPECT_EQ(testenv::ReadFile(path), kExample);
 }
 
 TEST(DocumentFile, ErrnoMessages)

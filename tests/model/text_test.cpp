@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include "model/text.h"
 
 namespace {
@@ -21,6 +23,32 @@ TEST(Text, Utf8ToCp1250IsTheInverse)
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1250(Cp1250ToUtf8(all)), all);
+}
+
+TEST(Text, UpperHalfIsBuiltIn)
+{
+    // The upper half needs no conversion modules of the system.
+    EXPECT_EQ(Cp1250ToUtf8("\x80\x8A\x8C\x8F\x99\xA1\xA3\xA5\xBC\xBD\xC0\xD0\xDE\xF0\xFE\xFF"),
+              "€ŠŚŹ™ˇŁĄĽ˝ŔĐŢđţ˙");
+    EXPECT_EQ(Cp1250ToUtf8("\x81\x83\x88\x90\x98"), "\u0081\u0083\u0088\u0090\u0098");
+
+    // Where the C library can convert the code page, it agrees byte for byte.
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "no Windows-1250 conversion in the C library to compare with";
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            continue;
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* inPtr = &in;
+        char* outPtr = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1)) << b;
+        EXPECT_EQ(Cp1250ToUtf8(std::string(1, in)), std::string(out, outPtr)) << "byte " << b;
+    }
+    iconv_close(cd);
 }
 
 TEST(Text, RefusesCharactersWithoutAWindows1250Form)

@@ -86,10 +86,12 @@ TEST(StartTime, NewJourneyStartsAtTheCurrentMinute)
     EXPECT_EQ(j.m_distance, 0u);
 }
 
-TEST(Duration, DropsWholeDays)
+TEST(Duration, KeepsWholeHoursPastADay)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0, "00:00"}, {90, "01:30"}, {1505, "01:05"}, {1439, "23:59"}, {1440, "00:00"}, {4294967295u, "04:15"},
+        {0, "00:00"},       {59, "00:59"},         {90, "01:30"},
+        {1439, "23:59"},    {1440, "24:00"},       {1505, "25:05"},
+        {64005, "1066:45"}, {4294967295u, "71582788:15"},
     };
     for (const auto& [minutes, text] : cases)
         EXPECT_EQ(FormatDuration(minutes), text) << minutes;

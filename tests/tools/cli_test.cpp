@@ -121,6 +121,32 @@ TEST_F(CliTest, ShowKeepsControlCharactersOffTheTerminal)
     EXPECT_NE(r.out.find("(88)"), std::string::npos) << "an unknown type shows its code";
 }
 
+TEST_F(CliTest, ShowKeepsWholeHoursOfLongJourneys)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {59, "0:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
+    };
+    CCar car;
+    for (int i = 0; i < 5; ++i) {
+        auto j = std::make_unique<CJourney>(60 * i);
+        j->m_type = 'J';
+        j->m_duration = cases[i].first;
+        car.InsertSorted(std::move(j));
+    }
+    ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    CliRun r = Cli({"show", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(r.out.substr(at, nl - at));
+    ASSERT_GE(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const std::string& line = lines[lines.size() - 5 + i];
+        const std::string end = std::string(" ") + cases[i].second;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << cases[i].first;
+    }
+}
+
 TEST_F(CliTest, ExportJson)
 {
     CliRun r = Cli({"export", doc, "--format", "json"});
@@ -218,7 +244,7 @@ TEST_F(CliTest, FileErrorsAndMalformedFiles)
     const Case cases[] = {
         {{"show", dir + "/missing"}, dir + "/missing was not found."},
         {{"show", dir + "/cut"}, "Unexpected file format."},
-        {{"show", dir}, "Access to " + dir + " was denied."},
+        {{"show", dir}, "Soubor " + dir + " nelze otevřít: není to soubor dokumentu, ale složka."},
         {{"export", dir + "/cut", "--format", "json"}, "Unexpected file format."},
         {{"export", dir + "/cut", "--format", "csv", "-o", dir + "/never.csv"}, "Unexpected file format."},
         {{"export", doc, "--format", "csv", "-o", dir + "/no/such/folder.csv"}, dir + "/no/such/folder.csv was not found."},

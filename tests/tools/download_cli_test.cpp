@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,40 +27,63 @@ struct SRun {
     std::string out, err;
 };
 
+// A program started in the background; Wait collects its output.
+class CRunning {
+public:
+    explicit CRunning(std::vector<std::string> argv)
+    {
+        std::string dir = testenv::MakeTempSubdir("run");
+        m_outPath = dir + "/out";
+        m_errPath = dir + "/err";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&m_pid, args[0], &fa, nullptr, args.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    pid_t Pid() const { return m_pid; }
+    SRun Wait()
+    {
+        SRun r;
+        if (m_pid < 0)
+            return r;
+        int st = 0;
+        waitpid(m_pid, &st, 0);
+        m_pid = -1;
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        r.out = testenv::ReadFile(m_outPath);
+        r.err = testenv::ReadFile(m_errPath);
+        return r;
+    }
+    ~CRunning() { Wait(); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_outPath, m_errPath;
+};
+
 // Runs a program to its end and collects its output.
 SRun RunProgram(std::vector<std::string> argv)
 {
-    std::string dir = testenv::MakeTempSubdir("run");
-    std::string outPath = dir + "/out", errPath = dir + "/err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    SRun r;
-    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
-        return r;
-    posix_spawn_file_actions_destroy(&fa);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = testenv::ReadFile(outPath);
-    r.err = testenv::ReadFile(errPath);
-    return r;
+    return CRunning(std::move(argv)).Wait();
 }
 
 // The simulated unit as a child process, linked at a path of its own.
 class CSimProcess {
 public:
-    explicit CSimProcess(std::vector<std::string> options)
+    explicit CSimProcess(std::vector<std::string> options, bool fast = true)
     {
         m_link = testenv::MakeTempSubdir("unit") + "/stopovnik";
-        std::vector<std::string> argv = {JIZDOPIS_SIM_PATH, "--fast", "--link", m_link};
+        std::vector<std::string> argv = {JIZDOPIS_SIM_PATH, "--link", m_link};
+        if (fast)
+            argv.insert(argv.begin() + 1, "--fast");
         argv.insert(argv.end(), options.begin(), options.end());
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
@@ -203,6 +227,88 @@ TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
     ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/b.jzd"}).status, 0);
     SRun again = RunProgram({JIZDOPIS_CLI_PATH, "export", dir + "/b.jzd", "--format", "json"});
     EXPECT_EQ(again.out, exported.out);
+}
+
+// The number of journeys in a document, by its JSON export.
+int JourneysIn(const std::string& doc)
+{
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    int n = 0;
+    for (std::size_t at = 0; (at = shown.out.find("\"number\": ", at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
+
+TEST(CliDownload, UnwritableTargetIsRefusedBeforeTheUnitIsAsked)
+{
+    CSimProcess sim({"--random", "4"});
+    const std::string dir = testenv::MakeTempSubdir("ro");
+    const std::string readOnly = dir + "/ro.jzd";
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", readOnly}).status, 0);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    for (const std::string& target : {dir + "/no/such/folder/car.jzd", readOnly}) {
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", target});
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.out, "") << target; // the unit was not asked
+        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(JourneysIn(readOnly), 4);
+}
+
+TEST(CliDownload, FailedSaveLeavesTheJourneysInARescueFile)
+{
+    // The document's folder is replaced by a file while the unit sends.
+    CSimProcess sim({"--random", "12", "--seed", "5"}, false);
+    const std::string dir = testenv::MakeTempSubdir("gone");
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    const std::string doc = dir + "/sub/car.jzd";
+    CRunning run({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(rename((dir + "/sub").c_str(), (dir + "/old").c_str()), 0);
+    testenv::WriteFile(dir + "/sub", "not a folder");
+    SRun r = run.Wait();
+    EXPECT_EQ(r.status, 1);
+    const std::string mark = "are saved with it in ";
+    const std::size_t at = r.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::string rescue = r.err.substr(at + mark.size());
+    rescue = rescue.substr(0, rescue.find('\n'));
+    EXPECT_EQ(rescue.rfind(testenv::TempDir(), 0), 0u) << rescue; // in the temporary folder
+    EXPECT_EQ(JourneysIn(rescue), 12);
+}
+
+TEST(CliDownload, TwoDownloadsIntoOneFileKeepAllJourneys)
+{
+    // Both read the document before either has saved it.
+    CSimProcess a({"--random", "9", "--seed", "1"}, false);
+    CSimProcess b({"--random", "7", "--seed", "2"}, false);
+    const std::string doc = testenv::MakeTempSubdir("both") + "/car.jzd";
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", a.Link(), "--into", doc}).status, 0);
+    CRunning first({JIZDOPIS_CLI_PATH, "download", "--port", a.Link(), "--into", doc});
+    CRunning second({JIZDOPIS_CLI_PATH, "download", "--port", b.Link(), "--into", doc});
+    SRun r1 = first.Wait(), r2 = second.Wait();
+    EXPECT_EQ(r1.status, 0) << r1.err;
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    EXPECT_EQ(JourneysIn(doc), 9 + 9 + 7);
+    EXPECT_FALSE(std::filesystem::exists(doc + ".lock"));
+}
+
+TEST(CliDownload, ClosedTerminalKeepsWhatCame)
+{
+    CSimProcess sim({"--random", "200", "--seed", "6"}, false); // about 12 journeys a second
+    const std::string doc = testenv::MakeTempSubdir("hup") + "/car.jzd";
+    CRunning run({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(kill(run.Pid(), SIGHUP), 0);
+    SRun r = run.Wait();
+    EXPECT_EQ(r.status, 6) << r.err;
+    const std::size_t at = r.err.find(" journeys downloaded");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const int received = std::stoi(r.err.substr(r.err.rfind(' ', at - 1) + 1));
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, 200);
+    EXPECT_EQ(JourneysIn(doc), received);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(CarDraw, OneRowExactCalls)
                                  S::TextColour(kBlack),         S::Text(5, 30, "    1"),
                                  S::Text(55, 30, "Praha"),      S::Text(285, 30, "Dvořák"),
                                  S::Text(450, 30, "205"),       S::Text(515, 30, "09:05  06.03.2024"),
-                                 S::Text(655, 30, "01:05")};
+                                 S::Text(655, 30, "25:05")};
     EXPECT_EQ(dc.calls, Concat(Concat(Header(), row), Grid(51)));
 }
 
@@ -260,15 +260,20 @@ TEST(CarDraw, SelectionOfAMissingRowHighlightsNothing)
     }
 }
 
-TEST(CarDraw, DurationDropsWholeDays)
+TEST(CarDraw, DurationKeepsWholeHoursPastADay)
 {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {59, "00:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
+    };
     CCar car;
-    car.InsertSorted(J(Start(2024, 3, 6, 9, 0), 'J', "A", "B", 1, 24 * 60));
-    car.InsertSorted(J(Start(2024, 3, 6, 9, 1), 'J', "A", "B", 1, 90));
+    for (int i = 0; i < 5; ++i)
+        car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
     S dc;
     car.Draw(dc);
-    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30, "00:00")), dc.calls.end());
-    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 46, "01:30")), dc.calls.end());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30 + 16 * i, cases[i].second)),
+                  dc.calls.end())
+            << cases[i].first;
 }
 
 TEST(CarHitTest, RowsOfTheClick)

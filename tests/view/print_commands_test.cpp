@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -66,22 +67,34 @@ public:
     }
     bool RunPageSetup(QPrinter&) override { return true; }
     int previewPagesIn = -1;
-    void RunPreview(QPrinter& printer, int& pagesAtOnce,
+    // Leave the preview with its own Print button rather than closing it.
+    bool printFromPreview = false;
+    bool previewAnswered = false;
+    bool RunPreview(QPrinter& printer, int& pagesAtOnce,
                     const std::function<void(QPrinter&)>& paint) override
     {
         ++previews;
         previewPagesIn = pagesAtOnce;
         // The program's own preview dialog, looked at and closed by a timer.
-        QTimer::singleShot(0, [this] {
+        const bool print = printFromPreview;
+        QTimer::singleShot(0, [this, print] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(w); dlg && dlg->isVisible()) {
                     if (auto* view = dlg->findChild<QPrintPreviewWidget*>())
                         previewPages = view->pageCount();
-                    dlg->reject();
+                    QAction* printAction = nullptr;
+                    for (QAction* a : dlg->findChildren<QAction*>())
+                        if (a->text() == QStringLiteral("Print"))
+                            printAction = a;
+                    if (print && printAction)
+                        printAction->trigger();
+                    else
+                        dlg->reject();
                 }
             }
         });
-        CreateQtPrintUi(nullptr)->RunPreview(printer, pagesAtOnce, paint);
+        previewAnswered = CreateQtPrintUi(nullptr)->RunPreview(printer, pagesAtOnce, paint);
+        return previewAnswered;
     }
     void ShowError(const QString& message) override { errors.push_back(message); }
 };
@@ -194,6 +207,42 @@ TEST_F(PrintCommands, PreviewShowsEveryPageOfTheRange)
     Preview();
     EXPECT_EQ(m_ui->previews, 1);
     EXPECT_EQ(m_ui->previewPages, 3);
+}
+
+TEST_F(PrintCommands, PrintInThePreviewRunsThePrintCommandAgain)
+{
+    m_ui->printFromPreview = true;
+    m_ui->pdf = Path("from-preview.pdf");
+    m_ui->rangeAnswer.m_firstJourney = 61;
+    Preview();
+    EXPECT_TRUE(m_ui->previewAnswered);
+    // The range dialog for the preview, then again for printing, then the
+    // printer dialog; the printout has the range chosen the second time.
+    EXPECT_EQ(m_ui->rangeShown.size(), 2u);
+    EXPECT_EQ(m_ui->printDialogs, 1);
+    EXPECT_EQ(m_first, 61);
+    EXPECT_EQ(m_last, 65);
+    EXPECT_EQ(PdfPages(m_ui->pdf), 1);
+
+    // Closing the preview prints nothing.
+    m_ui->printFromPreview = false;
+    Preview();
+    EXPECT_FALSE(m_ui->previewAnswered);
+    EXPECT_EQ(m_ui->rangeShown.size(), 3u);
+    EXPECT_EQ(m_ui->printDialogs, 1);
+}
+
+TEST_F(PrintCommands, NoPrinterIsReportedBeforeAnythingIsPainted)
+{
+    // A PDF printer without a file name stands for "no printer" here.
+    m_commands->Printer().setOutputFormat(QPrinter::PdfFormat);
+    m_commands->Printer().setOutputFileName(QString());
+    EXPECT_FALSE(m_commands->PrintFromCommandLine(*m_car, m_first, m_last, ""));
+    EXPECT_EQ(m_ui->errors, (std::vector<QString>{QStringLiteral("No printer is available.")}));
+    EXPECT_TRUE(m_ui->rangeShown.empty());
+    Print(true);
+    EXPECT_EQ(m_ui->errors.size(), 2u);
+    EXPECT_EQ(m_ui->rangeShown.size(), 1u);
 }
 
 TEST_F(PrintCommands, AJobThePrinterRefusesIsReported)

@@ -228,6 +228,13 @@ TEST(PrintDlg, ShowsTheDefaultsAndItsControls)
         EXPECT_LT(label->geometry().right(), label->buddy()->x());
     }
     EXPECT_EQ(dlg.findChildren<QLabel*>().size(), 2);
+    // The labels keep their template places.
+    const ddx::CDialogUnits du(dlg.font());
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        const bool first = label->buddy() == dlg.FirstEdit();
+        EXPECT_EQ(label->pos(), first ? du.Rect(23, 18, 55, 8).topLeft() : du.Rect(13, 37, 66, 8).topLeft());
+    }
 }
 
 TEST(PrintDlg, OkTakesTheValuesBack)

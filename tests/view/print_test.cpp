@@ -300,22 +300,41 @@ TEST(Print, SpecialRowsSpellOutTheirTypeWithoutShiftingNumbers)
     EXPECT_EQ(p.TextAt(2130, RowY(4)), "<none>");
 }
 
-TEST(Print, StartHasATwoDigitYearAndDurationDropsWholeDays)
+TEST(Print, StartHasATwoDigitYearAndDurationKeepsWholeHours)
 {
     CCar car;
     auto j = std::make_unique<CJourney>(Start());
     j->m_type = 'J';
     j->m_destination = Utf8ToCp1250("Plzeň");
     j->m_distance = 4294967295u;
-    j->m_duration = 1505; // a day, an hour and five minutes
+    j->m_duration = 1505; // a day, an hour and five minutes: 25 hours
     car.InsertSorted(std::move(j));
     car.Recount();
     CPrintRecorder rec = Record(car, 1, 1);
     ASSERT_EQ(rec.pages.size(), 1u);
     EXPECT_EQ(rec.pages[0].TextAt(1690, 130), "07:45 14.03.03");
-    EXPECT_EQ(rec.pages[0].TextAt(2130, 130), "01:05");
+    EXPECT_EQ(rec.pages[0].TextAt(2130, 130), "25:05");
     EXPECT_EQ(rec.pages[0].TextAt(1530, 130), "4294967295");
     EXPECT_EQ(rec.pages[0].TextAt(195, 130), "Plzeň");
+}
+
+TEST(Print, DurationsPastADay)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {59, "00:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
+    };
+    CCar car;
+    for (int i = 0; i < 5; ++i) {
+        auto j = std::make_unique<CJourney>(Start() + i);
+        j->m_type = 'J';
+        j->m_duration = cases[i].first;
+        car.InsertSorted(std::move(j));
+    }
+    car.Recount();
+    CPrintRecorder rec = Record(car, 1, 5);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rec.pages[0].TextAt(2130, RowY(i)), cases[i].second) << cases[i].first;
 }
 
 TEST(Print, ARangeBeyondTheListStopsAtItsEnd)

@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #ifdef _WIN32
@@ -12,6 +15,7 @@
 #include <io.h>
 #include "model/win32_util.h"
 #else
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -20,6 +24,7 @@
 #include "device/extract.h"
 #include "device/port_names.h"
 #include "model/car.h"
+#include "model/text.h"
 
 #if __has_include("model/document_file.h")
 #include "model/document_file.h"
@@ -34,16 +39,21 @@ const char kDownloadUsage[] =
     "Downloads the journeys of the Stopovnik 2 logbook unit on PORT (COM1 .. COM4,\n"
     "see 'jizdopis-cli port', or a device path).  With --into the journeys go into\n"
     "FILE: a new document with a default car when FILE does not exist, otherwise\n"
-    "added to it; the file is replaced only once it has been written whole.\n"
+    "added to it; the file is replaced only once it has been written whole.  FILE\n"
+    "must be writable before the unit is asked; should saving still fail, the\n"
+    "journeys go to a rescue file named in the message.  Two downloads into one\n"
+    "FILE at once keep the journeys of both.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
-    "standard error; Ctrl-C cancels (journeys already received are kept).\n"
+    "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
+    "already received.\n"
     "\n"
     "  --retries N      answer Yes to the reconnect question N times (default 0)\n"
     "  --idle-limit MS  give up when the unit sends nothing for MS ms (default 5000)\n"
     "\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
-    "5 the line was hung up, 6 cancelled.\n";
+    "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
+    "slower than it may be.\n";
 
 const char kPortUsage[] =
     "usage: jizdopis-cli port [COM1..COM4 DEVICE]\n"
@@ -110,7 +120,7 @@ const char* PortErrorText(int err)
     }
 }
 
-// Cancels the download on Ctrl-C (and SIGTERM) while it lives.
+// Cancels the download on Ctrl-C (SIGTERM, SIGHUP) while it lives.
 class CInterruptGuard {
 public:
     CInterruptGuard()
@@ -118,11 +128,16 @@ public:
 #ifdef _WIN32
         ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
-        struct sigaction sa{};
+        // A closed pipe on the output must not end the tool either.
+        struct sigaction sa{}, ignore{};
         sa.sa_handler = OnInterrupt;
         sigemptyset(&sa.sa_mask);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGINT, &sa, &m_oldInt);
         ::sigaction(SIGTERM, &sa, &m_oldTerm);
+        ::sigaction(SIGHUP, &sa, &m_oldHup);
+        ::sigaction(SIGPIPE, &ignore, &m_oldPipe);
 #endif
     }
     ~CInterruptGuard()
@@ -132,6 +147,8 @@ public:
 #else
         ::sigaction(SIGINT, &m_oldInt, nullptr);
         ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        ::sigaction(SIGHUP, &m_oldHup, nullptr);
+        ::sigaction(SIGPIPE, &m_oldPipe, nullptr);
 #endif
     }
     CInterruptGuard(const CInterruptGuard&) = delete;
@@ -139,7 +156,7 @@ public:
 
 private:
 #ifndef _WIN32
-    struct sigaction m_oldInt{}, m_oldTerm{};
+    struct sigaction m_oldInt{}, m_oldTerm{}, m_oldHup{}, m_oldPipe{};
 #endif
 };
 
@@ -162,7 +179,7 @@ public:
     {
         ClearLine();
         std::FILE* out = text == msg::kPortError ? stderr : stdout;
-        std::fprintf(out, "%s\n", text.c_str());
+        std::fprintf(out, "%s\n", Cp1250ToUtf8(text).c_str());
         std::fflush(out);
     }
     bool AskRetry(const std::string& text) override
@@ -226,6 +243,257 @@ bool ParseCount(const std::string& s, int& out)
     return true;
 }
 
+#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+#ifdef _WIN32
+// Whether the document at path can be saved: an existing one is not
+// read-only, and its folder takes a new file.  0 or the errno value.
+int CheckWritable(const std::string& path)
+{
+    const std::wstring wide = win32::Widen(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+            return EACCES;
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return win32::ErrnoFromError(::GetLastError());
+    }
+    const std::size_t at = path.find_last_of("/\\:");
+    const std::string probe = (at == std::string::npos ? std::string() : path.substr(0, at + 1)) + ".jizdopis-" +
+                              std::to_string(::GetCurrentProcessId()) + ".probe";
+    HANDLE h = ::CreateFileW(win32::Widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32::ErrnoFromError(::GetLastError());
+    ::CloseHandle(h);
+    return 0;
+}
+
+// An exclusive lock on a document from loading it to renaming the new
+// version over it: a lock file beside it ("FILE.lock"), opened unshared and
+// removed when it is closed.
+class CDocumentLock {
+public:
+    CDocumentLock() = default;
+    CDocumentLock(const CDocumentLock&) = delete;
+    CDocumentLock& operator=(const CDocumentLock&) = delete;
+    ~CDocumentLock() { Release(); }
+
+    // Waits for the lock: 0 or the errno value.
+    int Acquire(const std::string& document)
+    {
+        const std::wstring name = win32::Widen(document + ".lock");
+        for (;;) {
+            m_h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (m_h != INVALID_HANDLE_VALUE)
+                return 0;
+            DWORD err = ::GetLastError();
+            if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED)
+                return win32::ErrnoFromError(err);
+            ::Sleep(50); // held by another download
+        }
+    }
+    void Release()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_h);
+        m_h = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_h = INVALID_HANDLE_VALUE;
+};
+
+// Saves the car into a new file beside path, or in the temporary folder when
+// that fails.  The name of the file written, or empty.
+std::string SaveRescue(const std::string& path, const CCar& car)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_s(&tm, &now);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string tmp = win32::GetEnv("TEMP");
+    const std::string bases[] = {path + ".rescue-" + stamp, (tmp.empty() ? "." : tmp) + "\\" + NameOf(path) +
+                                                                ".rescue-" + stamp};
+    for (const std::string& base : bases) {
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+            if (FileExists(name))
+                continue;
+            if (SaveDocument(name, car).Ok())
+                return name;
+            break;
+        }
+    }
+    return {};
+}
+#else
+// Whether the document at path can be saved: an existing one may be
+// written (by its permission bits, also for root), and its folder takes a
+// new file (a save writes one beside it and renames it over).  0 or the
+// errno value.
+int CheckWritable(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (::access(path.c_str(), W_OK) != 0)
+            return errno;
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return EACCES;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    std::string probe = FolderOf(path) + "/.jizdopis-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+// An exclusive lock on a document from loading it to renaming the new
+// version over it: a lock file beside it ("FILE.lock"), held by flock and
+// removed when released.  Whoever waited for it checks that the file it
+// locked is still the one at that name.
+class CDocumentLock {
+public:
+    CDocumentLock() = default;
+    CDocumentLock(const CDocumentLock&) = delete;
+    CDocumentLock& operator=(const CDocumentLock&) = delete;
+    ~CDocumentLock() { Release(); }
+
+    // Waits for the lock: 0 or the errno value.
+    int Acquire(const std::string& document)
+    {
+        m_path = document + ".lock";
+        for (;;) {
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_fd < 0)
+                return errno;
+            int r;
+            do
+                r = ::flock(m_fd, LOCK_EX);
+            while (r != 0 && errno == EINTR);
+            if (r != 0) {
+                const int err = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                return err;
+            }
+            struct stat held{}, named{};
+            if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return 0;
+            ::close(m_fd); // released and removed by its holder meanwhile
+            m_fd = -1;
+        }
+    }
+    void Release()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.c_str());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Saves the car into a new file beside path, or in the temporary folder when
+// that fails.  The name of the file written, or empty.
+std::string SaveRescue(const std::string& path, const CCar& car)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string bases[] = {path + ".rescue-" + stamp,
+                                 std::string(tmp && *tmp ? tmp : "/tmp") + "/" + NameOf(path) + ".rescue-" + stamp};
+    for (const std::string& base : bases) {
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            ::close(fd);
+            if (SaveDocument(name, car).Ok())
+                return name;
+            ::unlink(name.c_str());
+            break;
+        }
+    }
+    return {};
+}
+
+#endif // _WIN32
+
+// Adds the journeys of got to the document at path under its lock: the
+// document is read again, so that journeys another download saved meanwhile
+// stay.  When that fails the journeys go to a rescue file.  0 or 1.
+int AddToDocument(const std::string& path, const CCar& got)
+{
+    CDocumentLock lock;
+    auto car = std::make_unique<CCar>();
+    std::string problem;
+    if (int err = lock.Acquire(path)) {
+        problem = path + ".lock: " + std::strerror(err);
+    } else {
+        if (FileExists(path)) {
+            LoadResult loaded = LoadDocument(path);
+            if (loaded.Failed())
+                problem = loaded.message;
+            else if (loaded.car) // a zero-length file keeps the default car
+                car = std::move(loaded.car);
+        }
+    }
+    for (const auto& journey : got.m_journeys)
+        car->InsertSorted(std::make_unique<CJourney>(*journey));
+    car->Recount();
+    if (problem.empty()) {
+        SaveResult saved = SaveDocument(path, *car);
+        if (saved.Ok()) {
+            std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
+            return 0;
+        }
+        problem = saved.message;
+    }
+    std::fprintf(stderr, "jizdopis-cli: %s\n", problem.c_str());
+    const std::string rescue = SaveRescue(path, *car);
+    if (rescue.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: the %d downloaded journeys could not be saved anywhere\n",
+                     got.m_journeys.GetCount());
+    } else {
+        std::fprintf(stderr, "jizdopis-cli: %s not changed; the %d downloaded journeys are saved with it in %s\n",
+                     path.c_str(), got.m_journeys.GetCount(), rescue.c_str());
+    }
+    return 1;
+}
+#endif
+
 } // namespace
 
 int CmdDownload(const Args& args)
@@ -262,10 +530,17 @@ int CmdDownload(const Args& args)
         return 2;
     }
 
+    // The journeys come into a car of their own and are added to the document
+    // at the end, under its lock.
     auto car = std::make_unique<CCar>();
     bool existed = false;
     if (!into.empty()) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+        // Found out before the unit is asked, not after it has sent.
+        if (int err = CheckWritable(into)) {
+            std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", into.c_str(), std::strerror(err));
+            return 1;
+        }
         existed = FileExists(into);
         if (existed) {
             LoadResult loaded = LoadDocument(into);
@@ -273,8 +548,6 @@ int CmdDownload(const Args& args)
                 std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
                 return 1;
             }
-            if (loaded.car) // a zero-length file keeps the default car
-                car = std::move(loaded.car);
         }
 #else
         std::fprintf(stderr, "jizdopis-cli: download: --into needs the document file support\n");
@@ -284,12 +557,12 @@ int CmdDownload(const Args& args)
 
     const int portIndex = IsComName(port) ? port[3] - '1' : -1;
     CTerminalUi ui(portIndex, retries);
+    // Ctrl-C, a kill and a closed terminal cancel the download; the journeys
+    // received are kept (and saved).
+    CInterruptGuard interrupts;
     CExtract extract;
     extract.SetIdleLimit(std::chrono::milliseconds(idleMs));
-    {
-        CInterruptGuard interrupts;
-        extract.Download(port, car.get(), ui);
-    }
+    extract.Download(port, car.get(), ui);
     ui.ClearLine();
     const SDownloadReport& r = extract.GetLastReport();
 
@@ -316,6 +589,9 @@ int CmdDownload(const Args& args)
         std::fprintf(stderr, "jizdopis-cli: download cancelled\n");
         status = 6;
         break;
+    case EDownloadOutcome::Overrun:
+        status = 7;
+        break;
     }
     std::fprintf(stderr, "jizdopis-cli: %d journeys downloaded, %d faulty\n", r.filed, r.faulty);
 
@@ -323,13 +599,8 @@ int CmdDownload(const Args& args)
     const bool save = !into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
-        car->Recount();
-        SaveResult saved = SaveDocument(into, *car);
-        if (!saved.Ok()) {
-            std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", into.c_str(), car->m_journeys.GetCount());
+        if (AddToDocument(into, *car) != 0)
+            status = 1;
 #endif
     }
     return status;

@@ -236,7 +236,7 @@ int CmdExport(const Args& args)
     const std::string text = format == "json" ? CarToJson(*car) : CarToCsv(*car);
     if (!haveOutput)
         return WriteStdout(text) ? 0 : 1;
-    SaveResult s = WriteFileAtomically(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
+    SaveResult s = WriteOutputFile(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
     if (!s.Ok()) {
         Error(s.status == SaveResult::Status::FileError ? s.message : "cannot write " + output + ": " + s.message);
         return 1;

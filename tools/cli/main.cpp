@@ -1,6 +1,8 @@
 // jizdopis-cli: the logbook of one vehicle from the command line.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 #ifdef _WIN32
@@ -45,8 +47,6 @@ const Command kCommands[] = {
     {"download", CmdDownload},
     {"port", CmdPort},
 };
-} // namespace
-
 #ifdef _WIN32
 // The arguments as UTF-8, as the rest of the tool takes every text, whatever
 // the console's code page; results written byte for byte as on other
@@ -80,11 +80,8 @@ void PrepareWindowsProcess(int& argc, char**& argv)
 }
 #endif
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-#ifdef _WIN32
-    PrepareWindowsProcess(argc, argv);
-#endif
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
@@ -96,4 +93,25 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "jizdopis-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
+}
+
+} // namespace
+
+// Whatever escapes a command ends the tool with a message and status 1,
+// never with an abort.
+int main(int argc, char** argv)
+{
+#ifdef _WIN32
+    PrepareWindowsProcess(argc, argv);
+#endif
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("jizdopis-cli: nedostatek paměti, příkaz nebyl dokončen\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jizdopis-cli: příkaz skončil chybou: %s\n", e.what());
+    } catch (...) {
+        std::fputs("jizdopis-cli: příkaz skončil neznámou chybou\n", stderr);
+    }
+    return 1;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +13,8 @@
 #include "unit_sim.h"
 
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
-#include <fstream>
-#include <sstream>
-
 #include "journey_json.h"
+#include "model/document_file.h"
 #endif
 
 namespace {
@@ -80,9 +80,7 @@ int ToInt(const char* s, const char* option)
     return static_cast<int>(v);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     int count = 20;
     std::uint32_t seed = 1;
@@ -160,16 +158,14 @@ int main(int argc, char** argv)
     std::vector<CJourney> journeys;
     if (!json.empty()) {
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
-        std::ifstream in(json, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "stopovnik-sim: cannot read %s\n", json.c_str());
+        // A FIFO or a device is not waited on; no unit holds more than this.
+        std::string text, error;
+        if (!ReadRegularFile(json, std::size_t(64) << 20, text, error)) {
+            std::fprintf(stderr, "stopovnik-sim: %s\n", error.c_str());
             return 1;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::vector<std::unique_ptr<CJourney>> read;
-        std::string error;
-        if (!JourneysFromJson(text.str(), read, error)) {
+        if (!JourneysFromJson(text, read, error)) {
             std::fprintf(stderr, "stopovnik-sim: %s: %s\n", json.c_str(), error.c_str());
             return 1;
         }
@@ -207,4 +203,22 @@ int main(int argc, char** argv)
     if (!link.empty())
         ::unlink(link.c_str());
     return status;
+}
+
+} // namespace
+
+// Whatever escapes ends the simulator with a message and status 1, never
+// with an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("stopovnik-sim: nedostatek paměti\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stopovnik-sim: %s\n", e.what());
+    } catch (...) {
+        std::fputs("stopovnik-sim: neznámá chyba\n", stderr);
+    }
+    return 1;
 }

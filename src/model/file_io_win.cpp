@@ -16,9 +16,23 @@
 
 namespace {
 
-// No document comes near this size; larger files are refused as if memory
-// had run out.
-constexpr std::uint64_t kMaxRead = std::uint64_t(1) << 31;
+// A file larger than it could hold.
+struct CTooBig {};
+
+std::string Replace(std::string text, const std::string& path)
+{
+    const auto at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}
+
+std::string TooBig(const std::string& path)
+{
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%zu MB", kMaxDocumentSize >> 20);
+    return Replace("Soubor %1 je na dokument příliš velký (větší než ", path) + limit + ").";
+}
 
 class CHandle {
 public:
@@ -102,12 +116,16 @@ LoadResult LoadDocument(const std::string& path)
     }
     std::string bytes;
     try {
+        // Only files on a disk: a device or a pipe may never end.
         LARGE_INTEGER size{};
-        if (::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file.Get(), &size)) {
-            if (static_cast<std::uint64_t>(size.QuadPart) > kMaxRead)
-                throw std::bad_alloc();
-            bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);
+        if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.Get(), &size)) {
+            r.status = LoadResult::Status::OpenFailed;
+            r.message = FileErrorMessageFromErrno(EACCES, path);
+            return r;
         }
+        if (static_cast<std::uint64_t>(size.QuadPart) > kMaxDocumentSize)
+            throw CTooBig();
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
         char buffer[64 * 1024];
         for (;;) {
             DWORD got = 0;
@@ -119,13 +137,17 @@ LoadResult LoadDocument(const std::string& path)
             }
             if (got == 0)
                 break;
-            if (bytes.size() + got > kMaxRead)
-                throw std::bad_alloc();
+            if (bytes.size() + got > kMaxDocumentSize)
+                throw CTooBig();
             bytes.append(buffer, got);
         }
     } catch (const CFileException& e) {
         r.status = LoadResult::Status::ReadFailed;
         r.message = e.what();
+        return r;
+    } catch (const CTooBig&) {
+        r.status = LoadResult::Status::ReadFailed;
+        r.message = TooBig(path);
         return r;
     } catch (const std::bad_alloc&) {
         r.status = LoadResult::Status::ReadFailed;
@@ -240,7 +262,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
         if (got == 0)
             break;
         if (bytes.size() + got > limit) {
-            message = path + " is larger than " + std::to_string(limit) + " bytes.";
+            message = Replace("Soubor %1 je příliš velký (víc než ", path) + std::to_string(limit) + " B).";
             return false;
         }
         bytes.append(buffer, got);

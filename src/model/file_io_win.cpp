@@ -27,6 +27,21 @@ std::string Replace(std::string text, const std::string& path)
     return text;
 }
 
+// A folder or a device where a file was expected.
+std::string NotAFileToOpen(const std::string& path, const char* kind, bool document)
+{
+    return Replace(document ? "Soubor %1 nelze otevřít: není to soubor dokumentu, ale "
+                            : "Soubor %1 nelze přečíst: není to obyčejný soubor, ale ",
+                   path) +
+           kind + ".";
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string TooBig(const std::string& path)
 {
     char limit[32];
@@ -106,6 +121,11 @@ LoadResult LoadDocument(const std::string& path)
 {
     LoadResult r;
     const std::wstring wpath = win32::Widen(path);
+    if (IsFolder(wpath)) {
+        r.status = LoadResult::Status::OpenFailed;
+        r.message = NotAFileToOpen(path, "složka", true);
+        return r;
+    }
     // Others may read the file meanwhile, but not change it.
     CHandle file(::CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -120,7 +140,7 @@ LoadResult LoadDocument(const std::string& path)
         LARGE_INTEGER size{};
         if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.Get(), &size)) {
             r.status = LoadResult::Status::OpenFailed;
-            r.message = FileErrorMessageFromErrno(EACCES, path);
+            r.message = NotAFileToOpen(path, "zařízení", true);
             return r;
         }
         if (static_cast<std::uint64_t>(size.QuadPart) > kMaxDocumentSize)
@@ -167,7 +187,12 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     // file take its name.
     DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        r.status = SaveResult::Status::FileError;
+        r.message = Replace("Do %1 nelze dokument uložit: není to obyčejný soubor, ale složka. Zůstává, jak byl.", path);
+        return r;
+    }
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
         r.status = SaveResult::Status::FileError;
         r.message = FileErrorMessageFromErrno(EACCES, path);
         return r;
@@ -241,6 +266,10 @@ SaveResult WriteOutputFile(const std::string& path, const std::function<void(IAr
 
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& message)
 {
+    if (IsFolder(win32::Widen(path))) {
+        message = NotAFileToOpen(path, "složka", false);
+        return false;
+    }
     CHandle file(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.Valid()) {
@@ -248,7 +277,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
         return false;
     }
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        message = FileErrorMessageFromErrno(EACCES, path);
+        message = NotAFileToOpen(path, "zařízení", false);
         return false;
     }
     std::string bytes;

@@ -244,6 +244,7 @@ bool ParseCount(const std::string& s, int& out)
 }
 
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+#ifndef _WIN32
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -251,10 +252,15 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+#endif
 
 std::string NameOf(const std::string& path)
 {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\:");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -97,13 +97,15 @@ void Download(benchmark::State& state, bool paced)
     }
     unit.Stop();
     server.join();
+    // The greeting answer is looked at as soon as it has come: the whole
+    // download, greeting included, is measured against the line time.
     const double pause = std::chrono::duration<double>(extract.GetGreetingPause()).count();
     const double lineTime = (82.0 * n + 2) / 960.0;
     state.counters["seconds"] = seconds;
     state.counters["greeting_pause_s"] = pause;
     if (paced) {
         state.counters["line_time_s"] = lineTime;
-        state.counters["over_line_time_%"] = (seconds - pause - lineTime) / lineTime * 100.0;
+        state.counters["over_line_time_%"] = (seconds - lineTime) / lineTime * 100.0;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (82.0 * n + 2)));
 }

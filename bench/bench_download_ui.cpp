@@ -73,9 +73,8 @@ void Download(benchmark::State& state, bool paced, bool withDialog)
     server.join();
     state.counters["seconds"] = seconds;
     if (paced) {
-        const double pause = std::chrono::duration<double>(extract.GetGreetingPause()).count();
         const double lineTime = (82.0 * n + 2) / 960.0;
-        state.counters["over_line_time_%"] = (seconds - pause - lineTime) / lineTime * 100.0;
+        state.counters["over_line_time_%"] = (seconds - lineTime) / lineTime * 100.0;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <cstring>
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
@@ -71,6 +72,10 @@ public:
 
 int Run(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("jizdopis %s\n", JIZDOPIS_VERSION);
+        return 0;
+    }
     if (WantsPdfCommand(argc, argv)) {
         // No window is shown: no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -83,6 +88,8 @@ int Run(int argc, char** argv)
         return RunPdfCommand(args);
     }
     CGuardedApplication qapp(argc, argv);
+    // Lets the desktop match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.jizdopis.Jizdopis"));
     CJizdopisApp app;
     std::vector<std::string> args;
     const QStringList all = QCoreApplication::arguments();

@@ -185,7 +185,9 @@ void CExtract::ReadCount()
                           answer.insert(answer.end(), b, b + take);
                           return end != nullptr;
                       });
-    m_lastWait = w;
+    // More bytes than a count answer may have is a wrong answer: the count
+    // keeps its value and the download goes on (the dump has its own bounds).
+    m_lastWait = w == EWait::TooLong ? EWait::Complete : w;
     if (w != EWait::Complete)
         return;
     ParseCountAnswer(answer.data(), answer.size(), m_itemCount);

@@ -97,7 +97,7 @@ public:
     // The most bytes a greeting answer may have, noise before it included.
     static constexpr std::size_t kMaxGreetingAnswer = 256;
     // What the queue keeps while no command waits for an answer.
-    static constexpr std::size_t kIdleQueueLimit = 4096;
+    static constexpr std::size_t kIdleQueueLimit = 65536;
 
     // Reader side (ISerialOwner).
     void OnReceive(const unsigned char* bytes, std::size_t count) override;

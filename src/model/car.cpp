@@ -18,9 +18,17 @@ void CCar::InsertSorted(std::unique_ptr<CJourney> journey)
         m_journeys.AddHead(std::move(journey));
         return;
     }
-    int pos = m_journeys.GetCount() - 1;
-    while (pos >= 0 && m_journeys.GetAt(pos)->m_start > journey->m_start)
-        --pos;
+    int pos;
+    if (m_journeys.IsSorted()) {
+        // In start order: the place after the last journey that starts no
+        // later than this one, found by halving.
+        pos = m_journeys.UpperBound(journey->m_start) - 1;
+    } else {
+        // Out of order (a file may hold its journeys so): walk from the tail.
+        pos = m_journeys.GetCount() - 1;
+        while (pos >= 0 && m_journeys.GetAt(pos)->m_start > journey->m_start)
+            --pos;
+    }
     if (pos >= 0) {
         m_journeys.InsertAt(pos + 1, std::move(journey));
         return;

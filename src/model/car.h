@@ -33,7 +33,8 @@ public:
     // --- the journey list (model/car.cpp) ------------------------------
     // The one way in for new journeys: keeps the list in start order, puts a
     // journey after all journeys that start at the same minute, clears the
-    // selection.  Searches from the tail, so rising starts cost O(1) each.
+    // selection.  Finds the place by halving while the list is in start
+    // order, and by walking from the tail when it is not.
     void InsertSorted(std::unique_ptr<CJourney> journey);
     void NextPage();
     void PrevPage();

@@ -4,11 +4,45 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QTransform>
 
 #include "model/text.h"
 
 namespace {
 QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// Texts up to this many characters are laid out whole.
+constexpr std::size_t kShortText = 512;
+// Longer ones are measured in pieces of this many characters.
+constexpr std::size_t kPiece = 256;
+
+// The part of a text written at x that can show on the painter's surface:
+// texts run on past their column, so only the surface's right edge (or the
+// clip) ends them.  The part kept reaches past that edge by a margin, so the
+// picture is the one the whole text gives, while a text of megabytes is
+// never laid out whole.
+std::string_view VisiblePart(QPainter& painter, const QFontMetrics& fm, int x, std::string_view text)
+{
+    if (text.size() <= kShortText || !painter.device())
+        return text;
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!invertible || device.isEmpty())
+        return text;
+    QRectF area = toLogical.mapRect(QRectF(device));
+    if (painter.hasClipping())
+        area = area.intersected(painter.clipBoundingRect());
+    const qreal room = area.right() - x + 4.0 * fm.maxWidth();
+    std::size_t kept = 0;
+    qreal width = 0;
+    while (kept < text.size() && width <= room) {
+        const std::string_view piece = text.substr(kept, kPiece);
+        width += fm.horizontalAdvance(QString::fromStdString(Cp1250ToUtf8(piece)));
+        kept += piece.size();
+    }
+    return text.substr(0, kept);
+}
 } // namespace
 
 CQtPainterSurface::CQtPainterSurface(QPainter& painter) : m_painter(painter) {}
@@ -19,8 +53,8 @@ void CQtPainterSurface::SetBkColor(Rgb colour) { m_back = ToQColor(colour); }
 
 void CQtPainterSurface::TextOut(int x, int y, std::string_view text)
 {
-    const QString s = QString::fromStdString(Cp1250ToUtf8(text));
     const QFontMetrics fm(m_painter.font(), m_painter.device());
+    const QString s = QString::fromStdString(Cp1250ToUtf8(VisiblePart(m_painter, fm, x, text)));
     // (x, y) is the top left of the text's box, which is filled first.
     const QRect box(x, y, fm.horizontalAdvance(s), fm.height());
     m_painter.fillRect(box, m_back);

@@ -164,8 +164,12 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
     const std::string tooLong = Utf8ToCp1250(msg::kTooLong);
     const std::string tooSlow = Utf8ToCp1250(msg::kTooSlow);
     const Case cases[] = {
-        {"flood in the count phase", [](SScriptedUnit& u) { u.count = Bytes(1 << 20, 0x55); },
-         EDownloadOutcome::Overrun, 0, {tooLong}},
+        {"flood in the count phase", // a wrong count answer; the dump floods too
+         [](SScriptedUnit& u) {
+             u.count = Bytes(1 << 20, 0x55);
+             u.dump = u.count;
+         },
+         EDownloadOutcome::Overrun, 0, {"Polozek 0", tooLong}},
         {"flood in the dump", // announces 2: room for one record more
          [](SScriptedUnit& u) {
              u.count = {0xFE, 0x01, 0x00, 0x02, 0xFD};

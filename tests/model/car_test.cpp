@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,96 @@ TEST(Car, RemovingAtAnIndexDestroysTheJourney)
     EXPECT_FALSE(car.m_journeys.RemoveAt(2));
     EXPECT_FALSE(car.m_journeys.RemoveAt(-1));
     EXPECT_EQ(Destinations(car), (std::vector<std::string>{"0", "2"}));
+}
+
+// The list's order flag against a full look at the list.
+bool InStartOrder(const CJourneyList& list)
+{
+    return std::is_sorted(list.begin(), list.end(),
+                          [](const auto& a, const auto& b) { return a->m_start < b->m_start; });
+}
+
+// The rule by the plain walk from the tail, on starts alone: the index the
+// new start goes to and whether that is the head of a non-empty list.
+std::pair<int, bool> WalkFromTail(const std::vector<std::int32_t>& starts, std::int32_t start)
+{
+    int pos = static_cast<int>(starts.size()) - 1;
+    while (pos >= 0 && starts[static_cast<std::size_t>(pos)] > start)
+        --pos;
+    return {pos + 1, !starts.empty() && pos < 0};
+}
+
+TEST(Car, InsertSortedFindsThePlaceOfTheWalkOnSortedAndUnsortedLists)
+{
+    // Random lists, some in start order (the place is then found by halving)
+    // and some not (a file may hold its journeys out of order), with few
+    // distinct starts so that equal starts are common.
+    const std::string in = "VKLADAM DO SEZNAMU", head = "VLOZIL JSEM NA HLAVICKU SEZNAMU";
+    std::mt19937 rng(13);
+    for (int round = 0; round < 200; ++round) {
+        const bool sorted = round % 2 == 0;
+        const int size = static_cast<int>(rng() % 40);
+        const int spread = 1 + static_cast<int>(rng() % 30);
+        std::vector<std::int32_t> starts;
+        for (int i = 0; i < size; ++i)
+            starts.push_back(static_cast<std::int32_t>(rng() % spread) - spread / 2);
+        if (sorted)
+            std::sort(starts.begin(), starts.end());
+        CCar car;
+        for (std::size_t i = 0; i < starts.size(); ++i) // as a file is read: in its order
+            car.m_journeys.AddTail(J(starts[i], ("old" + std::to_string(i)).c_str()));
+        ASSERT_EQ(car.m_journeys.IsSorted(), InStartOrder(car.m_journeys)) << "round " << round;
+
+        std::vector<std::string> expected = Destinations(car);
+        for (int k = 0; k < 20; ++k) {
+            const std::int32_t start = static_cast<std::int32_t>(rng() % (spread + 4)) - spread / 2 - 2;
+            const std::string name = "new" + std::to_string(k);
+            const auto [index, atHead] = WalkFromTail(starts, start);
+            starts.insert(starts.begin() + index, start);
+            expected.insert(expected.begin() + index, name);
+
+            TraceRecorder rec;
+            car.InsertSorted(J(start, name.c_str()));
+            const std::vector<std::string> trace = atHead ? std::vector<std::string>{in, head}
+                                                          : std::vector<std::string>{in};
+            ASSERT_EQ(rec.lines, trace) << "round " << round << " step " << k;
+            ASSERT_EQ(Destinations(car), expected) << "round " << round << " step " << k;
+            ASSERT_EQ(car.m_journeys.IsSorted(), InStartOrder(car.m_journeys));
+        }
+    }
+}
+
+TEST(Car, TheListKnowsItsOrderThroughEveryChange)
+{
+    // Every kind of change at random places; the flag must always agree with
+    // a full look at the list, also when a removal puts a list back in order.
+    std::mt19937 rng(7);
+    CJourneyList list;
+    for (int step = 0; step < 5000; ++step) {
+        const int count = list.GetCount();
+        const auto start = static_cast<std::int32_t>(rng() % 8);
+        switch (rng() % 6) {
+        case 0: list.AddHead(J(start)); break;
+        case 1: list.AddTail(J(start)); break;
+        case 2: list.InsertAt(static_cast<int>(rng() % static_cast<unsigned>(count + 1)), J(start)); break;
+        case 3:
+        case 4:
+            if (count > 0)
+                list.RemoveAt(static_cast<int>(rng() % static_cast<unsigned>(count)));
+            break;
+        default:
+            if (count > 0)
+                list.TakeAt(static_cast<int>(rng() % static_cast<unsigned>(count)));
+            else
+                list.RemoveAll();
+            break;
+        }
+        ASSERT_EQ(list.IsSorted(), InStartOrder(list)) << "step " << step;
+    }
+    CJourneyList moved = std::move(list);
+    EXPECT_EQ(moved.IsSorted(), InStartOrder(moved));
+    EXPECT_TRUE(list.IsSorted()); // NOLINT(bugprone-use-after-move): emptied by the move
+    EXPECT_TRUE(list.IsEmpty());   // NOLINT(bugprone-use-after-move)
 }
 
 } // namespace

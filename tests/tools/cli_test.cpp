@@ -1,10 +1,12 @@
 // jizdopis-cli end to end: the built binary on files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -260,6 +262,38 @@ TEST_F(CliTest, FileErrorsAndMalformedFiles)
     EXPECT_FALSE(std::filesystem::exists(dir + "/never.csv"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
     EXPECT_EQ(FilesIn(dir), 2u) << "no temporary files left";
+}
+
+TEST_F(CliTest, ImportOfSpecialAndOversizedFilesEndsAtOnce)
+{
+    // A sparse file larger than any export of a logbook, a device that never
+    // ends and a pipe nobody writes to: each ends at once with a message.
+    const std::string sparse = dir + "/huge.json";
+    {
+        const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(600) << 20), 0);
+        close(fd);
+    }
+    const std::string fifo = dir + "/pipe.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string in;
+        std::string message;
+    };
+    const Case cases[] = {
+        {sparse, sparse + ": larger than 512 MB, more than an export of a logbook can be"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {fifo, fifo + ": bad JSON: "},
+    };
+    for (const Case& c : cases) {
+        const auto began = std::chrono::steady_clock::now();
+        CliRun r = Cli({"import", c.in, dir + "/never"});
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << c.in;
+        EXPECT_EQ(r.status, 1) << c.in;
+        EXPECT_EQ(r.err.rfind("jizdopis-cli: " + c.message, 0), 0u) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+    }
 }
 
 TEST_F(CliTest, ZeroLengthFileShowsANewCar)

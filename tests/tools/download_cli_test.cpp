@@ -185,6 +185,15 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         }
         EXPECT_EQ(again.status, 5);
     }
+    {
+        // A dump longer than the count allows: what came within the bound
+        // (the announced journey and one more) stays.
+        CSimProcess sim({"--random", "10", "--count", "1"});
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
+        EXPECT_EQ(r.status, 7);
+        EXPECT_EQ(r.out, "Polozek 1\nStopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.\n");
+        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
 
@@ -291,7 +300,7 @@ TEST(CliDownload, TwoDownloadsIntoOneFileKeepAllJourneys)
     EXPECT_EQ(r1.status, 0) << r1.err;
     EXPECT_EQ(r2.status, 0) << r2.err;
     EXPECT_EQ(JourneysIn(doc), 9 + 9 + 7);
-    EXPECT_FALSE(std::filesystem::exists(doc + ".lock"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(doc).parent_path() / ".car.jzd.lock"));
 }
 
 TEST(CliDownload, ClosedTerminalKeepsWhatCame)

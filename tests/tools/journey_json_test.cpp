@@ -4,7 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "journey_json.h"
+#include "model/document_file.h"
 #include "model/text.h"
 
 namespace {
@@ -200,6 +206,259 @@ TEST(JourneyJson, JourneysOnlyKeepTheGivenOrderAndPause)
     EXPECT_FALSE(JourneysFromJson(R"([{"destination": "A"}])", list, error));
     EXPECT_EQ(error, "journey 1: \"driver\" is missing");
     EXPECT_EQ(list.size(), 2u) << "a failure leaves the list alone";
+}
+
+} // namespace
+
+namespace {
+
+using ordered = nlohmann::ordered_json;
+
+// The export as a tree dumped by the library: what the writer must match.
+std::string TreeJson(const CCar& car)
+{
+    ordered o = ordered::object();
+    o["plate"] = Cp1250ToUtf8(car.m_plate);
+    o["workFrom"] = FormatClock(car.m_workFrom);
+    o["workTo"] = FormatClock(car.m_workTo);
+    o["workFromTime"] = car.m_workFrom.GetTime();
+    o["workToTime"] = car.m_workTo.GetTime();
+    auto flag = [](std::int32_t v) { return v == 0 || v == 1 ? ordered(v == 1) : ordered(v); };
+    o["saturday"] = flag(car.m_saturday);
+    o["sunday"] = flag(car.m_sunday);
+    ordered list = ordered::array();
+    int number = 0;
+    for (const auto& j : car.m_journeys) {
+        ordered e = ordered::object();
+        e["number"] = ++number;
+        const char letter = TypeLetter(j->m_type);
+        e["type"] = letter ? ordered(std::string(1, letter)) : ordered(nullptr);
+        e["typeCode"] = j->m_type;
+        e["destination"] = Cp1250ToUtf8(j->m_destination);
+        e["driver"] = Cp1250ToUtf8(j->m_driver);
+        e["distance"] = j->m_distance;
+        e["duration"] = j->m_duration;
+        e["start"] = FormatStart(j->m_start);
+        e["startMinutes"] = j->m_start;
+        e["pause"] = Cp1250ToUtf8(j->m_pause);
+        list.push_back(std::move(e));
+    }
+    o["journeys"] = std::move(list);
+    return o.dump(2) + "\n";
+}
+
+// A car of random journeys with every byte in its texts, in list order as
+// given (not sorted), odd weekend values and every type code.
+std::unique_ptr<CCar> RandomCar(unsigned seed, int journeys)
+{
+    std::mt19937 rng(seed);
+    auto car = std::make_unique<CCar>();
+    auto text = [&rng](std::size_t max) {
+        std::string s(rng() % (max + 1), ' ');
+        for (char& c : s)
+            c = static_cast<char>(rng() % 256);
+        return s;
+    };
+    car->m_plate = text(12);
+    car->m_saturday = static_cast<std::int32_t>(rng() % 3) - (seed % 2 ? 0 : 7);
+    car->m_sunday = static_cast<std::int32_t>(rng() % 2);
+    for (int i = 0; i < journeys; ++i) {
+        auto j = std::make_unique<CJourney>(static_cast<std::int32_t>(rng() % 20000000) - 1000000);
+        j->m_type = static_cast<unsigned char>(rng() % 256);
+        j->m_destination = text(30);
+        j->m_driver = text(30);
+        j->m_pause = text(10);
+        j->m_distance = rng();
+        j->m_duration = rng();
+        car->m_journeys.AddTail(std::move(j));
+    }
+    return car;
+}
+
+TEST(JourneyJsonStream, WriterMatchesTheLibrarysDumpPieceForPiece)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const auto car = RandomCar(seed, static_cast<int>(seed % 5 == 0 ? 0 : 50 * seed));
+        std::vector<std::string> pieces;
+        WriteCarJson(*car, [&pieces](std::string_view p) { pieces.emplace_back(p); });
+        std::string whole;
+        for (const auto& p : pieces)
+            whole += p;
+        ASSERT_EQ(whole, TreeJson(*car)) << "seed " << seed;
+        EXPECT_EQ(CarToJson(*car), whole);
+    }
+    // A large car comes in pieces, none of them the whole text.
+    const auto big = RandomCar(99, 3000);
+    std::size_t count = 0, largest = 0;
+    WriteCarJson(*big, [&](std::string_view p) { ++count, largest = std::max(largest, p.size()); });
+    EXPECT_GT(count, 3u);
+    EXPECT_LT(largest, 100u * 1024);
+}
+
+TEST(JourneyJsonStream, ReadingInPiecesOfAnySizeGivesTheSameCar)
+{
+    const auto car = RandomCar(5, 400);
+    // Texts that fit in Windows-1250 only, so that the car reads back.
+    for (const auto& j : car->m_journeys) {
+        for (std::string* t : {&j->m_destination, &j->m_driver, &j->m_pause})
+            *t = Utf8ToCp1250(Cp1250ToUtf8(*t));
+    }
+    const std::string text = CarToJson(*car);
+    CCar whole;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(text, whole, error)) << error;
+    for (std::size_t piece : {1u, 2u, 7u, 4096u}) {
+        std::size_t at = 0;
+        CCar back;
+        ASSERT_TRUE(CarFromJsonReader(
+            [&](char* buf, std::size_t size, std::string&) -> long {
+                const std::size_t n = std::min({size, piece, text.size() - at});
+                std::memcpy(buf, text.data() + at, n);
+                at += n;
+                return static_cast<long>(n);
+            },
+            back, error))
+            << error;
+        EXPECT_EQ(DocumentBytes(back), DocumentBytes(whole)) << "pieces of " << piece;
+    }
+    // A failing source: its reason is the error, as it stands.
+    CCar failed;
+    failed.m_plate = "keep";
+    EXPECT_FALSE(CarFromJsonReader(
+        [](char* buf, std::size_t, std::string& why) -> long {
+            static int calls = 0;
+            if (calls++ == 0) {
+                buf[0] = '{';
+                return 1;
+            }
+            why = "the disk went away";
+            return -1;
+        },
+        failed, error));
+    EXPECT_EQ(error, "the disk went away");
+    EXPECT_EQ(failed.m_plate, "keep");
+}
+
+TEST(JourneyJsonStream, ImportSortsStablyAsInsertingOneByOneWould)
+{
+    std::mt19937 rng(3);
+    std::string text = R"({"plate": "X", "journeys": [)";
+    CCar byInsertion;
+    for (int i = 0; i < 500; ++i) {
+        const int start = static_cast<int>(rng() % 40) - 20;
+        const std::string name = "j" + std::to_string(i);
+        text += std::string(i ? "," : "") + R"({"destination": ")" + name + R"(", "driver": "d", "startMinutes": )" +
+                std::to_string(start) + "}";
+        byInsertion.InsertSorted(J('J', name.c_str(), "d", 0, 0, start));
+    }
+    text += "]}";
+    byInsertion.m_plate = "X";
+    CCar read;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(text, read, error)) << error;
+    EXPECT_EQ(DocumentBytes(read), DocumentBytes(byInsertion));
+    EXPECT_TRUE(read.m_journeys.IsSorted());
+}
+
+TEST(JourneyJsonStream, EveryStartTheExportWritesReadsBack)
+{
+    // Starts at the ends of the stored range (years with other than four
+    // digits), around 2000, and in the hour that autumn repeats.
+    const std::int32_t starts[] = {
+        std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::min() + 1,
+        -1000000000,
+        -52596000, // about 1900
+        -1,
+        0,
+        1,
+        1998270, // 2003-10-26 02:30 summer time
+        1998330, // 2003-10-26 02:30 winter time: the same local text
+        1000000000,
+        std::numeric_limits<std::int32_t>::max() - 1,
+        std::numeric_limits<std::int32_t>::max(),
+    };
+    for (std::int32_t start : starts) {
+        CCar car;
+        car.InsertSorted(J('J', "A", "B", 1, 2, start));
+        const std::string json = CarToJson(car);
+        CCar back;
+        std::string error;
+        ASSERT_TRUE(CarFromJson(json, back, error)) << start << ": " << error;
+        EXPECT_EQ(DocumentBytes(back), DocumentBytes(car)) << start;
+        EXPECT_EQ(CarToJson(back), json) << start;
+    }
+}
+
+TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
+{
+    const std::string journey = R"({"destination": "A", "driver": "B", "startMinutes": 5})";
+    struct Case {
+        std::string text;
+        std::string error; // empty: reads
+    };
+    const std::vector<Case> cases = {
+        {"", "bad JSON: "},
+        {"   \n  ", "bad JSON: "},
+        {R"({"plate": "X"} x)", "bad JSON: "},
+        {R"({"plate": "X",})", "bad JSON: "},
+        {R"({"plate": "X" "sunday": true})", "bad JSON: "},
+        {R"({"plate": 'X'})", "bad JSON: "},
+        {R"({"plate": "X", "journeys": [)" + journey + ",]}", "bad JSON: "},
+        {R"({"plate": "X", "workFromTime": 01})", "bad JSON: "},
+        {R"({"plate": "X", "workFromTime": -})", "bad JSON: "},
+        {R"({"plate": "X", "workFromTime": 1.})", "bad JSON: "},
+        {R"({"plate": "X", "workFromTime": 1e999})", "bad JSON: "},
+        {R"({"plate": "tr)" "\x01" R"(ue"})", "bad JSON: "},
+        {R"({"plate": "\x"})", "bad JSON: "},
+        {R"({"plate": "\ud800"})", "bad JSON: "},
+        {R"({"plate": "\udc00"})", "bad JSON: "},
+        {"{\"plate\": \"\xC3\"}", "bad JSON: "},          // cut short
+        {"{\"plate\": \"\xC0\xAF\"}", "bad JSON: "},      // overlong
+        {"{\"plate\": \"\xED\xA0\x80\"}", "bad JSON: "},  // a surrogate
+        {"{\"plate\": \"\xF4\x90\x80\x80\"}", "bad JSON: "}, // past U+10FFFF
+        {R"({"plate": tru})", "bad JSON: "},
+        {std::string(100000, '[') + std::string(100000, ']'), "the document must be a JSON object"},
+        {"5", "the document must be a JSON object"},
+        {R"("x")", "the document must be a JSON object"},
+        {R"({"plate": "\u010c\u0161 \/\"\\\t"})", ""},
+        {R"({"plate": "\u20ac"})", ""}, // € exists in Windows-1250
+        {R"({"plate": "\ud83d\ude00"})", "\"plate\": the character '\xF0\x9F\x98\x80' (U+1F600) has no Windows-1250 form"},
+        {R"({"plate": ["X"]})", "\"plate\" must be a text"},
+        {R"({"plate": "X", "workFromTime": 1.5})", "\"workFromTime\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"plate": "X", "workFromTime": 18446744073709551616})",
+         "\"workFromTime\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"plate": "X", "saturday": {"a": [1, 2]}})", "\"saturday\" must be true or false"},
+        {R"({"plate": "X", "other": {"journeys": 5, "plate": 1}, "more": [[[{}]]]})", ""},
+        {R"({"plate": "X", "journeys": [)" + journey + R"(, [1]]})", "journey 2 must be an object"},
+        {R"({"plate": "X", "journeys": [{"destination": {"a": 1}, "driver": "B", "startMinutes": 5}]})",
+         "journey 1: \"destination\" must be a text"},
+        {R"({"plate": "X", "journeys": [{"destination": "A", "x": [{"startMinutes": 1}], "driver": "B"}]})",
+         "journey 1: \"start\" or \"startMinutes\" is missing"},
+        // the car's fields are checked before the journeys, as they stand first
+        {R"({"journeys": [5], "plate": 7})", "\"plate\" must be a text"},
+        {R"({"journeys": [5], "plate": "X", "journeys": [)" + journey + "]}", ""}, // the last one counts
+        {R"({"journeys": [)" + journey + R"(], "plate": "X", "journeys": null})", "\"journeys\" must be an array"},
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        std::string error;
+        const bool ok = CarFromJson(c.text, car, error);
+        const std::string shown = c.text.substr(0, 80);
+        if (c.error.empty()) {
+            EXPECT_TRUE(ok) << shown << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << shown;
+        if (c.error == "bad JSON: ")
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << shown << ": " << error;
+        else
+            EXPECT_EQ(error, c.error) << shown;
+    }
+    CCar car;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(R"({"plate": "\u010c\u0161 \/\"\\\t"})", car, error));
+    EXPECT_EQ(car.m_plate, Utf8ToCp1250("Čš /\"\\\t"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "model/car.h"
+#include "model/text.h"
 #include "view/list_font.h"
 #include "view/qt_painter_surface.h"
 
@@ -79,6 +80,54 @@ TEST(CarRender, ListFontFitsARow)
     const QFontMetrics fm(ListFont());
     EXPECT_LE(fm.height(), 16);
     EXPECT_GE(fm.height(), 11);
+}
+
+TEST(CarRender, AVeryLongTextGivesTheSamePictureAsWhole)
+{
+    // Only the part of a text that can show is laid out; the picture must be
+    // the one the whole text gives, scrolled, scaled or on a narrow surface.
+    App();
+    std::string text;
+    for (int i = 0; text.size() < 30000; ++i)
+        text += "Brno, Hlavn\xED n\xE1" "dra\x9E\xED " + std::to_string(i) + " ";
+    struct Case {
+        const char* name;
+        int width;
+        QTransform transform;
+        int x;
+    };
+    const Case cases[] = {
+        {"plain", 900, QTransform(), 55},
+        {"scrolled", 900, QTransform::fromTranslate(-300, -2), 285},
+        {"scaled down", 900, QTransform::fromScale(0.25, 0.5), 515},
+        {"narrow", 60, QTransform(), 55},
+        {"starting past the edge", 200, QTransform(), 400},
+    };
+    for (const Case& c : cases) {
+        QImage clipped(c.width, 40, QImage::Format_RGB32), whole(c.width, 40, QImage::Format_RGB32);
+        clipped.fill(Qt::white);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&clipped);
+            painter.setFont(ListFont());
+            painter.setTransform(c.transform);
+            CQtPainterSurface dc(painter);
+            dc.SetBkColor({150, 255, 150});
+            dc.SetTextColor({255, 0, 0});
+            dc.TextOut(c.x, 5, text);
+        }
+        {
+            QPainter painter(&whole);
+            painter.setFont(ListFont());
+            painter.setTransform(c.transform);
+            const QString s = QString::fromStdString(Cp1250ToUtf8(text));
+            const QFontMetrics fm(painter.font(), painter.device());
+            painter.fillRect(QRect(c.x, 5, fm.horizontalAdvance(s), fm.height()), QColor(150, 255, 150));
+            painter.setPen(QColor(255, 0, 0));
+            painter.drawText(QPoint(c.x, 5 + fm.ascent()), s);
+        }
+        EXPECT_TRUE(clipped == whole) << c.name;
+    }
 }
 
 } // namespace

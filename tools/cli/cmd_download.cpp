@@ -374,8 +374,8 @@ int CheckWritable(const std::string& path)
 }
 
 // An exclusive lock on a document from loading it to renaming the new
-// version over it: a lock file beside it ("FILE.lock"), held by flock and
-// removed when released.  Whoever waited for it checks that the file it
+// version over it: a hidden lock file beside it (".NAME.lock"), held by
+// flock and removed when released.  Whoever waited for it checks that the file it
 // locked is still the one at that name.
 class CDocumentLock {
 public:
@@ -387,7 +387,8 @@ public:
     // Waits for the lock: 0 or the errno value.
     int Acquire(const std::string& document)
     {
-        m_path = document + ".lock";
+        const std::string folder = FolderOf(document);
+        m_path = (folder == "/" ? "" : folder) + "/." + NameOf(document) + ".lock";
         for (;;) {
             m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_fd < 0)
@@ -466,7 +467,7 @@ int AddToDocument(const std::string& path, const CCar& got)
     auto car = std::make_unique<CCar>();
     std::string problem;
     if (int err = lock.Acquire(path)) {
-        problem = path + ".lock: " + std::strerror(err);
+        problem = path + ": cannot be locked: " + std::strerror(err);
     } else {
         if (FileExists(path)) {
             LoadResult loaded = LoadDocument(path);

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "journey_json.h"
 #include "model/document_file.h"
 #include "model/text.h"
-#ifdef _WIN32
-#include "model/win32_util.h"
-#endif
 
 namespace {
 
@@ -45,7 +47,7 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
 }
 
 // Writes text to standard output; false (with a message) when it fails.
-bool WriteStdout(const std::string& text)
+bool WriteStdout(std::string_view text)
 {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         Error(std::string("cannot write the output: ") + std::strerror(errno));
@@ -127,6 +129,96 @@ std::string CarToCsv(const CCar& car)
     }
     return out;
 }
+
+// More JSON than this is no export of a logbook (a million journeys take
+// about 150 MB); reading stops there rather than running on without end.
+constexpr std::uint64_t kMaxJsonBytes = std::uint64_t(512) << 20;
+
+#ifdef _WIN32
+// Reads a car from a JSON file: a file on a disk of at most kMaxJsonBytes,
+// read whole (Windows has no pipes at a path to stream from).  The error
+// names the file.
+bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
+{
+    std::string text;
+    if (!ReadRegularFile(path, kMaxJsonBytes, text, error))
+        return false;
+    std::size_t at = 0;
+    auto read = [&](char* buf, std::size_t size, std::string&) -> long {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::memcpy(buf, text.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    };
+    const bool ok = CarFromJsonReader(read, car, error);
+    if (!ok)
+        error = path + ": " + error;
+    return ok;
+}
+#else
+// Closes a descriptor when it goes out of scope.
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+// Reads a car from a JSON file a piece at a time.  A regular file or a pipe
+// is read; a folder or a device is refused, and so is anything larger than
+// kMaxJsonBytes.  The error names the file.
+bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
+{
+    // Opened without waiting, so that a pipe nobody writes to cannot hang
+    // the open; reads then wait as usual.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = FileErrorMessageFromErrno(errno, path);
+        return false;
+    }
+    FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = FileErrorMessageFromErrno(errno, path);
+        return false;
+    }
+    const std::string tooLarge = path + ": larger than " + std::to_string(kMaxJsonBytes >> 20) +
+                                 " MB, more than an export of a logbook can be";
+    if (S_ISDIR(st.st_mode)) {
+        error = FileErrorMessageFromErrno(EISDIR, path); // as show and export say it
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxJsonBytes) {
+        error = tooLarge;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = FileErrorMessageFromErrno(errno, path);
+        return false;
+    }
+    std::uint64_t total = 0;
+    bool readFailed = false;
+    auto read = [&](char* buf, std::size_t size, std::string& why) -> long {
+        ssize_t n;
+        do
+            n = ::read(fd, buf, size);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0)
+            total += static_cast<std::uint64_t>(n);
+        readFailed = n < 0 || total > kMaxJsonBytes;
+        if (readFailed)
+            why = n < 0 ? FileErrorMessageFromErrno(errno, path) : tooLarge;
+        return readFailed ? -1 : static_cast<long>(n);
+    };
+    const bool ok = CarFromJsonReader(read, car, error);
+    if (!ok && !readFailed)
+        error = path + ": " + error;
+    return ok;
+}
+#endif
 
 const char kExportSynopsis[] = "FILE --format json|csv [-o OUT]";
 
@@ -233,10 +325,22 @@ int CmdExport(const Args& args)
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
-    const std::string text = format == "json" ? CarToJson(*car) : CarToCsv(*car);
-    if (!haveOutput)
-        return WriteStdout(text) ? 0 : 1;
-    SaveResult s = WriteOutputFile(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
+    // JSON is handed on a piece at a time as it is made, so that its text is
+    // never held whole.
+    auto produce = [&](const JsonWriter& write) {
+        if (format == "json")
+            WriteCarJson(*car, write);
+        else
+            write(CarToCsv(*car));
+    };
+    if (!haveOutput) {
+        bool ok = true;
+        produce([&ok](std::string_view piece) { ok = ok && WriteStdout(piece); });
+        return ok ? 0 : 1;
+    }
+    SaveResult s = WriteOutputFile(output, [&produce](IArchiveSink& sink) {
+        produce([&sink](std::string_view piece) { sink.Write(piece.data(), piece.size()); });
+    });
     if (!s.Ok()) {
         Error(s.status == SaveResult::Status::FileError ? s.message : "cannot write " + output + ": " + s.message);
         return 1;
@@ -261,32 +365,10 @@ int CmdImport(const Args& args)
     const std::string& in = args[0];
     const std::string& out = args[1];
 
-#ifdef _WIN32
-    std::FILE* f = ::_wfopen(win32::Widen(in).c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(in.c_str(), "rb");
-#endif
-    if (!f) {
-        Error(FileErrorMessageFromErrno(errno, in));
-        return 1;
-    }
-    std::string text;
-    char buf[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    const bool readError = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (readError) {
-        Error(FileErrorMessageFromErrno(err == 0 ? EIO : err, in));
-        return 1;
-    }
-
     CCar car;
     std::string error;
-    if (!CarFromJson(text, car, error)) {
-        Error(in + ": " + error);
+    if (!ReadJsonCar(in, car, error)) {
+        Error(error);
         return 1;
     }
     SaveResult s = SaveDocument(out, car);

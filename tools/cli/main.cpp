@@ -33,7 +33,9 @@ const char kUsage[] =
     "\n"
     "export --format csv writes the journeys for a spreadsheet set to Czech:\n"
     "UTF-8 with a byte order mark, ';' between fields, CRLF line ends, texts in\n"
-    "double quotes.\n";
+    "double quotes.\n"
+    "\n"
+    "'jizdopis-cli --version' prints the version.\n";
 
 struct Command {
     const char* name;
@@ -85,6 +87,10 @@ int Run(int argc, char** argv)
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("jizdopis-cli %s\n", JIZDOPIS_VERSION);
+        return 0;
     }
     Args args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {

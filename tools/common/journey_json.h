@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,9 +39,23 @@
 // The whole car, indented, ending in a newline.
 std::string CarToJson(const CCar& car);
 
-// Builds a car from JSON.  Every journey goes in through InsertSorted.
-// On failure returns false, fills error and leaves car as it was.
+// The same text handed to `write` a piece at a time (a few tens of kB each,
+// in order), so that a car of any size is written without holding its text.
+using JsonWriter = std::function<void(std::string_view piece)>;
+void WriteCarJson(const CCar& car, const JsonWriter& write);
+
+// Builds a car from JSON.  The journeys go into the list in order of their
+// start, those with equal starts in the order given: the list that
+// InsertSorted would make of them one by one.  On failure returns false,
+// fills error and leaves car as it was.
 bool CarFromJson(std::string_view json, CCar& car, std::string& error);
+
+// The same, reading the text a piece at a time: no more than the car itself
+// and one journey's fields are held.  `read` fills buf with up to size bytes
+// and returns how many (0 at the end), or -1 after putting the reason into
+// its error argument, which is then the error reported as it stands.
+using JsonReader = std::function<long(char* buf, std::size_t size, std::string& error)>;
+bool CarFromJsonReader(const JsonReader& read, CCar& car, std::string& error);
 
 // The journeys alone, in the order given, with no sorting: from an object
 // with a "journeys" array (other fields ignored) or from a bare array.

@@ -48,7 +48,7 @@ std::vector<unsigned char> CExtract::TakeCapture()
     return out;
 }
 
-CExtract::CExtract() : CExtract([] { return CreatePosixTransport(); }) {}
+CExtract::CExtract() : CExtract([] { return CreateSystemTransport(); }) {}
 
 CExtract::CExtract(TransportFactory factory) : m_factory(std::move(factory))
 {

@@ -4,16 +4,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include "model/document_file.h"
+#include "model/win32_util.h"
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 const char kSection[] = "Ports";
+
+// The file-system form of a path the program holds as UTF-8.
+std::filesystem::path FsPath(const std::string& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(win32::Widen(path));
+#else
+    return std::filesystem::path(path);
+#endif
+}
 
 std::string Trim(const std::string& s)
 {
@@ -91,6 +106,13 @@ std::string Quote(const std::string& value)
 
 std::string SettingsFilePath()
 {
+#ifdef _WIN32
+    // Where Windows programs keep per-user settings that roam with the user.
+    std::string base = win32::GetEnv("APPDATA");
+    if (base.empty())
+        base = win32::GetEnv("USERPROFILE") + "\\AppData\\Roaming";
+    return base + "\\Local AppWizard-Generated Applications\\Jizdopis.ini";
+#else
     std::string base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/') {
@@ -100,6 +122,7 @@ std::string SettingsFilePath()
         base = std::string(home && *home ? home : ".") + "/.config";
     }
     return base + "/Local AppWizard-Generated Applications/Jizdopis.ini";
+#endif
 }
 
 bool IsComName(const std::string& name)
@@ -109,7 +132,11 @@ bool IsComName(const std::string& name)
 
 std::string DefaultPortDevice(const std::string& comName)
 {
+#ifdef _WIN32
+    return comName; // the system's own port of that name
+#else
     return std::string("/dev/ttyS") + static_cast<char>(comName[3] - 1);
+#endif
 }
 
 std::string PortDevicePath(const std::string& name)
@@ -187,10 +214,10 @@ void CIniFile::Parse(const std::string& text)
 
 bool CIniFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) {
         m_lines.clear();
-        return errno == ENOENT || !std::filesystem::exists(path);
+        return errno == ENOENT || !std::filesystem::exists(FsPath(path));
     }
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -261,9 +288,16 @@ std::string CIniFile::Text() const
 bool CIniFile::Save(const std::string& path, std::string* error) const
 {
     std::error_code ec;
-    std::filesystem::path p(path);
+    std::filesystem::path p = FsPath(path);
     if (p.has_parent_path())
         std::filesystem::create_directories(p.parent_path(), ec);
+#ifdef _WIN32
+    const std::string text = Text();
+    SaveResult saved = WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
+    if (!saved.Ok() && error)
+        *error = "cannot write " + path + ": " + saved.message;
+    return saved.Ok();
+#else
     const std::string tmp = path + ".tmp-XXXXXX";
     std::string name = tmp;
     int fd = ::mkstemp(name.data());
@@ -299,4 +333,5 @@ bool CIniFile::Save(const std::string& path, std::string* error) const
             *error = "cannot write " + path + ": " + std::strerror(err);
     }
     return ok;
+#endif
 }

@@ -28,7 +28,7 @@ public:
 // after Close has returned.  The destructor closes an open link.
 class CSerial {
 public:
-    explicit CSerial(std::unique_ptr<ITransport> port = CreatePosixTransport());
+    explicit CSerial(std::unique_ptr<ITransport> port = CreateSystemTransport());
     ~CSerial();
     CSerial(const CSerial&) = delete;
     CSerial& operator=(const CSerial&) = delete;

@@ -38,3 +38,15 @@ public:
 
 // The termios backend.
 std::unique_ptr<ITransport> CreatePosixTransport();
+// The Windows backend (COM ports through the Win32 serial calls).
+std::unique_ptr<ITransport> CreateWin32Transport();
+
+// The serial ports of the system the program was built for.
+inline std::unique_ptr<ITransport> CreateSystemTransport()
+{
+#ifdef _WIN32
+    return CreateWin32Transport();
+#else
+    return CreatePosixTransport();
+#endif
+}

@@ -7,16 +7,20 @@
 #include <cstring>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <random>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 const char kMsgUnexpectedFormat[] = "Unexpected file format.";
 const char kMsgFailedToOpen[] = "Failed to open document.";
 const char kMsgFailedToSave[] = "Failed to save document.";
 
+// The file calls themselves: POSIX here, Windows in file_io_win.cpp.
+#ifndef _WIN32
 namespace {
 
 class CFd {
@@ -170,6 +174,7 @@ constexpr char kDocumentHead[] = "\xFF\xFF\x00\x00\x04\x00" "CCar";
 constexpr std::size_t kDocumentHeadSize = sizeof kDocumentHead - 1;
 
 } // namespace
+#endif // !_WIN32
 
 const std::size_t kMaxDocumentSize = std::size_t(256) << 20;
 
@@ -206,7 +211,9 @@ FileErrorCause FileErrorCauseFromErrno(int err)
     case EDEADLK:
         return FileErrorCause::Locking;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return FileErrorCause::DiskFull;
     default:
@@ -269,6 +276,7 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes)
     return r;
 }
 
+#ifndef _WIN32
 namespace {
 
 // The file is larger than allowed.
@@ -418,6 +426,8 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
 
 // --- saving -----------------------------------------------------------------
 
+#endif // !_WIN32
+
 namespace {
 std::size_t TextSize(const std::string& s)
 {
@@ -442,6 +452,8 @@ std::string DocumentBytes(const CCar& car)
     return out;
 }
 
+// The file calls themselves: POSIX here, Windows in file_io_win.cpp.
+#ifndef _WIN32
 namespace {
 
 SaveResult Failure(SaveResult::Status status, std::string message)
@@ -739,6 +751,8 @@ bool SameFile(const std::string& a, const std::string& b)
     const FileStamp sa = StampOfFile(a), sb = StampOfFile(b);
     return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
 }
+
+#endif // !_WIN32
 
 SaveResult SaveDocument(const std::string& path, const CCar& car)
 {

@@ -7,7 +7,11 @@ namespace {
 bool ToLocalTm(std::int64_t t, std::tm& out)
 {
     std::time_t tt = static_cast<std::time_t>(t);
+#ifdef _WIN32
+    return localtime_s(&out, &tt) == 0;
+#else
     return localtime_r(&tt, &out) != nullptr;
+#endif
 }
 } // namespace
 

@@ -11,12 +11,20 @@ namespace {
 TEST(PortNames, DefaultsAndPaths)
 {
     std::filesystem::remove(SettingsFilePath());
+#ifdef _WIN32
+    // The port names are the system's own; settings live under %APPDATA%.
+    EXPECT_EQ(PortDevicePath("COM1"), "COM1");
+    EXPECT_EQ(PortDevicePath("COM4"), "COM4");
+    EXPECT_EQ(SettingsFilePath(), std::string(std::getenv("APPDATA")) +
+                                      "\\Local AppWizard-Generated Applications\\Jizdopis.ini");
+#else
     EXPECT_EQ(PortDevicePath("COM1"), "/dev/ttyS0");
     EXPECT_EQ(PortDevicePath("COM4"), "/dev/ttyS3");
-    EXPECT_EQ(PortDevicePath("COM5"), "COM5");
-    EXPECT_EQ(PortDevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
     EXPECT_NE(SettingsFilePath().find("/Local AppWizard-Generated Applications/Jizdopis.ini"), std::string::npos);
     EXPECT_EQ(SettingsFilePath().rfind(std::getenv("XDG_CONFIG_HOME"), 0), 0u);
+#endif
+    EXPECT_EQ(PortDevicePath("COM5"), "COM5");
+    EXPECT_EQ(PortDevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
 }
 
 TEST(PortNames, SettingKeepsTheRestOfTheFile)
@@ -41,9 +49,9 @@ TEST(PortNames, SettingKeepsTheRestOfTheFile)
         << text;
     auto list = ListPortDevices();
     ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[2], (std::pair<std::string, std::string>{"COM3", "/dev/ttyS2"}));
+    EXPECT_EQ(list[2], (std::pair<std::string, std::string>{"COM3", DefaultPortDevice("COM3")}));
     ASSERT_TRUE(SetPortDevice("COM2", ""));
-    EXPECT_EQ(PortDevicePath("COM2"), "/dev/ttyS1");
+    EXPECT_EQ(PortDevicePath("COM2"), DefaultPortDevice("COM2"));
     EXPECT_FALSE(SetPortDevice("COM9", "/dev/x"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "device/record.h"
 #include "model/timeutil.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -233,8 +234,8 @@ TEST(Record, StartMinutes)
 TEST(Record, CacheAgreesOverWholeYearsAndZones)
 {
     for (const char* tz : {"Europe/Prague", "UTC", "America/Sao_Paulo", "Australia/Lord_Howe"}) {
-        setenv("TZ", tz, 1);
-        tzset();
+        if (!testenv::SetTimeZone(tz))
+            continue; // a zone this system's C library cannot take
         CStartCache cache;
         for (int day = 0; day < 366 * 2; day += 1) {
             for (int hour : {0, 1, 2, 3, 12, 23, 24}) {
@@ -246,8 +247,7 @@ TEST(Record, CacheAgreesOverWholeYearsAndZones)
             }
         }
     }
-    setenv("TZ", "Europe/Prague", 1);
-    tzset();
+    testenv::SetTimeZone("Europe/Prague");
 }
 
 } // namespace

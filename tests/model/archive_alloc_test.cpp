@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "model/document_file.h"
 #include "support/test_env.h"
@@ -113,11 +116,15 @@ TEST(ArchiveAllocation, HostileFilesStayWithinASmallMultipleOfTheirSize)
 TEST(ArchiveAllocation, SpecialAndHugeFilesAreRefusedWithoutReadingThem)
 {
     const std::string dir = testenv::MakeTempSubdir("alloc-special");
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+#endif
     const auto sparse = [&](const std::string& name, const std::string& head, std::uint64_t size) {
         const std::string path = dir + "/" + name;
         testenv::WriteFile(path, head);
-        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        std::error_code ec;
+        std::filesystem::resize_file(path, size, ec);
+        EXPECT_FALSE(ec) << ec.message();
         return path;
     };
     struct Case {
@@ -126,9 +133,11 @@ TEST(ArchiveAllocation, SpecialAndHugeFilesAreRefusedWithoutReadingThem)
     };
     const Case cases[] = {
         {dir, LoadResult::Status::OpenFailed},
+#ifndef _WIN32
         {dir + "/fifo", LoadResult::Status::OpenFailed}, // no writer: would wait for ever
         {"/dev/zero", LoadResult::Status::OpenFailed},   // would never end
         {"/dev/urandom", LoadResult::Status::OpenFailed},
+#endif
         {sparse("zeros", "", 1900ull << 20), LoadResult::Status::ReadFailed},
         {sparse("head", kCarClass + kSettings, kMaxDocumentSize + 1), LoadResult::Status::ReadFailed},
     };

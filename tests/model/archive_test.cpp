@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <vector>
 
 #include "model/archive.h"
@@ -435,13 +438,18 @@ TEST(DocumentFile, SaveAndOpen)
     CCar empty;
     ASSERT_TRUE(SaveDocument(path, empty).Ok());
     EXPECT_EQ(testenv::ReadFile(path).size(), 38u);
+#ifndef _WIN32 // no permission bits there
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST(DocumentFile, SaveThroughASymbolicLinkReplacesTheFileItNames)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need an administrator on Windows";
+#endif
     const std::string dir = testenv::MakeTempSubdir("link");
     testenv::WriteFile(dir + "/real", "old");
     std::filesystem::create_symlink("real", dir + "/link");
@@ -462,7 +470,12 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
     testenv::WriteFile(dir + "/plain", "x");
     const Case cases[] = {
         {dir + "/missing", dir + "/missing was not found.", LoadResult::Status::OpenFailed},
+#ifdef _WIN32
+        // Windows does not tell a file on the way from a missing folder.
+        {dir + "/plain/below", dir + "/plain/below was not found.", LoadResult::Status::OpenFailed},
+#else
         {dir + "/plain/below", dir + "/plain/below contains an invalid path.", LoadResult::Status::OpenFailed},
+#endif
         {dir, "Soubor " + dir + " nelze otevřít: není to soubor dokumentu, ale složka.", LoadResult::Status::OpenFailed},
         {dir + "/plain", "Unexpected file format.", LoadResult::Status::ReadFailed},
     };
@@ -477,8 +490,8 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
 
 TEST(DocumentFile, UnreadableFileIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (testenv::FilePermissionsIgnored())
+        GTEST_SKIP() << "root reads every file, Windows files have no permission bits";
     const std::string dir = testenv::MakeTempSubdir("unreadable");
     const std::string path = dir + "/secret";
     testenv::WriteFile(path, kExample);
@@ -547,7 +560,9 @@ TEST(DocumentFile, ErrnoMessages)
         {EROFS, "Access to F was denied."},
         {EMFILE, "F could not be opened because there are too many open files."},
         {ENOSPC, "Disk full while accessing F."},
+#ifdef EDQUOT
         {EDQUOT, "Disk full while accessing F."},
+#endif
         {EIO, "A hardware I/O error was reported while accessing F."},
         {EBUSY, "A sharing violation occurred while accessing F."},
         {EXDEV, "An unexpected error occurred while accessing F."},

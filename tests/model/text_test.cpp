@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include "model/text.h"
 
@@ -32,6 +36,19 @@ TEST(Text, UpperHalfIsBuiltIn)
               "€ŠŚŹ™ˇŁĄĽ˝ŔĐŢđţ˙");
     EXPECT_EQ(Cp1250ToUtf8("\x81\x83\x88\x90\x98"), "\u0081\u0083\u0088\u0090\u0098");
 
+#ifdef _WIN32
+    // Windows' own conversion of the code page agrees byte for byte.
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            continue;
+        char in = static_cast<char>(b);
+        wchar_t wide[2] = {};
+        ASSERT_EQ(::MultiByteToWideChar(1250, MB_ERR_INVALID_CHARS, &in, 1, wide, 2), 1) << b;
+        char out[8] = {};
+        int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, sizeof out, nullptr, nullptr);
+        EXPECT_EQ(Cp1250ToUtf8(std::string(1, in)), std::string(out, static_cast<std::size_t>(n))) << "byte " << b;
+    }
+#else
     // Where the C library can convert the code page, it agrees byte for byte.
     iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -49,6 +66,7 @@ TEST(Text, UpperHalfIsBuiltIn)
         EXPECT_EQ(Cp1250ToUtf8(std::string(1, in)), std::string(out, outPtr)) << "byte " << b;
     }
     iconv_close(cd);
+#endif
 }
 
 TEST(Text, RefusesCharactersWithoutAWindows1250Form)

@@ -57,6 +57,7 @@ TEST(StartTime, WorkingTimeDefaultsAreTheWorkedSeconds)
 TEST(StartTime, RoundTripsInAnotherZoneAcrossSummerTime)
 {
     testenv::ScopedTimeZone tz("America/New_York");
+    ASSERT_TRUE(tz.Ok());
     // Every day of 2021 at 02:30 and 14:45, across both changes of summer time
     // (2:30 on the spring day does not exist and moves on by an hour).
     for (int day = 1; day <= 365; ++day) {

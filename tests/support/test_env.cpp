@@ -6,6 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#ifdef _WIN32
+#include <random>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace testenv {
 
@@ -14,9 +20,21 @@ const std::string& TempDir()
     // Never destroyed: the exit handler that removes the folder runs after
     // the destructors of statics made later than it was registered.
     static const std::string* dir = [] {
+#ifdef _WIN32
+        std::string* pattern = nullptr;
+        std::random_device rd;
+        for (int attempt = 0; attempt < 100 && !pattern; ++attempt) {
+            auto p = std::filesystem::temp_directory_path() / ("jizdopis-test-" + std::to_string(rd()));
+            if (std::filesystem::create_directory(p))
+                pattern = new std::string(p.string());
+        }
+        if (!pattern)
+            throw std::runtime_error("cannot make a temporary folder");
+#else
         auto* pattern = new std::string((std::filesystem::temp_directory_path() / "jizdopis-test-XXXXXX").string());
         if (!mkdtemp(pattern->data()))
             throw std::runtime_error("cannot make a temporary folder");
+#endif
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(TempDir(), ec);
@@ -49,23 +67,76 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ScopedTimeZone::ScopedTimeZone(const char* tz)
+void SetEnv(const char* name, const std::string& value)
 {
-    if (const char* old = std::getenv("TZ")) {
-        m_old = old;
-        m_hadOld = true;
-    }
+#ifdef _WIN32
+    // Both the C runtime's copy and the system's, which the program reads
+    // through the wide calls.
+    _putenv_s(name, value.c_str());
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, wide.data(), n);
+    std::wstring wname(name, name + std::char_traits<char>::length(name));
+    ::SetEnvironmentVariableW(wname.c_str(), wide.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+void UnsetEnv(const char* name)
+{
+#ifdef _WIN32
+    _putenv_s(name, "");
+    std::wstring wname(name, name + std::char_traits<char>::length(name));
+    ::SetEnvironmentVariableW(wname.c_str(), nullptr);
+#else
+    unsetenv(name);
+#endif
+}
+
+bool FilePermissionsIgnored()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+namespace {
+// The zone last set, "" for the one the process started with.
+std::string g_zone;
+} // namespace
+
+bool SetTimeZone(const char* tz)
+{
+#ifdef _WIN32
+    const std::string name(tz);
+    if (name == "Europe/Prague")
+        UnsetEnv("TZ"); // the system's zone
+    else if (name == "UTC")
+        SetEnv("TZ", "UTC0");
+    else if (name == "America/New_York")
+        SetEnv("TZ", "EST5EDT");
+    else
+        return false;
+    _tzset();
+#else
     setenv("TZ", tz, 1);
     tzset();
+#endif
+    g_zone = tz;
+    return true;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) : m_old(g_zone)
+{
+    m_ok = SetTimeZone(tz);
 }
 
 ScopedTimeZone::~ScopedTimeZone()
 {
-    if (m_hadOld)
-        setenv("TZ", m_old.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    SetTimeZone(m_old.empty() ? "Europe/Prague" : m_old.c_str());
 }
 
 } // namespace testenv

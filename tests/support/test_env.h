@@ -12,7 +12,23 @@ std::string MakeTempSubdir(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
-// Sets TZ for the lifetime of the object and restores it afterwards.
+// True when the checks of file permissions would not hold: for root, who
+// reads and writes every file, and on Windows, whose files have no
+// permission bits (only a read-only attribute, which chmod sets).
+bool FilePermissionsIgnored();
+
+// Environment variables of this process (and the programs it starts).
+void SetEnv(const char* name, const std::string& value);
+void UnsetEnv(const char* name);
+
+// Makes tz ("Europe/Prague", "UTC", "America/New_York" ...) the local time
+// zone.  false where the C library cannot take it: the Windows runtime knows
+// only "UTC", "America/New_York" (as its own "EST5EDT") and the system's
+// zone, which scripts/test-windows makes "Europe/Prague".
+bool SetTimeZone(const char* tz);
+
+// Sets the time zone for the lifetime of the object and restores the
+// previous one afterwards.
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* tz);
@@ -20,9 +36,11 @@ public:
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
+    bool Ok() const { return m_ok; }
+
 private:
     std::string m_old;
-    bool m_hadOld = false;
+    bool m_ok = false;
 };
 
 } // namespace testenv

@@ -9,22 +9,30 @@
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "Europe/Prague", 1);
-    tzset();
+    testenv::SetTimeZone("Europe/Prague");
     const std::string& tmp = testenv::TempDir();
     const std::filesystem::path root(tmp);
     for (const char* sub : {"home", "config", "data", "cache", "runtime"})
         std::filesystem::create_directories(root / sub);
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    setenv("TMPDIR", tmp.c_str(), 1);
+    using testenv::SetEnv;
+    SetEnv("HOME", (root / "home").string());
+    SetEnv("XDG_CONFIG_HOME", (root / "config").string());
+    SetEnv("XDG_DATA_HOME", (root / "data").string());
+    SetEnv("XDG_CACHE_HOME", (root / "cache").string());
+    SetEnv("XDG_RUNTIME_DIR", (root / "runtime").string());
+    SetEnv("TMPDIR", tmp);
+#ifdef _WIN32
+    // Windows programs keep their settings under %APPDATA%.
+    SetEnv("APPDATA", (root / "config").string());
+    SetEnv("LOCALAPPDATA", (root / "data").string());
+    SetEnv("USERPROFILE", (root / "home").string());
+    SetEnv("TMP", tmp);
+    SetEnv("TEMP", tmp);
+#endif
     if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

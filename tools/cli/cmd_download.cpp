@@ -12,9 +12,15 @@
 #include <optional>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#include "model/win32_util.h"
+#else
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "device/download_settings.h"
@@ -91,10 +97,93 @@ bool WantsHelp(const Args& args)
 
 std::atomic<bool> g_interrupted{false};
 
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break and the console closing cancel the download.
+BOOL WINAPI OnConsoleEvent(DWORD)
+{
+    g_interrupted.store(true);
+    return TRUE;
+}
+
+bool FileExists(const std::string& path)
+{
+    return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool StderrIsTerminal()
+{
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
+#else
 extern "C" void OnInterrupt(int)
 {
     g_interrupted.store(true);
 }
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool StderrIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+#endif
+
+// The reason a port could not be opened, in the same words on every system.
+const char* PortErrorText(int err)
+{
+    switch (err) {
+    case ENOENT: return "No such file or directory";
+    case EBUSY: return "Device or resource busy";
+    case EACCES: return "Permission denied";
+    case ENOTTY: return "Inappropriate ioctl for device";
+    case EIO: return "Input/output error";
+    default: return std::strerror(err);
+    }
+}
+
+// Cancels the download on Ctrl-C (SIGTERM, SIGHUP) while it lives.
+class CInterruptGuard {
+public:
+    CInterruptGuard()
+    {
+#ifdef _WIN32
+        ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
+        // A closed pipe on the output must not end the tool either.
+        struct sigaction sa{}, ignore{};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &sa, &m_oldInt);
+        ::sigaction(SIGTERM, &sa, &m_oldTerm);
+        ::sigaction(SIGHUP, &sa, &m_oldHup);
+        ::sigaction(SIGPIPE, &ignore, &m_oldPipe);
+#endif
+    }
+    ~CInterruptGuard()
+    {
+#ifdef _WIN32
+        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+#else
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        ::sigaction(SIGHUP, &m_oldHup, nullptr);
+        ::sigaction(SIGPIPE, &m_oldPipe, nullptr);
+#endif
+    }
+    CInterruptGuard(const CInterruptGuard&) = delete;
+    CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+private:
+#ifndef _WIN32
+    struct sigaction m_oldInt{}, m_oldTerm{}, m_oldHup{}, m_oldPipe{};
+#endif
+};
 
 // The questions of a download on the terminal: messages on standard output,
 // the retry question answered from --retries, a progress line on standard
@@ -103,7 +192,7 @@ class CTerminalUi : public IDownloadUi {
 public:
     CTerminalUi(int portIndex, int retries) : m_portIndex(portIndex), m_retries(retries)
     {
-        m_progress = ::isatty(STDERR_FILENO) == 1;
+        m_progress = StderrIsTerminal();
     }
 
     int ChoosePort(int& port) override
@@ -181,6 +270,7 @@ bool ParseCount(const std::string& s, int& out)
 }
 
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+#ifndef _WIN32
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -188,13 +278,103 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+#endif
 
 std::string NameOf(const std::string& path)
 {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\:");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+#ifdef _WIN32
+// Whether the document at path can be saved: an existing one is not
+// read-only, and its folder takes a new file.  0 or the errno value.
+int CheckWritable(const std::string& path)
+{
+    const std::wstring wide = win32::Widen(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+            return EACCES;
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return win32::ErrnoFromError(::GetLastError());
+    }
+    const std::size_t at = path.find_last_of("/\\:");
+    const std::string probe = (at == std::string::npos ? std::string() : path.substr(0, at + 1)) + ".jizdopis-" +
+                              std::to_string(::GetCurrentProcessId()) + ".probe";
+    HANDLE h = ::CreateFileW(win32::Widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32::ErrnoFromError(::GetLastError());
+    ::CloseHandle(h);
+    return 0;
+}
+
+// An exclusive lock on a document from loading it to renaming the new
+// version over it: a lock file beside it ("FILE.lock"), opened unshared and
+// removed when it is closed.
+class CDocumentLock {
+public:
+    CDocumentLock() = default;
+    CDocumentLock(const CDocumentLock&) = delete;
+    CDocumentLock& operator=(const CDocumentLock&) = delete;
+    ~CDocumentLock() { Release(); }
+
+    // Waits for the lock: 0 or the errno value.
+    int Acquire(const std::string& document)
+    {
+        const std::wstring name = win32::Widen(document + ".lock");
+        for (;;) {
+            m_h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (m_h != INVALID_HANDLE_VALUE)
+                return 0;
+            DWORD err = ::GetLastError();
+            if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED)
+                return win32::ErrnoFromError(err);
+            ::Sleep(50); // held by another download
+        }
+    }
+    void Release()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_h);
+        m_h = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_h = INVALID_HANDLE_VALUE;
+};
+
+// Saves the car into a new file beside path, or in the temporary folder when
+// that fails.  The name of the file written, or empty.
+std::string SaveRescue(const std::string& path, const CCar& car)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_s(&tm, &now);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string tmp = win32::GetEnv("TEMP");
+    const std::string bases[] = {path + ".rescue-" + stamp, (tmp.empty() ? "." : tmp) + "\\" + NameOf(path) +
+                                                                ".rescue-" + stamp};
+    for (const std::string& base : bases) {
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+            if (FileExists(name))
+                continue;
+            if (SaveDocument(name, car).Ok())
+                return name;
+            break;
+        }
+    }
+    return {};
+}
+#else
 // Whether the document at path can be saved: an existing one may be
 // written (by its permission bits, also for root), and its folder takes a
 // new file (a save writes one beside it and renames it over).  0 or the
@@ -302,6 +482,8 @@ std::string SaveRescue(const std::string& path, const CCar& car)
     return {};
 }
 
+#endif // _WIN32
+
 // How many downloaded journeys were added and how many the document held.
 struct SAdded {
     int added = 0;
@@ -321,8 +503,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     if (int err = lock.Acquire(path)) {
         problem = path + ": cannot be locked: " + std::strerror(err);
     } else {
-        struct stat st{};
-        if (::stat(path.c_str(), &st) == 0) {
+        if (FileExists(path)) {
             LoadResult loaded = LoadDocument(path);
             if (loaded.Failed())
                 problem = loaded.message;
@@ -397,8 +578,7 @@ int RunDownload(const SDownloadJob& job)
             std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
             return 1;
         }
-        struct stat st{};
-        existed = ::stat(job.into.c_str(), &st) == 0;
+        existed = FileExists(job.into);
         if (existed) {
             LoadResult loaded = LoadDocument(job.into);
             if (loaded.Failed()) {
@@ -415,16 +595,9 @@ int RunDownload(const SDownloadJob& job)
     const int portIndex = !job.replaying && IsComName(job.port) ? job.port[3] - '1' : -1;
     CTerminalUi ui(portIndex, job.retries);
     // Ctrl-C, a kill and a closed terminal cancel the download; the journeys
-    // received are kept.  A closed pipe on the output must not end it either.
-    struct sigaction sa{}, ignore{}, oldInt{}, oldTerm{}, oldHup{}, oldPipe{};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &sa, &oldInt);
-    ::sigaction(SIGTERM, &sa, &oldTerm);
-    ::sigaction(SIGHUP, &sa, &oldHup);
-    ::sigaction(SIGPIPE, &ignore, &oldPipe);
+    // received are kept (and saved).  A closed pipe on the output must not
+    // end it either.
+    CInterruptGuard interrupts;
 
     std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
@@ -456,7 +629,7 @@ int RunDownload(const SDownloadJob& job)
         status = 0;
         break;
     case EDownloadOutcome::PortError:
-        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", r.portDevice.c_str(), std::strerror(r.portError));
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", r.portDevice.c_str(), PortErrorText(r.portError));
         status = 1;
         break;
     case EDownloadOutcome::GaveUp:
@@ -503,10 +676,6 @@ int RunDownload(const SDownloadJob& job)
     const std::string counts = NewJourneysLine(counted);
     if (!counts.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGTERM, &oldTerm, nullptr);
-    ::sigaction(SIGHUP, &oldHup, nullptr);
-    ::sigaction(SIGPIPE, &oldPipe, nullptr);
     return status;
 }
 

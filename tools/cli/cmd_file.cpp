@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "journey_csv.h"
@@ -94,6 +96,28 @@ std::string Duration(std::uint32_t minutes)
 // about 150 MB); reading stops there rather than running on without end.
 constexpr std::uint64_t kMaxJsonBytes = std::uint64_t(512) << 20;
 
+#ifdef _WIN32
+// Reads a car from a JSON file: a file on a disk of at most kMaxJsonBytes,
+// read whole (Windows has no pipes at a path to stream from).  The error
+// names the file.
+bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
+{
+    std::string text;
+    if (!ReadRegularFile(path, kMaxJsonBytes, text, error))
+        return false;
+    std::size_t at = 0;
+    auto read = [&](char* buf, std::size_t size, std::string&) -> long {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::memcpy(buf, text.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    };
+    const bool ok = CarFromJsonReader(read, car, error);
+    if (!ok)
+        error = path + ": " + error;
+    return ok;
+}
+#else
 // Closes a descriptor when it goes out of scope.
 struct FdCloser {
     int fd;
@@ -156,6 +180,7 @@ bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
         error = path + ": " + error;
     return ok;
 }
+#endif
 
 const char kExportSynopsis[] = "FILE --format json|csv [-o OUT]";
 

@@ -4,6 +4,16 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <io.h>
+#include "model/win32_util.h"
+#endif
 
 #include "commands.h"
 
@@ -46,6 +56,39 @@ const Command kCommands[] = {
     {"replay", CmdReplay},
     {"port", CmdPort},
 };
+#ifdef _WIN32
+// The arguments as UTF-8, as the rest of the tool takes every text, whatever
+// the console's code page; results written byte for byte as on other
+// systems (no CR added before LF).
+std::vector<std::string> g_args;
+std::vector<char*> g_argv;
+
+void PrepareWindowsProcess(int& argc, char**& argv)
+{
+    int n = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
+        for (int i = 0; i < n; ++i)
+            g_args.push_back(win32::Narrow(wide[i]));
+        ::LocalFree(wide);
+        for (std::string& a : g_args)
+            g_argv.push_back(a.data());
+        g_argv.push_back(nullptr);
+        argc = n;
+        argv = g_argv.data();
+    }
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The C runtime knows TZ only in its own form ("CET-1CEST"); a zone
+    // name such as "Europe/Prague" (set by a Unix shell around Wine) would
+    // make it count in universal time.  The system's zone serves instead.
+    const char* tz = std::getenv("TZ");
+    if (tz && std::strchr(tz, '/')) {
+        _putenv_s("TZ", "");
+        _tzset();
+    }
+}
+#endif
+
 int Run(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
@@ -71,6 +114,9 @@ int Run(int argc, char** argv)
 // never with an abort.
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    PrepareWindowsProcess(argc, argv);
+#endif
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

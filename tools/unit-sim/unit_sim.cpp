@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <stdexcept>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include "device/protocol.h"
 #include "model/text.h"
@@ -78,6 +80,10 @@ std::vector<CJourney> GenerateJourneys(int n, std::uint32_t seed)
     return out;
 }
 
+// The unit itself talks through a pseudo-terminal, which only POSIX
+// systems have; on Windows the records above serve the tests that need no
+// line.
+#ifndef _WIN32
 // ---------------------------------------------------------------- pty
 
 CPty::CPty()
@@ -341,3 +347,4 @@ CSimUnit::EEnd CSimUnit::Serve(CPty& pty)
         }
     }
 }
+#endif // !_WIN32

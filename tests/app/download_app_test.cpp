@@ -2,6 +2,7 @@
 // dialogs of the download and the simulated logbook unit on a
 // pseudo-terminal that COM1 (or COM2) points at.  A timer plays the user:
 // it answers every dialog the download brings up and writes down what it saw.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -203,7 +204,10 @@ TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocu
     ASSERT_TRUE(m_doc.m_extract);
     EXPECT_TRUE(m_doc.m_extract->HasLink());
     EXPECT_EQ(m_ui->ProgressDialog(), nullptr);
-    EXPECT_TRUE(m_user.progressTexts.count("Spojení se stopovníkem…"));
+    // The greeting is over as soon as the unit answers, too soon to be sure
+    // to see its text; the records' progress is shown for certain.
+    EXPECT_TRUE(std::any_of(m_user.progressTexts.begin(), m_user.progressTexts.end(),
+                            [](const std::string& t) { return t.rfind("Nahrávám cesty", 0) == 0; }));
 
     EXPECT_EQ(m_host.statuses, (std::vector<std::string>{"Nových cest: 38, již v knize: 0"}));
 

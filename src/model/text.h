@@ -17,6 +17,9 @@ public:
 // Windows-1250 to UTF-8.  Never fails.
 std::string Cp1250ToUtf8(std::string_view cp1250);
 
+// Appends the code point cp to out as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // UTF-8 to Windows-1250.  A character that Windows-1250 cannot hold, or
 // malformed UTF-8, throws TextEncodingError with a message that names it
 // ("the character 'X' (U+XXXX) has no Windows-1250 form").

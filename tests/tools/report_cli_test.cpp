@@ -9,46 +9,10 @@
 
 #include "model/document_file.h"
 #include "support/summary_fixture.h"
+#include "cli_run.h"
 #include "support/test_env.h"
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args)
-{
-    const std::string dir = testenv::MakeTempSubdir("run");
-    const std::string outPath = dir + "/out", errPath = dir + "/err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        std::string exe = JIZDOPIS_CLI;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    CliRun r;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = testenv::ReadFile(outPath);
-    r.err = testenv::ReadFile(errPath);
-    return r;
-}
 
 class ReportCli : public ::testing::Test {
 protected:

@@ -933,7 +933,7 @@ private:
                 return Fail("a high surrogate without a low one");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        AppendUtf8(cp);
+        ::AppendUtf8(m_text, cp);
         return true;
     }
 
@@ -954,25 +954,6 @@ private:
             out = out * 16 + static_cast<std::uint32_t>(v);
         }
         return true;
-    }
-
-    void AppendUtf8(std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            m_text += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            m_text += static_cast<char>(0xC0 | (cp >> 6));
-            m_text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            m_text += static_cast<char>(0xE0 | (cp >> 12));
-            m_text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            m_text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            m_text += static_cast<char>(0xF0 | (cp >> 18));
-            m_text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            m_text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            m_text += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     // A character of two to four bytes whose first byte is lead: only the
@@ -998,7 +979,7 @@ private:
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return Fail("invalid UTF-8");
-        AppendUtf8(cp);
+        ::AppendUtf8(m_text, cp);
         return true;
     }
 

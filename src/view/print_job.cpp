@@ -6,14 +6,14 @@
 #include "model/car.h"
 #include "view/qt_print_surface.h"
 
-PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range)
+PrintResult RunPrintJob(QPrinter& printer, const std::function<void(IPrintSurface&)>& draw, const QString& nothing)
 {
     PrintResult result;
     CQtPrintSurface surface(printer);
-    car.Print(surface, range.first, range.last);
+    draw(surface);
     if (!surface.Started()) {
         result.status = PrintResult::NothingToPrint;
-        result.error = QStringLiteral("There are no journeys in the range to print.");
+        result.error = nothing;
         return result;
     }
     if (surface.Failed()) {
@@ -24,6 +24,12 @@ PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range)
     result.status = PrintResult::Printed;
     result.pages = surface.PageCount();
     return result;
+}
+
+PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range)
+{
+    return RunPrintJob(printer, [&](IPrintSurface& dc) { car.Print(dc, range.first, range.last); },
+                       QStringLiteral("There are no journeys in the range to print."));
 }
 
 PrintResult PrintCarToPdf(CCar& car, PrintRange range, const QString& path)

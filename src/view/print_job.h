@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "view/print_range.h"
 
 class CCar;
+class IPrintSurface;
 class QPrinter;
 
 // The outcome of a print job.
@@ -14,6 +16,11 @@ struct PrintResult {
     QString error;  // English, for the user, unless Printed
     bool ok() const { return status == Printed; }
 };
+
+// Runs draw on a surface over the printer as one job.  A draw that starts
+// no page gives NothingToPrint with the message nothing; a printer that
+// will not begin gives Refused.
+PrintResult RunPrintJob(QPrinter& printer, const std::function<void(IPrintSurface&)>& draw, const QString& nothing);
 
 // Prints the journeys of the range onto the printer as one job named
 // "Tisk cest".  The printer should have been set up by

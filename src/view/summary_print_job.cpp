@@ -9,36 +9,18 @@
 
 namespace {
 
-PrintResult Run(QPrinter& printer, const std::function<void(IPrintSurface&)>& draw)
-{
-    PrintResult result;
-    CQtPrintSurface surface(printer);
-    draw(surface);
-    if (!surface.Started()) {
-        result.status = PrintResult::NothingToPrint;
-        result.error = QStringLiteral("V období nejsou žádné cesty.");
-        return result;
-    }
-    if (surface.Failed()) {
-        result.status = PrintResult::Refused;
-        result.error = QStringLiteral("The printer could not begin the print job.");
-        return result;
-    }
-    result.status = PrintResult::Printed;
-    result.pages = surface.PageCount();
-    return result;
-}
+QString NothingInPeriod() { return QStringLiteral("V období nejsou žádné cesty."); }
 
 } // namespace
 
 PrintResult PrintSummaryOn(QPrinter& printer, const CSummary& summary, const std::string& plate)
 {
-    return Run(printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate); });
+    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate); }, NothingInPeriod());
 }
 
 PrintResult PrintPeriodOn(QPrinter& printer, const CCar& car, const CSummary& summary)
 {
-    return Run(printer, [&](IPrintSurface& dc) { PrintPeriodJourneys(car, dc, summary); });
+    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintPeriodJourneys(car, dc, summary); }, NothingInPeriod());
 }
 
 PrintResult PrintSummaryToPdf(const CSummary& summary, const std::string& plate, const QString& path)

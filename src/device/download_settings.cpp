@@ -1,4 +1,5 @@
 #include "device/download_settings.h"
+#include "model/timeutil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -113,7 +114,7 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
     }
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ToLocalTm(static_cast<std::int64_t>(now), local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     // The number follows the highest of the same second (never one freed by

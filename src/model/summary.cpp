@@ -64,8 +64,7 @@ public:
 private:
     static bool Local(std::int64_t t, std::tm& out)
     {
-        const std::time_t tt = static_cast<std::time_t>(t);
-        return localtime_r(&tt, &out) != nullptr;
+        return ToLocalTm(t, out);
     }
     static int DateKey(const std::tm& tm) { return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday; }
 

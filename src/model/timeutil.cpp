@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
 bool ToLocalTm(std::int64_t t, std::tm& out)
 {
     std::time_t tt = static_cast<std::time_t>(t);
@@ -13,7 +12,6 @@ bool ToLocalTm(std::int64_t t, std::tm& out)
     return localtime_r(&tt, &out) != nullptr;
 #endif
 }
-} // namespace
 
 CTime::CTime(int year, int month, int day, int hour, int minute, int second)
 {

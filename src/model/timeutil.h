@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
+
+// The local calendar time of t (seconds since 1970 UTC), thread-safe on
+// every system.  False when the C library cannot represent it.
+bool ToLocalTm(std::int64_t t, std::tm& out);
 
 // A point in time as seconds since 1970-01-01 00:00:00 UTC.  Built from a
 // local calendar date and time with summer time decided by the system, shown

@@ -31,6 +31,7 @@
 #include "model/car.h"
 #include "model/journey_key.h"
 #include "model/text.h"
+#include "model/timeutil.h"
 
 #if __has_include("model/document_file.h")
 #include "model/document_file.h"
@@ -458,7 +459,7 @@ std::string SaveRescue(const std::string& path, const CCar& car)
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm tm{};
-    ::localtime_r(&now, &tm);
+    ToLocalTm(static_cast<std::int64_t>(now), tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     const char* tmp = std::getenv("TMPDIR");
     const std::string bases[] = {path + ".rescue-" + stamp,

@@ -1,5 +1,4 @@
 #include "device/download_settings.h"
-#include "model/timeutil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "device/port_names.h"
+#include "model/timeutil.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +21,13 @@ namespace {
 const char kSection[] = "Download";
 const char kKeepDuplicates[] = "KeepDuplicates";
 const char kCaptureSuffix[] = ".raw";
+
+// Captures are bytes as they came: no line-end translation on Windows.
+#ifdef _WIN32
+const int kRawFlags = O_BINARY;
+#else
+const int kRawFlags = O_CLOEXEC;
+#endif
 
 } // namespace
 
@@ -61,7 +68,7 @@ std::string CapturesFolder()
 
 bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kRawFlags, 0644);
     bool ok = fd >= 0;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
@@ -133,7 +140,7 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
         char name[96];
         std::snprintf(name, sizeof name, "%s-%02d%s", stamp, n, kCaptureSuffix);
         path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kRawFlags, 0644);
         if (fd >= 0) {
             ::close(fd);
             break;

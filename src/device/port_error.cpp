@@ -2,12 +2,30 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <vector>
+#ifndef _WIN32
 #include <grp.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
+#ifdef _WIN32
+// Windows grants a port to whoever opens it first: there is no group.
+std::string DeviceGroup(const std::string&)
+{
+    return std::string();
+}
+
+namespace {
+
+std::string UserName()
+{
+    return std::string();
+}
+
+} // namespace
+#else
 std::string DeviceGroup(const std::string& device)
 {
     struct stat st{};
@@ -34,6 +52,7 @@ std::string UserName()
 }
 
 } // namespace
+#endif
 
 std::string PortErrorReason(const std::string& device, int err)
 {
@@ -42,6 +61,12 @@ std::string PortErrorReason(const std::string& device, int err)
     case EACCES:
     case EPERM: {
         const std::string group = DeviceGroup(device);
+        if (group.empty()) {
+            out += "K zařízení ";
+            out += device;
+            out += " nemáte přístup.";
+            break;
+        }
         out += "K zařízení ";
         out += device;
         out += " nemáte přístup: smí ho otevřít jen členové skupiny ";

@@ -323,10 +323,13 @@ TEST(MemoryLine, RefusedPortAndLostLine)
                           0),
                   0u)
             << m;
+#ifndef _WIN32
+        // Windows has no group that owns a port.
         const std::string group = DeviceGroup(extract->GetLastReport().portDevice);
         EXPECT_NE(m.find("skupiny " + group + "."), std::string::npos) << m;
         EXPECT_NE(m.find("sudo usermod -aG " + group + " "), std::string::npos) << m;
         EXPECT_NE(m.find(Utf8ToCp1250("odhlaste a znovu přihlaste.")), std::string::npos) << m;
+#endif
     }
     {
         // The line goes while the unit is asked for its count.

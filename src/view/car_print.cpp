@@ -5,22 +5,15 @@
 
 #include "model/car.h"
 #include "model/text.h"
+#include "view/print_layout.h"
 #include "view/surface.h"
 #include "view/summary_print.h"
 
 namespace {
 
-constexpr int kRowsPerPage = 60;
-constexpr int kLeft = 1;
-constexpr int kRight = 2280;
-constexpr int kTop = 1;
-constexpr int kHeaderTop = 65;
-constexpr int kHeaderBottom = 125;
-constexpr int kHeaderTextY = 69;
-constexpr int kFirstRowY = 130;
-constexpr int kRowHeight = 50;
+using namespace printlayout;
+
 constexpr int kPlateX = 1000, kPlateY = 5;
-constexpr int kPageNumberX = 1000, kPageNumberY = 3200;
 
 // Column text positions and the lines between the columns.
 constexpr int kNumberX = 1, kNumberHeaderX = 5;

@@ -4,21 +4,14 @@
 
 #include "model/car.h"
 #include "model/text.h"
+#include "view/print_layout.h"
 #include "view/surface.h"
 
 namespace {
 
-constexpr int kRowsPerPage = 60;
-constexpr int kLeft = 1;
-constexpr int kRight = 2280;
-constexpr int kTop = 1;
-constexpr int kHeaderTop = 65;
-constexpr int kHeaderBottom = 125;
-constexpr int kHeaderTextY = 69;
+using namespace printlayout;
+
 constexpr int kTitleY = 5;
-constexpr int kFirstRowY = 130;
-constexpr int kRowHeight = 50;
-constexpr int kPageNumberX = 1000, kPageNumberY = 3200;
 constexpr int kTextGap = 20; // from a column's line to its text
 
 // The columns: the group, then the five numbers.

@@ -94,4 +94,22 @@ TEST(CliOddFiles, ExportIntoDevicesAndFifos)
     EXPECT_TRUE(IsFifo(fifo));
 }
 
+TEST(CliOddFiles, ExportNeverReplacesItsOwnDocument)
+{
+    const std::string dir = testenv::MakeTempSubdir("cli-odd-self");
+    const std::string doc = dir + "/doc";
+    CCar car;
+    const std::string bytes = DocumentBytes(car);
+    testenv::WriteFile(doc, bytes);
+    std::filesystem::create_symlink(doc, dir + "/link");
+    const std::string roundabout = dir + "/../" + std::filesystem::path(dir).filename().string() + "/doc";
+    for (const std::string& out : {doc, dir + "/link", roundabout}) {
+        const CliRun r = Cli({"export", doc, "--format", "csv", "-o", out});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_EQ(r.err, "jizdopis-cli: Export nelze zapsat do " + out +
+                             ": je to sám exportovaný dokument. Zůstává, jak byl.\n");
+        EXPECT_EQ(testenv::ReadFile(doc), bytes) << out;
+    }
+}
+
 } // namespace

@@ -287,6 +287,11 @@ int CmdExport(const Args& args)
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
+    // The output replaces its file: never the document being exported.
+    if (haveOutput && SameFile(file, output)) {
+        Error("Export nelze zapsat do " + output + ": je to sám exportovaný dokument. Zůstává, jak byl.");
+        return 1;
+    }
     // JSON is handed on a piece at a time as it is made, so that its text is
     // never held whole.
     auto produce = [&](const JsonWriter& write) {

@@ -24,6 +24,7 @@
 #include "app/main_frame.h"
 #include "model/document_file.h"
 #include "res/resource.h"
+#include "support/shell.h"
 #include "support/test_env.h"
 #include "view/print_dlg.h"
 
@@ -140,21 +141,7 @@ TEST_F(PrintInTheProgram, CancellingTheRangeCancelsThePreview)
 
 // --- the program run with --pdf ------------------------------------------------
 
-std::string Shell(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using testenv::Shell;
 
 TEST(PdfCommandLine, WritesThePrintoutWithoutADisplay)
 {

@@ -23,6 +23,7 @@
 #include "model/document_file.h"
 #include "support/qt_test_app.h"
 #include "support/summary_fixture.h"
+#include "support/shell.h"
 #include "support/test_env.h"
 
 namespace {
@@ -129,21 +130,7 @@ TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
 
 // --- the program run with --report-pdf ---------------------------------------------
 
-std::string Shell(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using testenv::Shell;
 
 TEST(ReportPdfCommandLine, WritesTheSummaryWithoutADisplay)
 {

@@ -5,9 +5,14 @@
 
 #include "fileio/win32_util.h"
 
+std::string LockFileOf(const std::string& document)
+{
+    return document + ".lock";
+}
+
 int CDocumentLock::Acquire(const std::string& document)
 {
-    const std::wstring name = win32::Widen(document + ".lock");
+    const std::wstring name = win32::Widen(LockFileOf(document));
     for (;;) {
         HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -38,11 +43,22 @@ void CDocumentLock::Release()
 #include <cerrno>
 
 #include "fileio/paths.h"
+#include "fileio/safe_replace.h"
+
+std::string LockFileOf(const std::string& document)
+{
+    // Named after the file itself, so that two names of one document (a
+    // symbolic link and its file) share one lock.
+    std::string target, message;
+    if (!ResolveSaveTarget(document, target, message))
+        target = document;
+    const std::string folder = FolderOf(target);
+    return (folder == "/" ? "" : folder) + "/." + NameOf(target) + ".lock";
+}
 
 int CDocumentLock::Acquire(const std::string& document)
 {
-    const std::string folder = FolderOf(document);
-    m_path = (folder == "/" ? "" : folder) + "/." + NameOf(document) + ".lock";
+    m_path = LockFileOf(document);
     for (;;) {
         m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0)

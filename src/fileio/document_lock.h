@@ -6,6 +6,9 @@
 // hidden lock file beside the document (".NAME.lock") held by flock and
 // removed on release; on Windows a lock file "NAME.lock" opened unshared and
 // removed when closed.
+// The lock file of a document: beside the file its name leads to.
+std::string LockFileOf(const std::string& document);
+
 class CDocumentLock {
 public:
     CDocumentLock() = default;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "fileio/file_stamp.h"
 #include "fileio/paths.h"
 #include "fileio/safe_replace.h"
 
@@ -33,4 +34,23 @@ std::string WriteRescueFile(const std::string& path, const std::function<void(IB
         }
     }
     return {};
+}
+
+bool IsRescueFileOf(const std::string& path, const std::string& document)
+{
+    std::string target, message;
+    if (!ResolveSaveTarget(path, target, message))
+        target = path;
+    std::string resolved;
+    if (!ResolveSaveTarget(document, resolved, message))
+        resolved = document;
+    const std::string folder = FolderOf(target);
+    for (const std::string& doc : {document, resolved}) {
+        const std::string prefix = NameOf(doc) + ".rescue-";
+        if (NameOf(target).compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (folder == FolderOf(doc) || SameFile(folder, FolderOf(doc)) || SameFile(folder, TempFolder()))
+            return true;
+    }
+    return false;
 }

@@ -79,16 +79,21 @@ LoadResult LoadDocument(const std::string& path)
     return r;
 }
 
-std::string DocumentBytes(const CCar& car)
+std::uint64_t DocumentSize(const CCar& car)
 {
-    // The exact size, so that the bytes are written once into one block.
-    std::size_t size = 10 + 16 + TextSize(car.m_plate) + 4;
+    std::uint64_t size = 10 + 16 + TextSize(car.m_plate) + 4;
     for (const auto& j : car.m_journeys)
         size += 2 + 1 + TextSize(j->m_destination) + TextSize(j->m_driver) + 12;
     if (!car.m_journeys.IsEmpty())
         size += 12; // the first journey's class record instead of a tag
+    return size;
+}
+
+std::string DocumentBytes(const CCar& car)
+{
+    // The exact size, so that the bytes are written once into one block.
     std::string out;
-    out.reserve(size);
+    out.reserve(static_cast<std::size_t>(DocumentSize(car)));
     CStringSink sink(out);
     CArchive ar(sink);
     ar.WriteObject(car);
@@ -98,6 +103,17 @@ std::string DocumentBytes(const CCar& car)
 
 SaveResult SaveDocument(const std::string& path, const CCar& car)
 {
+    // A document that could not be opened again is not written at all: the
+    // file that is there stays.
+    if (DocumentSize(car) > kMaxDocumentSize) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%zu MB", kMaxDocumentSize >> 20);
+        SaveResult big;
+        big.status = SaveResult::Status::FileError;
+        big.message = WithPath("Dokument %1 nelze uložit: byl by větší než ", path) + limit +
+                      " a nešel by znovu otevřít. Soubor zůstává, jak byl.";
+        return big;
+    }
     SaveResult r = WriteFileAtomically(path, [&car](IArchiveSink& sink) {
         CArchive ar(sink);
         ar.WriteObject(car);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +46,11 @@ LoadResult LoadDocument(const std::string& path);
 // The same from bytes in memory (Loaded, Empty or ReadFailed).
 LoadResult LoadDocumentFromBytes(std::string_view bytes);
 
-// The file's bytes for a car.
+// The file's bytes for a car, and how many they are.
 std::string DocumentBytes(const CCar& car);
+std::uint64_t DocumentSize(const CCar& car);
 
 // Saves the car through WriteFileAtomically; a failure other than the file's
-// says "Failed to save document.".
+// says "Failed to save document.".  A car whose file would be larger than
+// kMaxDocumentSize is refused before anything is written.
 SaveResult SaveDocument(const std::string& path, const CCar& car);

@@ -16,6 +16,7 @@
 #include "device/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
+#include "fileio/output_check.h"
 #include "model/document_file.h"
 
 
@@ -120,6 +121,36 @@ int RunDownload(const SDownloadJob& job)
                 return 1;
             }
         }
+        // A replay never writes over the capture it plays back.
+        if (job.replaying) {
+            if (const SOutputClash clash = CheckOutput(job.into, {job.port})) {
+                std::fprintf(stderr, "jizdopis-cli: %s\n", OutputClashMessage(clash, "Dokument", job.into).c_str());
+                return 1;
+            }
+        }
+    }
+    // The capture is an output like any other: never the document (nor its
+    // lock or rescue file), and opened (a FIFO finding its reader) before the
+    // unit is asked, so that nothing waits once the journeys are here.
+    COutputFile raw;
+    if (!job.raw.empty()) {
+        if (!job.into.empty()) {
+            if (const SOutputClash clash = CheckOutput(job.raw, {job.into})) {
+                std::fprintf(stderr, "jizdopis-cli: %s\n", OutputClashMessage(clash, "Záznam", job.raw).c_str());
+                return 1;
+            }
+        }
+        std::string message;
+        if (!raw.Open(job.raw, message)) {
+            std::fprintf(stderr, "jizdopis-cli: %s\n", message.c_str());
+            return 1;
+        }
+        if (!raw.IsStream()) {
+            if (int err = CheckReplaceable(job.raw)) {
+                std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.raw.c_str(), std::strerror(err));
+                return 1;
+            }
+        }
     }
 
     const int portIndex = !job.replaying && IsComName(job.port) ? job.port[3] - '1' : -1;
@@ -182,9 +213,11 @@ int RunDownload(const SDownloadJob& job)
     std::fprintf(stderr, "jizdopis-cli: %d journeys downloaded, %d faulty\n", r.filed, r.faulty);
 
     if (!job.raw.empty() && r.outcome != EDownloadOutcome::PortError) {
-        std::string error;
-        if (!WriteBytesFile(job.raw, capture, &error)) {
-            std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        const SaveResult written = raw.Write([&capture](IByteSink& sink) {
+            sink.Write(reinterpret_cast<const char*>(capture.data()), capture.size());
+        });
+        if (!written.Ok()) {
+            std::fprintf(stderr, "jizdopis-cli: %s\n", written.message.c_str());
             if (status == 0)
                 status = 1;
         }
@@ -227,7 +260,7 @@ int CmdDownload(const Args& args)
         std::string v;
         if (a == "--port" && value(v)) {
             job.port = v;
-        } else if (a == "--into" && value(v)) {
+        } else if (a == "--into" && value(v) && !v.empty()) {
             job.into = v;
         } else if (a == "--raw" && value(v) && !v.empty()) {
             job.raw = v;

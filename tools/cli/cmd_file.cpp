@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "journey_csv.h"
 #include "journey_json.h"
+#include "fileio/output_check.h"
 #include "model/document_file.h"
 #include "model/text.h"
 
@@ -284,14 +285,21 @@ int CmdExport(const Args& args)
     if (file.empty() || (format != "json" && format != "csv") || (haveOutput && output.empty()))
         return Usage("export", kExportSynopsis);
 
+    // The output replaces its file: never the document being exported.
+    if (haveOutput) {
+        const SOutputClash clash = CheckOutput(output, {file});
+        if (clash.kind == EOutputClash::Input) {
+            Error("Export nelze zapsat do " + output + ": je to sám exportovaný dokument. Zůstává, jak byl.");
+            return 1;
+        }
+        if (clash) {
+            Error(OutputClashMessage(clash, "Export", output));
+            return 1;
+        }
+    }
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
-    // The output replaces its file: never the document being exported.
-    if (haveOutput && SameFile(file, output)) {
-        Error("Export nelze zapsat do " + output + ": je to sám exportovaný dokument. Zůstává, jak byl.");
-        return 1;
-    }
     // JSON is handed on a piece at a time as it is made, so that its text is
     // never held whole.
     auto produce = [&](const JsonWriter& write) {
@@ -332,6 +340,11 @@ int CmdImport(const Args& args)
     const std::string& in = args[0];
     const std::string& out = args[1];
 
+    // The new document never takes the place of the JSON it is made of.
+    if (const SOutputClash clash = CheckOutput(out, {in})) {
+        Error(OutputClashMessage(clash, "Dokument", out));
+        return 1;
+    }
     CCar car;
     std::string error;
     if (!ReadJsonCar(in, car, error)) {

@@ -1,4 +1,4 @@
-#include "device/port_names.h"
+#include "settings/port_names.h"
 
 #include <cerrno>
 #include <cstdio>

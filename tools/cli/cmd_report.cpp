@@ -10,7 +10,7 @@
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/summary.h"
-#include "summary_format.h"
+#include "exchange/summary_format.h"
 
 namespace {
 

@@ -11,6 +11,7 @@ struct SaveResult {
     enum class Status { Saved, FileError, OtherError };
     Status status = Status::Saved;
     std::string message; // for the user unless saved
+    std::string notice;  // when saved: something the user should know (a rescue file written)
 
     bool Ok() const { return status == Status::Saved; }
 };

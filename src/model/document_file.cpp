@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "model/document_block.h"
+
 const char kMsgUnexpectedFormat[] = "Unexpected file format.";
 const char kMsgFailedToOpen[] = "Failed to open document.";
 const char kMsgFailedToSave[] = "Failed to save document.";
@@ -51,6 +53,15 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes)
     return r;
 }
 
+LoadResult WithBlockSource(LoadResult r, const std::string& path)
+{
+    if (r.car && r.car->m_block.damage.Any()) {
+        r.car->m_block.damage.source = path;
+        r.car->m_block.damage.plannedRescue = RescueFileName(path);
+    }
+    return r;
+}
+
 LoadResult LoadDocument(const std::string& path)
 {
     // A file that does not begin as every document does is refused without
@@ -60,7 +71,7 @@ LoadResult LoadDocument(const std::string& path)
     switch (read.status) {
     case SBoundedRead::Status::Read:
     case SBoundedRead::Status::HeadDiffers: // empty, or not a document
-        return LoadDocumentFromBytes(read.bytes.View());
+        return WithBlockSource(LoadDocumentFromBytes(read.bytes.View()), path);
     case SBoundedRead::Status::OpenFailed:
         r.status = LoadResult::Status::OpenFailed;
         r.message = read.message;
@@ -114,6 +125,15 @@ SaveResult SaveDocument(const std::string& path, const CCar& car)
                       " a nešel by znovu otevřít. Soubor zůstává, jak byl.";
         return big;
     }
+    // Data after the journeys that could not be read goes to a file of its
+    // own before the file that holds it is replaced.
+    std::string notice, message;
+    if (!RescueUnreadBlock(path, car, message, notice)) {
+        SaveResult failed;
+        failed.status = SaveResult::Status::FileError;
+        failed.message = message;
+        return failed;
+    }
     SaveResult r = WriteFileAtomically(path, [&car](IArchiveSink& sink) {
         CArchive ar(sink);
         ar.WriteObject(car);
@@ -121,5 +141,7 @@ SaveResult SaveDocument(const std::string& path, const CCar& car)
     });
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
+    if (r.Ok())
+        r.notice = notice;
     return r;
 }

@@ -45,12 +45,18 @@ extern const std::size_t kMaxDocumentSize;
 LoadResult LoadDocument(const std::string& path);
 // The same from bytes in memory (Loaded, Empty or ReadFailed).
 LoadResult LoadDocumentFromBytes(std::string_view bytes);
+// A car read from the file at path remembers it as the source of a damaged
+// block (which a save over that file first puts in a rescue file).
+LoadResult WithBlockSource(LoadResult r, const std::string& path);
 
 // The file's bytes for a car, and how many they are.
 std::string DocumentBytes(const CCar& car);
 std::uint64_t DocumentSize(const CCar& car);
 
-// Saves the car through WriteFileAtomically; a failure other than the file's
-// says "Failed to save document.".  A car whose file would be larger than
+// Saves the car: unread data of a damaged block read from this same file
+// goes to a rescue file first (model/document_block.h; notice names it, and
+// the save fails when it cannot be kept).  Then the car is written through
+// WriteFileAtomically; a failure other than the file's says "Failed to save
+// document.".  A car whose file would be larger than
 // kMaxDocumentSize is refused before anything is written.
 SaveResult SaveDocument(const std::string& path, const CCar& car);

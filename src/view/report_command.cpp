@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/pdf_command.h"
+#include "view/pdf_command.h"
 #include "model/car.h"
 #include "model/summary.h"
 #include "view/summary_print_job.h"

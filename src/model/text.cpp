@@ -103,6 +103,29 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+bool IsValidUtf8(std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if (!DecodeUtf8(utf8, i, cp))
+            return false;
+    }
+    return true;
+}
+
+std::size_t Utf8Length(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 std::string Cp1250ToUtf8(std::string_view cp1250)
 {
     const auto& t = Table();

@@ -41,7 +41,7 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
     CDocumentLock lock;
     auto car = std::make_unique<CCar>();
     if (int err = lock.Acquire(path, wait)) {
-        r.problem = LockFailureMessage(err, path);
+        r.problem = LockFailureMessage(err, path, options.wait);
     } else if (FileExists(path)) {
         LoadResult loaded = LoadDocument(path);
         if (loaded.Failed())

@@ -1,6 +1,7 @@
 #include "fileio/document_lock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -45,10 +46,11 @@ private:
 
 } // namespace
 
-std::string LockFailureMessage(int err, const std::string& document)
+std::string LockFailureMessage(int err, const std::string& document, const SLockWait& wait)
 {
     char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%d", static_cast<int>(kDocumentLockWait.count()));
+    std::snprintf(seconds, sizeof seconds, "%lld",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()));
     switch (err) {
     case ETIMEDOUT:
         return WithPath("Dokument %1 drží otevřený k zápisu jiný program déle než ", document) + seconds + " s.";

@@ -53,5 +53,6 @@ private:
 #endif
 };
 
-// The reason a lock was not had, in the user's words.
-std::string LockFailureMessage(int err, const std::string& document);
+// The reason a lock was not had after waiting as wait allowed, in the
+// user's words.
+std::string LockFailureMessage(int err, const std::string& document, const SLockWait& wait = {});

@@ -6,18 +6,20 @@
 #include "model/car.h"
 #include "terminal_ui.h"
 
-int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts)
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
+                  std::chrono::seconds wait, SAdded& counts)
 {
     SIntoFileOptions options;
     options.keepDuplicates = keepDuplicates;
     options.create = create;
+    options.wait.limit = wait;
     // A signal that came before (one that cancelled the download) does not
     // cancel the wait: the journeys it kept are to be saved.
     const unsigned signalsBefore = InterruptCount();
     options.wait.cancelled = [signalsBefore] { return InterruptCount() != signalsBefore; };
-    options.waiting = [&path](const std::string& rescue) {
+    options.waiting = [&path, wait](const std::string& rescue) {
         std::fprintf(stderr, "jizdopis-cli: Dokument %s právě zapisuje jiný program; čekám nejvýš %d s.", path.c_str(),
-                     static_cast<int>(kDocumentLockWait.count()));
+                     static_cast<int>(wait.count()));
         if (!rescue.empty())
             std::fprintf(stderr, " Stažené cesty jsou zatím uloženy v %s.", rescue.c_str());
         std::fprintf(stderr, "\n");

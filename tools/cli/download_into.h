@@ -1,6 +1,7 @@
 #pragma once
 // Journeys downloaded by the tool, added to a document file: what the tool
 // says about it.
+#include <chrono>
 #include <string>
 
 class CCar;
@@ -12,6 +13,7 @@ struct SAdded {
 };
 
 // Adds the journeys of got to the document at path (AddJourneysToFile),
-// waiting for its lock as long as kDocumentLockWait and no longer than
-// Ctrl-C (SIGTERM, SIGHUP) lets it.  0 or 1.
-int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts);
+// waiting for its lock at most wait, and no longer than Ctrl-C (SIGTERM,
+// SIGHUP) lets it.  0 or 1.
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
+                  std::chrono::seconds wait, SAdded& counts);

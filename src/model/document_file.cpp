@@ -308,7 +308,8 @@ FileBytes ReadRest(int fd, const struct stat& st, std::string_view first, std::s
     FileBytes bytes;
     // One byte more than stated, to see the end without growing.
     bytes.Grow(std::max<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), first.size()) + 1);
-    std::memcpy(bytes.data.get(), first.data(), first.size());
+    if (!first.empty())
+        std::memcpy(bytes.data.get(), first.data(), first.size());
     bytes.size = first.size();
     for (;;) {
         if (bytes.size == bytes.capacity) {

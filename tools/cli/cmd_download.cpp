@@ -600,10 +600,12 @@ int RunDownload(const SDownloadJob& job)
     // end it either.
     CInterruptGuard interrupts;
 
+    // The replay asks the downloader how much it has received: both live to
+    // the end of the download.
+    CExtract* receiver = nullptr;
     std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
     if (job.replaying) {
-        CExtract* receiver = nullptr;
         replay = std::make_unique<CCaptureReplay>(job.capture,
                                                   [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
         auto line = replay->Line();

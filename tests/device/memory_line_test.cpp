@@ -353,6 +353,116 @@ TEST(MemoryLine, RefusedPortAndLostLine)
     }
 }
 
+// Bytes of line noise: never a start or an end byte.
+Bytes Noise(std::size_t n)
+{
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(i * 37 + 11);
+        out[i] = b == proto::kStart || b == proto::kEnd ? 0x02 : b;
+    }
+    return out;
+}
+
+TEST(MemoryLine, NoiseBeforeEachAnswerIsBoundedOnItsOwn)
+{
+    // The answers' own bounds count from their 0xFE, however much noise came
+    // before it and however the reads cut it.
+    for (const std::size_t noise : {0u, 1u, 100u, 250u, 300u, 1000u}) {
+        for (const std::size_t read : {0u, 7u, 64u}) {
+            SCOPED_TRACE(std::to_string(noise) + " bytes of noise, reads of " + std::to_string(read));
+            SScriptedUnit unit(MakeRecords(GenerateJourneys(10, 4)));
+            const Bytes pre = Noise(noise);
+            for (Bytes* answer : {&unit.greeting, &unit.count, &unit.dump})
+                answer->insert(answer->begin(), pre.begin(), pre.end());
+            if (read > 0)
+                unit.dumpReads.assign(unit.dump.size() / read + 1, read);
+            CCar car;
+            CScriptedUi ui;
+            auto extract = MakeExtract(unit.line);
+            ASSERT_TRUE(extract->Download("COM1", &car, ui));
+            EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+            EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});
+            EXPECT_EQ(car.m_journeys.GetCount(), 10);
+            EXPECT_FALSE(extract->GetLastReport().brokenOff);
+        }
+    }
+}
+
+TEST(MemoryLine, CountAnswerPastItsBoundLeavesNoTailForTheDump)
+{
+    // A count answer longer than a count answer may be is a wrong one.  Its
+    // rest comes while the downloader has already read past the bound; the
+    // unit answers the dump command only when it has sent it (as a unit
+    // busy sending does).  The rest, up to its 0xFD, is taken off the line
+    // before the dump is asked for, so the dump's answer is read from its own
+    // 0xFE: it has the room of a count of 0, one record.
+    const Bytes junk = Noise(300);
+    for (const std::size_t head : {std::size_t{40}, std::size_t{250}, std::size_t{290}}) {
+        SCOPED_TRACE(head);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(1, 6)));
+        Bytes answer = {0xFE, 0x01, 0x00, 0x01};
+        answer.insert(answer.end(), junk.begin(), junk.end());
+        answer.push_back(0xFD);
+        unit.count.assign(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(head));
+        const Bytes rest(answer.begin() + static_cast<std::ptrdiff_t>(head), answer.end());
+        std::thread later;
+        auto inner = unit.line->onWrite;
+        unit.line->onWrite = [&, inner](unsigned char b) {
+            const bool count = unit.command && b == proto::kCount;
+            const bool dump = unit.command && b == proto::kDump;
+            if (dump && later.joinable())
+                later.join();
+            inner(b);
+            if (count)
+                later = std::thread([&] {
+                    std::this_thread::sleep_for(100ms);
+                    unit.line->Send(rest);
+                });
+        };
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        if (later.joinable())
+            later.join();
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 0"});
+        EXPECT_EQ(car.m_journeys.GetCount(), 1);
+        EXPECT_FALSE(extract->GetLastReport().brokenOff);
+    }
+}
+
+TEST(MemoryLine, NoiseBeyondItsBoundEndsTheAnswer)
+{
+    // Noise runs against a bound of its own: the greeting is refused, a count
+    // answer is taken as a wrong one and the dump ends as too long.
+    const std::string tooLong = Utf8ToCp1250(msg::kTooLong);
+    {
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(3, 4)));
+        const Bytes pre = Noise(proto::kMaxNoise + 1);
+        unit.greeting.insert(unit.greeting.begin(), pre.begin(), pre.end());
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::GaveUp);
+        EXPECT_EQ(ui.retryAsked, 1);
+    }
+    {
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(3, 4)));
+        const Bytes pre = Noise(proto::kMaxNoise + 1);
+        unit.dump.insert(unit.dump.begin(), pre.begin(), pre.end());
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Overrun);
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 3", tooLong}));
+        EXPECT_EQ(car.m_journeys.GetCount(), 0);
+    }
+}
+
 TEST(MemoryLine, CancelDuringTheGreeting)
 {
     SScriptedUnit unit(MakeRecords(GenerateJourneys(2, 1)));

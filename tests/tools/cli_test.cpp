@@ -14,6 +14,7 @@
 #include "model/document_file.h"
 #include "model/text.h"
 #include "cli_run.h"
+#include "support/formula_cells.h"
 #include "support/test_env.h"
 
 namespace {
@@ -146,6 +147,28 @@ TEST_F(CliTest, ExportCsvForACzechSpreadsheet)
               "\xEF\xBB\xBF"
               "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
               "1;B;66;\"Praha; \"\"centrum\"\"\";\"'=1+1\";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+}
+
+TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
+{
+    // The same guard at the start of a destination and of a driver, in the
+    // journeys' export and in the totals by driver.
+    for (const formulacells::Cell& c : formulacells::kCells) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(SaveDocument(doc, *formulacells::CarWith(c.text)).Ok());
+        const CliRun exported = Cli({"export", doc, "--format", "csv"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, std::string("\xEF\xBB\xBF"
+                                            "number;type;typeCode;destination;driver;distance;duration;start;"
+                                            "startMinutes;pause\r\n"
+                                            "1;B;66;") +
+                                    c.csv + ";" + c.csv + ";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+        const CliRun report = Cli({"report", doc, "--by", "driver", "--format", "csv"});
+        ASSERT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(report.out, std::string("\xEF\xBB\xBF"
+                                          "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n") +
+                                  c.csv + ";1;12;30;0;0\r\n\"total\";1;12;30;0;0\r\n");
+    }
 }
 
 TEST_F(CliTest, ImportBuildsTheDocumentInStartOrder)

@@ -2,6 +2,7 @@
 // that arrive out of turn, and a unit that breaks the protocol's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -152,15 +153,6 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     EXPECT_EQ(extract->TakeCapture(), answers);
 }
 
-// Records whose first journey has a pause of 253 x 2 minutes: the byte that
-// also ends an answer.
-std::vector<UnitRecord> RecordsWithPause253(int n)
-{
-    std::vector<UnitRecord> records = MakeRecords(GenerateJourneys(n, 2));
-    records[0][rec::kPauseLength] = 0xFD;
-    return records;
-}
-
 TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
 {
     struct Case {
@@ -229,24 +221,47 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
     }
 }
 
+// Two records written out by hand; the first has a pause of 253 x 2
+// minutes, the byte that also ends an answer.
+std::vector<UnitRecord> TwoHandWrittenRecords()
+{
+    UnitRecord a{}, b{};
+    const unsigned char aText[][8] = {{0x04, 0x90, 's', 'l', 'a', 'v'}, {'O', 'b', 0xEA, 'd'}, {'N', 'o', 'v', 0x90, 'k'}};
+    std::copy_n(aText[0], 6, a.begin() + rec::kDestination);
+    std::copy_n(aText[1], 4, a.begin() + rec::kPause);
+    std::copy_n(aText[2], 5, a.begin() + rec::kDriver);
+    a[rec::kType] = 'J';
+    const unsigned char aNumbers[] = {2, 17, 1, 0, 124, 3, 6, 9, 30, 0xFD};
+    std::copy_n(aNumbers, 10, a.begin() + rec::kDistance);
+    const unsigned char bDriver[] = {'D', 'v', 'o', 0xEC, 0x90, 'k'};
+    std::copy_n("Praha", 5, b.begin() + rec::kDestination);
+    std::copy_n(bDriver, 6, b.begin() + rec::kDriver);
+    b[rec::kType] = 'B';
+    const unsigned char bNumbers[] = {0, 10, 0, 30, 124, 3, 6, 11, 0, 0};
+    std::copy_n(bNumbers, 10, b.begin() + rec::kDistance);
+    return {a, b};
+}
+
 TEST(MemoryLine, FramingDoesNotDependOnHowTheLineCutsTheDump)
 {
     // A 0xFD inside the first record: wherever the reads split the dump, the
     // same two journeys are filed and the answer ends at its own 0xFD.
-    SScriptedUnit unit(RecordsWithPause253(2));
-    const std::vector<CJourney> expected = [] {
-        CCar car;
-        SScriptedUnit once(RecordsWithPause253(2));
-        CScriptedUi ui;
-        auto e = MakeExtract(once.line);
-        e->Download("COM1", &car, ui);
-        std::vector<CJourney> out;
-        for (int i = 0; i < car.m_journeys.GetCount(); ++i)
-            out.push_back(*car.m_journeys.GetAt(i));
-        return out;
-    }();
-    ASSERT_EQ(expected.size(), 2u);
-    EXPECT_EQ(expected[0].m_pause.substr(expected[0].m_pause.rfind('_')), "_8:26");
+    SScriptedUnit unit(TwoHandWrittenRecords());
+    CJourney first(12717210); // 2024-03-06 09:30
+    first.m_type = 'J';
+    first.m_destination = Utf8ToCp1250("Čáslav");
+    first.m_pause = Utf8ToCp1250("Oběd_8:26");
+    first.m_driver = Utf8ToCp1250("Novák");
+    first.m_distance = 517;
+    first.m_duration = 250;
+    CJourney second(12717300); // 2024-03-06 11:00
+    second.m_type = 'B';
+    second.m_destination = "Praha";
+    second.m_pause = "_0:0";
+    second.m_driver = Utf8ToCp1250("Dvořák");
+    second.m_distance = 10;
+    second.m_duration = 30;
+    const std::vector<CJourney> expected = {first, second};
     auto extract = MakeExtract(unit.line);
     for (std::size_t k = 1; k < unit.dump.size(); ++k) {
         SCOPED_TRACE(k);

@@ -14,6 +14,7 @@
 #include "model/document_file.h"
 #include "model/text.h"
 #include "cli_run.h"
+#include "support/duration_texts.h"
 #include "support/formula_cells.h"
 #include "support/test_env.h"
 
@@ -89,14 +90,12 @@ TEST_F(CliTest, ShowKeepsControlCharactersOffTheTerminal)
 
 TEST_F(CliTest, ShowKeepsWholeHoursOfLongJourneys)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59, "0:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
-    };
+    using namespace durationtexts;
     CCar car;
-    for (int i = 0; i < 5; ++i) {
-        auto j = std::make_unique<CJourney>(60 * i);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        auto j = std::make_unique<CJourney>(60 * static_cast<std::int32_t>(i));
         j->m_type = 'J';
-        j->m_duration = cases[i].first;
+        j->m_duration = kMinutes[i];
         car.InsertSorted(std::move(j));
     }
     ASSERT_TRUE(SaveDocument(doc, car).Ok());
@@ -105,11 +104,12 @@ TEST_F(CliTest, ShowKeepsWholeHoursOfLongJourneys)
     std::vector<std::string> lines;
     for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
         lines.push_back(r.out.substr(at, nl - at));
-    ASSERT_GE(lines.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const std::string& line = lines[lines.size() - 5 + i];
-        const std::string end = std::string(" ") + cases[i].second;
-        EXPECT_EQ(line.substr(line.size() - end.size()), end) << cases[i].first;
+    ASSERT_GE(lines.size(), kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::string& line = lines[lines.size() - kCount + i];
+        const std::string end = std::string(" ") + kShow.texts[i];
+        ASSERT_GE(line.size(), end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << kMinutes[i];
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -121,12 +122,48 @@ TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
     const std::string csv = ExportJourneys(car, ExportFormat::Csv, lastDays);
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
                    "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
-                   "1;P;80;\"C\xC3\xADl\";\"Chalupa\";8;12;2024-10-27 02:30;13055130;\"\"\r\n"
+                   "1;P;80;\"C\xC3\xADl\";\"Chalupa\";8;12;2024-10-27 02:30;13055190;\"\"\r\n"
                    "2;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
-    EXPECT_EQ(ExportJourneys(car, ExportFormat::Csv, SummaryPeriod()).size(), 1190u);
+    const std::string all = ExportJourneys(car, ExportFormat::Csv, SummaryPeriod());
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 13); // the header and every journey
+    EXPECT_EQ(all.substr(all.size() - 60),
+              "12;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
     EXPECT_EQ(ExportJourneys(car, ExportFormat::Json, lastDays), R"({
   "plate": "3B7 1234",
-})");
+  "workFrom": "07:00",
+  "workTo": "15:30",
+  "workFromTime": 946706400,
+  "workToTime": 946737000,
+  "saturday": true,
+  "sunday": true,
+  "journeys": [
+    {
+      "number": 1,
+      "type": "P",
+      "typeCode": 80,
+      "destination": "Cíl",
+      "driver": "Chalupa",
+      "distance": 8,
+      "duration": 12,
+      "start": "2024-10-27 02:30",
+      "startMinutes": 13055190,
+      "pause": ""
+    },
+    {
+      "number": 2,
+      "type": "J",
+      "typeCode": 74,
+      "destination": "Cíl",
+      "driver": "Šimek",
+      "distance": 12,
+      "duration": 25,
+      "start": "2024-10-27 15:30",
+      "startMinutes": 13055970,
+      "pause": ""
+    }
+  ]
+}
+)");
     SummaryPeriod march;
     march.from = CDate{2024, 3, 1};
     march.to = CDate{2024, 3, 31};

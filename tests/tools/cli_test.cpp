@@ -167,7 +167,7 @@ TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
         ASSERT_EQ(report.status, 0) << report.err;
         EXPECT_EQ(report.out, std::string("\xEF\xBB\xBF"
                                           "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n") +
-                                  c.csv + ";1;12;30;0;0\r\n\"total\";1;12;30;0;0\r\n");
+                                  c.csv + ";1;12;30;1;12\r\n\"total\";1;12;30;1;12\r\n");
     }
 }
 

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 
 namespace {
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }

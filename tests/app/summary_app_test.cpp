@@ -15,12 +15,12 @@
 #include <sys/wait.h>
 
 #include "app/jizdopis_app.h"
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "app/summary_commands.h"
 #include "app/summary_window.h"
-#include "journey_csv.h"
-#include "journey_json.h"
+#include "exchange/journey_csv.h"
+#include "exchange/journey_json.h"
 #include "model/document_file.h"
 #include "support/formula_cells.h"
 #include "support/qt_test_app.h"

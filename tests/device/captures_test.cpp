@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
-#include "device/download_settings.h"
 #include "device/protocol.h"
+#include "settings/download_settings.h"
 #include "support/test_env.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(Captures, TheLastTwentyAreKeptByteForByte)
         const std::string path = StoreCapture(bytes, folder, kKeptCaptures, &error);
         ASSERT_FALSE(path.empty()) << error;
         std::vector<unsigned char> back;
-        ASSERT_TRUE(ReadBytesFile(path, back, &error)) << error;
+        ASSERT_TRUE(ReadBytesFile(path, proto::kMaxCapture, back, &error)) << error;
         EXPECT_EQ(back, bytes);
         written.push_back(path);
     }
@@ -155,14 +155,14 @@ TEST(Captures, ReadingACaptureIsBounded)
     const std::string dir = testenv::MakeTempSubdir("read");
     std::vector<unsigned char> bytes;
     std::string error;
-    EXPECT_FALSE(ReadBytesFile("/dev/zero", bytes, &error));
+    EXPECT_FALSE(ReadBytesFile("/dev/zero", proto::kMaxCapture, bytes, &error));
     EXPECT_TRUE(bytes.empty());
     const std::string big = dir + "/big.raw";
     testenv::WriteFile(big, "");
     fs::resize_file(big, proto::kMaxCapture + 1);
-    EXPECT_FALSE(ReadBytesFile(big, bytes, &error));
+    EXPECT_FALSE(ReadBytesFile(big, proto::kMaxCapture, bytes, &error));
     fs::resize_file(big, proto::kMaxCapture);
-    EXPECT_TRUE(ReadBytesFile(big, bytes, &error)) << error;
+    EXPECT_TRUE(ReadBytesFile(big, proto::kMaxCapture, bytes, &error)) << error;
     EXPECT_EQ(bytes.size(), proto::kMaxCapture);
 }
 

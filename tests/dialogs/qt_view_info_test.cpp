@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/doc_file.h"
-#include "app/jizdopis_doc.h"
+#include "doc/doc_file.h"
+#include "doc/jizdopis_doc.h"
 #include "dialogs/qt_dialogs.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "model/car.h"
@@ -25,8 +25,8 @@ namespace {
 // No file is read or written here.
 class NoFiles : public IDocumentFile {
 public:
-    FileResult Load(const std::string&, std::unique_ptr<CCar>&) override { return {FileResult::CannotOpen, "no"}; }
-    FileResult Save(const std::string&, CCar&) override { return {FileResult::CannotOpen, "no"}; }
+    FileResult Load(const std::string&, std::unique_ptr<CCar>&) override { return {FileResult::CannotOpen, "no", {}}; }
+    FileResult Save(const std::string&, CCar&) override { return {FileResult::CannotOpen, "no", {}}; }
 };
 
 // Right-clicks the view at a viewport point and returns the number line of

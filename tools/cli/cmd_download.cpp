@@ -15,7 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <io.h>
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 #else
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,10 +23,11 @@
 #endif
 
 #include "commands.h"
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
-#include "device/port_names.h"
+#include "device/protocol.h"
+#include "settings/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
 #include "model/journey_key.h"
@@ -34,6 +35,7 @@
 #include "model/timeutil.h"
 
 #if __has_include("model/document_file.h")
+#include "model/document_block.h"
 #include "model/document_file.h"
 #define JIZDOPIS_HAVE_DOCUMENT_FILE 1
 #endif
@@ -510,6 +512,8 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
                 problem = loaded.message;
             else if (loaded.car) // a zero-length file keeps the default car
                 car = std::move(loaded.car);
+            if (car->m_block.damage.Any())
+                std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
         }
     }
     {
@@ -531,6 +535,8 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     if (problem.empty()) {
         SaveResult saved = SaveDocument(path, *car);
         if (saved.Ok()) {
+            if (!saved.notice.empty())
+                std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
             std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
             return 0;
         }
@@ -750,7 +756,8 @@ int CmdReplay(const Args& args)
         return 2;
     }
     std::string error;
-    if (!ReadBytesFile(raw, job.capture, &error)) {
+    // A capture is never larger than what one download can bring.
+    if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
         return 1;
     }

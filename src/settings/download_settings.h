@@ -4,7 +4,7 @@
 #include <vector>
 
 // Settings of the download, in the program's settings file beside the port
-// mapping (see device/port_names.h):
+// mapping (see settings/port_names.h):
 //   [Download]
 //   KeepDuplicates=false   true: file every journey the unit sends, also
 //                          those the logbook already holds
@@ -32,7 +32,8 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
 // Writes bytes to path exactly (replacing the file); false and a message on
 // failure.
 bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error = nullptr);
-// Reads a capture: a regular file of at most proto::kMaxCapture bytes, what
-// one download can bring (anything else is refused without reading it);
-// false and a message on failure.
-bool ReadBytesFile(const std::string& path, std::vector<unsigned char>& bytes, std::string* error = nullptr);
+// Reads a regular file of at most limit bytes (a capture: proto::kMaxCapture,
+// what one download can bring); anything else is refused without reading
+// it.  false and a message on failure.
+bool ReadBytesFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
+                   std::string* error = nullptr);

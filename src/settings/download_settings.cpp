@@ -1,4 +1,4 @@
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "device/port_names.h"
-#include "device/protocol.h"
 #include "model/document_file.h"
+#include "settings/port_names.h"
 #include "model/timeutil.h"
 
 namespace fs = std::filesystem;
@@ -91,11 +90,11 @@ bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& b
     return ok;
 }
 
-bool ReadBytesFile(const std::string& path, std::vector<unsigned char>& bytes, std::string* error)
+bool ReadBytesFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes, std::string* error)
 {
     bytes.clear();
     std::string text, message;
-    if (!ReadRegularFile(path, proto::kMaxCapture, text, message)) {
+    if (!ReadRegularFile(path, limit, text, message)) {
         if (error)
             *error = message;
         return false;

@@ -693,6 +693,9 @@ TEST(AboutBox, TemplatePlacesInAFixedFont)
     // In a fixed font a dialog unit is a known number of pixels: the box and
     // its texts stand at these places (the texts widened only where the font
     // needs it).
+#ifdef _WIN32
+    GTEST_SKIP() << "the font's pixels are those of FreeType on Linux";
+#endif
     App();
     testenv::ScopedDialogFont font;
     CAboutDlg dialog;

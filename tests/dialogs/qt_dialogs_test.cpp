@@ -255,6 +255,9 @@ TEST_F(QtDialogs, ControlsStandAtTheirTemplatePlaces)
 {
     // In a fixed font, whose dialog units are 2 pixels across and 15 / 8
     // down, every control stands at its template place in pixels.
+#ifdef _WIN32
+    GTEST_SKIP() << "the font's pixels are those of FreeType on Linux";
+#endif
     testenv::ScopedDialogFont font;
     CNewJrnDlg dlg;
     dlg.m_data = SampleJourney();

@@ -205,6 +205,7 @@ TEST(Download, NoiseBeforeEveryAnswerIsSkippedWithinItsOwnBound)
         CCar car;
         CScriptedUi ui;
         auto extract = MakeExtract();
+        extract->SetGreetingPause(2s); // answered at once: no waiting
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
         EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
@@ -482,6 +483,9 @@ TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
         CCar car;
         CScriptedUi ui;
         auto extract = MakeExtract();
+        // Every case's unit answers the greeting (a wrong answer is one):
+        // a pause that a slow (sanitized) run cannot miss costs nothing.
+        extract->SetGreetingPause(2s);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
         const Bytes capture = extract->TakeCapture();

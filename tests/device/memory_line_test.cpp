@@ -395,6 +395,9 @@ TEST(MemoryLine, NoiseBeforeEachAnswerIsBoundedOnItsOwn)
             CCar car;
             CScriptedUi ui;
             auto extract = MakeExtract(unit.line);
+            // The greeting is looked at as soon as it has come: a pause
+            // that a slow (sanitized) run cannot miss costs nothing here.
+            extract->SetGreetingPause(2s);
             ASSERT_TRUE(extract->Download("COM1", &car, ui));
             EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
             EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "model/document_file.h"
+#include "fileio/bounded_read.h"
 #include "settings/port_names.h"
 #include "model/timeutil.h"
 

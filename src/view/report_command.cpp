@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "view/pdf_command.h"
 #include "model/car.h"
-#include "model/document_file.h"
 #include "model/summary.h"
 #include "view/summary_print_job.h"
 
@@ -45,16 +45,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
         if (a == "--by" || a == "--from" || a == "--to") {
             if (i + 1 >= args.size())
                 return Bad(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--by") {
-                if (!ParseGrouping(v, by))
-                    return Bad("--by " + v + ": not month, driver, type or day");
-                continue;
-            }
-            CDate d;
-            if (!ParseDate(v, d))
-                return Bad(a + " " + v + ": not a date YYYY-MM-DD that exists");
-            (a == "--from" ? period.from : period.to) = d;
+            std::string problem;
+            if (!ApplyPeriodOption(a, args[++i], by, period, problem))
+                return Bad(problem);
         } else if (a.size() > 1 && a[0] == '-') {
             return Bad("unknown option " + a + " with --report-pdf");
         } else {
@@ -64,18 +57,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (plain.size() != 2)
         return Bad("--report-pdf takes the output and the document: --report-pdf OUT.pdf FILE");
 
-    // The printout must not take the place of the document it sums up.
-    if (SameFile(plain[0], plain[1])) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
-                     plain[0].c_str(), plain[1].c_str());
+    std::unique_ptr<CCar> car = LoadForPrintout(plain[0], plain[1]);
+    if (!car)
         return 1;
-    }
-    LoadResult read = LoadDocument(plain[1]);
-    if (read.Failed()) {
-        std::fprintf(stderr, "jizdopis: %s: %s\n", plain[1].c_str(), read.message.c_str());
-        return 1;
-    }
-    std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
     const CSummary summary = ComputeSummary(*car, by, period);
     const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]));
     if (!r.ok()) {

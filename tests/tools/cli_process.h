@@ -3,6 +3,7 @@
 // downloads into documents.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +50,41 @@ public:
     pid_t Pid() const { return m_pid; }
     // What it has written to standard error so far.
     std::string ErrSoFar() const { return testenv::ReadFile(m_errPath); }
+    // What it wrote to standard output so far.
+    std::string Output() const { return testenv::ReadFile(m_outPath); }
+    // Waits until its standard output holds text; false after limit.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (Output().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // Waits at most limit for it to end; kills it when it does not.
+    SRun WaitAtMost(std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < until) {
+            int st = 0;
+            if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
+                SRun r;
+                m_pid = -1;
+                r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                r.out = testenv::ReadFile(m_outPath);
+                r.err = testenv::ReadFile(m_errPath);
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m_pid > 0)
+            kill(m_pid, SIGKILL);
+        SRun r = Wait();
+        r.status = -2; // did not end in time
+        return r;
+    }
     SRun Wait()
     {
         SRun r;

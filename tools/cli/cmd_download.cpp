@@ -24,21 +24,17 @@
 
 #include "cli_common.h"
 #include "commands.h"
-#include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
-#include "settings/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
 #include "model/journey_key.h"
 #include "model/text.h"
 #include "model/timeutil.h"
-
-#if __has_include("model/document_file.h")
-#include "model/document_block.h"
-#include "model/document_file.h"
-#define JIZDOPIS_HAVE_DOCUMENT_FILE 1
-#endif
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
 
 namespace {
 
@@ -249,7 +245,6 @@ bool ParseCount(const std::string& s, int& out)
     return true;
 }
 
-#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
 #ifndef _WIN32
 std::string FolderOf(const std::string& path)
 {
@@ -530,7 +525,6 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     }
     return 1;
 }
-#endif
 
 } // namespace
 
@@ -556,7 +550,6 @@ int RunDownload(const SDownloadJob& job)
     auto car = std::make_unique<CCar>();
     bool existed = false;
     if (!job.into.empty()) {
-#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
         // Found out before the unit is asked, not after it has sent.
         if (int err = CheckWritable(job.into)) {
             std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
@@ -570,10 +563,6 @@ int RunDownload(const SDownloadJob& job)
                 return 1;
             }
         }
-#else
-        std::fprintf(stderr, "jizdopis-cli: download: --into needs the document file support\n");
-        return 2;
-#endif
     }
 
     const int portIndex = !job.replaying && IsComName(job.port) ? job.port[3] - '1' : -1;
@@ -649,13 +638,11 @@ int RunDownload(const SDownloadJob& job)
     counted.already = 0;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
-#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
         SAdded added;
         if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, added) != 0)
             status = 1;
         counted.filed = added.added;
         counted.already = added.already;
-#endif
     }
     const std::string counts = NewJourneysLine(counted);
     if (!counts.empty())
@@ -706,7 +693,7 @@ int CmdReplay(const Args& args)
         return cl.Fail("replay: RAW and --into FILE are required");
     std::string error;
     if (!ReadBytesFile(raw, job.capture, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     job.port = raw;
@@ -738,7 +725,7 @@ int CmdPort(const Args& args)
         return cl.Fail();
     std::string error;
     if (!SetPortDevice(name, device, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
+#include "device/protocol.h"
 #include "device/replay.h"
 #include "download_into.h"
 #include "fileio/output_check.h"
@@ -137,10 +138,12 @@ int RunDownload(const SDownloadJob& job)
     // end it either.
     CInterruptGuard interrupts;
 
+    // The replay asks the downloader how much it has received: both live to
+    // the end of the download.
+    CExtract* receiver = nullptr;
     std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
     if (job.replaying) {
-        CExtract* receiver = nullptr;
         replay = std::make_unique<CCaptureReplay>(job.capture,
                                                   [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
         auto line = replay->Line();
@@ -261,7 +264,8 @@ int CmdReplay(const Args& args)
     if (raw.empty() || job.into.empty())
         return cl.Fail("replay: RAW and --into FILE are required");
     std::string error;
-    if (!ReadBytesFile(raw, job.capture, &error)) {
+    // A capture is never larger than what one download can bring.
+    if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
         Error(error);
         return 1;
     }

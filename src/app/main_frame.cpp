@@ -84,6 +84,8 @@ CMainFrame::CMainFrame(CJizdopisDoc& doc, CRecentFileList& recent, AppCommands a
     UpdateCommandUI();
     ShowIdle();
 
+    InstallMinimizeGuard(this);
+
     auto* keys = new QTimer(this);
     connect(keys, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
     keys->start(250);
@@ -196,6 +198,13 @@ void CMainFrame::CreateToolBar()
         if (QWidget* button = m_toolBar->widgetForAction(Action(id))) {
             button->setProperty(kIdProperty, id);
             button->installEventFilter(this);
+            // A screen reader names the button by its command: the menu
+            // item's text, or the tooltip of a command without one.
+            QString name = Action(id)->text();
+            name.remove(QLatin1Char('&'));
+            if (name.isEmpty())
+                name = Q(CommandTip(id));
+            button->setAccessibleName(name);
         }
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
@@ -262,6 +271,9 @@ bool CMainFrame::OnCommand(int id)
 {
     if (!IsCommandEnabled(id))
         return false;
+    // A new command: the last one's result leaves the status line.
+    m_result.clear();
+    emit commandStarting(id);
     bool done = false;
     if (CJizdopisView::HandlesCommand(id))
         done = m_view->OnCommand(id);
@@ -272,6 +284,7 @@ bool CMainFrame::OnCommand(int id)
     else if (m_app.execute)
         done = m_app.execute(id);
     UpdateCommandUI();
+    emit commandFinished(id);
     return done;
 }
 
@@ -290,11 +303,12 @@ void CMainFrame::ShowPrompt(int id)
 
 void CMainFrame::ShowIdle()
 {
-    m_message->setText(QString::fromLatin1(kIdleMessage));
+    m_message->setText(m_result.isEmpty() ? QString::fromLatin1(kIdleMessage) : m_result);
 }
 
 void CMainFrame::ShowMessageText(const QString& text)
 {
+    m_result = text;
     m_message->setText(text);
 }
 
@@ -456,7 +470,7 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
 
 void CMainFrame::ShowStatus(const std::string& text)
 {
-    m_message->setText(Q(text));
+    ShowMessageText(Q(text));
 }
 
 void CMainFrame::TitleChanged()

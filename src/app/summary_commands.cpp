@@ -1,21 +1,10 @@
 #include "app/summary_commands.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
@@ -23,96 +12,25 @@
 #include "journey_csv.h"
 #include "journey_json.h"
 #include "model/document_file.h"
+#include "res/resource.h"
 
 namespace {
-
-QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
-CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
-
-// What to export: the format and the period.
-class CExportDlg : public QDialog {
-public:
-    explicit CExportDlg(QWidget* parent) : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("Exportovat cesty"));
-        m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), this);
-        m_json = new QRadioButton(QStringLiteral("&JSON"), this);
-        m_csv->setChecked(true);
-        m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
-        m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
-        m_all->setChecked(true);
-        // Two separate choices: the format, and which journeys.
-        auto* formats = new QButtonGroup(this);
-        formats->addButton(m_csv);
-        formats->addButton(m_json);
-        auto* which = new QButtonGroup(this);
-        which->addButton(m_all);
-        which->addButton(m_period);
-        const CDate today = Today();
-        const SummaryPeriod month = QuickChoice(QuickPeriod::ThisMonth, today);
-        m_from = new QDateEdit(ToQDate(*month.from), this);
-        m_to = new QDateEdit(ToQDate(*month.to), this);
-        for (QDateEdit* e : {m_from, m_to}) {
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            e->setEnabled(false);
-        }
-        connect(m_period, &QRadioButton::toggled, this, [this](bool on) {
-            m_from->setEnabled(on);
-            m_to->setEnabled(on);
-        });
-
-        auto* formatRow = new QHBoxLayout;
-        formatRow->addWidget(m_csv);
-        formatRow->addWidget(m_json);
-        formatRow->addStretch(1);
-        auto* dates = new QHBoxLayout;
-        dates->addWidget(m_period);
-        dates->addWidget(m_from);
-        dates->addWidget(new QLabel(QStringLiteral("až"), this));
-        dates->addWidget(m_to);
-        dates->addStretch(1);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Exportovat..."));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Zrušit"));
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("Formát:"), this));
-        layout->addLayout(formatRow);
-        layout->addWidget(new QLabel(QStringLiteral("Cesty:"), this));
-        layout->addWidget(m_all);
-        layout->addLayout(dates);
-        layout->addWidget(buttons);
-    }
-
-    ExportFormat Format() const { return m_json->isChecked() ? ExportFormat::Json : ExportFormat::Csv; }
-    SummaryPeriod Period() const
-    {
-        SummaryPeriod p;
-        if (m_period->isChecked()) {
-            p.from = FromQDate(m_from->date());
-            p.to = FromQDate(m_to->date());
-        }
-        return p;
-    }
-
-private:
-    QRadioButton* m_csv;
-    QRadioButton* m_json;
-    QRadioButton* m_all;
-    QRadioButton* m_period;
-    QDateEdit* m_from;
-    QDateEdit* m_to;
-};
 
 void OpenSummary(CMainFrame& frame, CJizdopisDoc& doc)
 {
     if (!doc.m_car)
         return;
-    CSummaryWindow window(doc, frame.View(), &frame);
-    window.exec();
+    // One window, open beside the main window while the list is used; the
+    // command again brings it forward.
+    CSummaryWindow* window = frame.findChild<CSummaryWindow*>();
+    if (!window) {
+        window = new CSummaryWindow(doc, frame.View(), &frame);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        window->PlaceBeside(&frame);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void Export(CMainFrame& frame, CJizdopisDoc& doc)
@@ -154,8 +72,7 @@ std::string ExportJourneys(const CCar& car, ExportFormat format, const SummaryPe
     part.m_workTo = car.m_workTo;
     part.m_saturday = car.m_saturday;
     part.m_sunday = car.m_sunday;
-    const CSummary s = ComputeSummary(car, SummaryGrouping::Month, period);
-    for (int i = s.firstIndex; i >= 0 && i <= s.lastIndex; ++i)
+    for (int i : JourneysInPeriod(car, period))
         part.m_journeys.AddTail(std::make_unique<CJourney>(*car.m_journeys.GetAt(i)));
     part.Recount();
     return format == ExportFormat::Json ? CarToJson(part) : CarToCsv(part);
@@ -165,10 +82,13 @@ void InstallSummaryCommands(CMainFrame& frame, CJizdopisDoc& doc, QMenu* menu)
 {
     auto* summary = new QAction(QStringLiteral("&Přehled..."), &frame);
     summary->setObjectName(QStringLiteral("summaryAction"));
+    // The command's number gives its prompt in the status line.
+    summary->setProperty("jizdopisCommand", ID_SUMMARY);
     summary->setMenuRole(QAction::NoRole);
     QObject::connect(summary, &QAction::triggered, &frame, [&frame, &doc] { OpenSummary(frame, doc); });
     auto* exportAction = new QAction(QStringLiteral("&Exportovat..."), &frame);
     exportAction->setObjectName(QStringLiteral("exportAction"));
+    exportAction->setProperty("jizdopisCommand", ID_EXPORT);
     exportAction->setMenuRole(QAction::NoRole);
     QObject::connect(exportAction, &QAction::triggered, &frame, [&frame, &doc] { Export(frame, doc); });
     menu->addAction(summary);

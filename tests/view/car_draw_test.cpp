@@ -270,8 +270,29 @@ TEST(CarDraw, DurationKeepsWholeHoursPastADay)
         car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
     S dc;
     car.Draw(dc);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30 + 16 * i, cases[i].second)),
+    // Up to "999:59" the column holds the time; a longer one is written to
+    // end before the right border.
+    for (int i = 0; i < 5; ++i) {
+        const std::string text = cases[i].second;
+        const std::string call = text.size() <= 6 ? S::Text(655, 30 + 16 * i, text)
+                                                  : S::TextWithin(655, 30 + 16 * i, 694, text);
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), call), dc.calls.end()) << cases[i].first;
+    }
+}
+
+TEST(CarDraw, DurationsUpToTheColumnsWidthAreWrittenAsBefore)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {59999, "999:59"}, {60000, "1000:00"}, {600000, "10000:00"}, {0xFFFFFFFFu, "71582788:15"},
+    };
+    CCar car;
+    for (int i = 0; i < 4; ++i)
+        car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
+    S dc;
+    car.Draw(dc);
+    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30, "999:59")), dc.calls.end());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::TextWithin(655, 30 + 16 * i, 694, cases[i].second)),
                   dc.calls.end())
             << cases[i].first;
 }

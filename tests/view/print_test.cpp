@@ -335,6 +335,10 @@ TEST(Print, DurationsPastADay)
     ASSERT_EQ(rec.pages.size(), 1u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(rec.pages[0].TextAt(2130, RowY(i)), cases[i].second) << cases[i].first;
+    // Only the time longer than "999:59" is written to end before the
+    // page's right line.
+    using Seg = CPrintRecorder::Segment;
+    EXPECT_EQ(rec.pages[0].rightEdges, (std::vector<Seg>{{2130, RowY(4), 2270, 0}}));
 }
 
 TEST(Print, ARangeBeyondTheListStopsAtItsEnd)

@@ -513,13 +513,14 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
         }
     }
     {
-        std::optional<CKnownJourneys> known;
-        if (!keepDuplicates)
-            known.emplace(*car);
+        // Also when every journey is added: the count then tells how many
+        // of them the document held before.
+        CKnownJourneys known(*car);
         for (const auto& journey : got.m_journeys) {
-            if (known && known->Contains(*journey)) {
+            if (known.Contains(*journey)) {
                 ++counts.already;
-                continue;
+                if (!keepDuplicates)
+                    continue;
             }
             car->InsertSorted(std::make_unique<CJourney>(*journey));
             ++counts.added;
@@ -664,6 +665,7 @@ int RunDownload(const SDownloadJob& job)
     // Journeys that came stay, whatever ended the download.
     SDownloadReport counted = r;
     counted.already = 0;
+    counted.keptDuplicates = job.keepDuplicates;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
 #ifdef JIZDOPIS_HAVE_DOCUMENT_FILE

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "app/jizdopis_app.h"
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "model/car.h"
 #include "model/document_file.h"

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "device/extract.h"
-#include "device/qt_download_ui.h"
+#include "dialogs/qt_download_ui.h"
 #include "model/car.h"
 #include "unit_sim.h"
 

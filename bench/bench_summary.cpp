@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/jizdopis_app.h"
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "app/summary_window.h"
 #include "model/car.h"

@@ -22,7 +22,7 @@
 #include <random>
 #include <string>
 
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 #include "model/car.h"
 #include "model/document_file.h"
 #include "model/text.h"

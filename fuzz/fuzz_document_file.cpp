@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/doc_file.h"
+#include "doc/doc_file.h"
 #include "model/car.h"
 #include "model/document_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 #include "model/document_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

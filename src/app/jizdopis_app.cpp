@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "app/about_dlg.h"
-#include "app/doc_file.h"
-#include "app/jizdopis_doc.h"
+#include "doc/doc_file.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
-#include "device/qt_download_ui.h"
+#include "dialogs/qt_download_ui.h"
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
 #include "view/jizdopis_view.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/recent_files.h"
+#include "doc/command_line.h"
+#include "doc/recent_files.h"
 
 class CJizdopisDoc;
 class CMainFrame;

@@ -13,8 +13,8 @@
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
-#include "app/pdf_command.h"
-#include "app/report_command.h"
+#include "view/pdf_command.h"
+#include "view/report_command.h"
 
 namespace {
 // JIZDOPIS_SCREENSHOT=FILE: once the window is shown, save a picture of the

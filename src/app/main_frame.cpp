@@ -15,9 +15,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/key_state.h"
-#include "app/recent_files.h"
+#include "doc/recent_files.h"
 #include "app/summary_commands.h"
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_options_dlg.h"
@@ -147,7 +147,7 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(Action(ID_FILE_PRINT_SETUP));
     m_fileMenu->addSeparator();
     // Totals and export of a period (app/summary_commands.cpp).
-    InstallSummaryCommands(*this, m_doc, m_fileMenu);
+    InstallSummaryCommands(*this, m_view, m_doc, m_fileMenu);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(ID_OPTIONS));
     m_fileMenu->addSeparator();

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/doc_host.h"
+#include "doc/doc_host.h"
 
 class QAction;
 class QMenu;

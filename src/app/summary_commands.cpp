@@ -6,17 +6,15 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "app/jizdopis_doc.h"
-#include "app/main_frame.h"
 #include "app/summary_window.h"
-#include "journey_csv.h"
-#include "journey_json.h"
+#include "dialogs/qt_export_dlg.h"
+#include "doc/jizdopis_doc.h"
 #include "model/document_file.h"
 #include "res/resource.h"
 
 namespace {
 
-void OpenSummary(CMainFrame& frame, CJizdopisDoc& doc)
+void OpenSummary(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc)
 {
     if (!doc.m_car)
         return;
@@ -24,7 +22,7 @@ void OpenSummary(CMainFrame& frame, CJizdopisDoc& doc)
     // command again brings it forward.
     CSummaryWindow* window = frame.findChild<CSummaryWindow*>();
     if (!window) {
-        window = new CSummaryWindow(doc, frame.View(), &frame);
+        window = new CSummaryWindow(doc, view, &frame);
         window->setAttribute(Qt::WA_QuitOnClose, false);
         window->PlaceBeside(&frame);
     }
@@ -33,7 +31,7 @@ void OpenSummary(CMainFrame& frame, CJizdopisDoc& doc)
     window->activateWindow();
 }
 
-void Export(CMainFrame& frame, CJizdopisDoc& doc)
+void Export(QWidget& frame, CJizdopisDoc& doc)
 {
     if (!doc.m_car)
         return;
@@ -62,30 +60,14 @@ void Export(CMainFrame& frame, CJizdopisDoc& doc)
 
 } // namespace
 
-std::string ExportJourneys(const CCar& car, ExportFormat format, const SummaryPeriod& period)
-{
-    if (period.IsAll())
-        return format == ExportFormat::Json ? CarToJson(car) : CarToCsv(car);
-    CCar part;
-    part.m_plate = car.m_plate;
-    part.m_workFrom = car.m_workFrom;
-    part.m_workTo = car.m_workTo;
-    part.m_saturday = car.m_saturday;
-    part.m_sunday = car.m_sunday;
-    for (int i : JourneysInPeriod(car, period))
-        part.m_journeys.AddTail(std::make_unique<CJourney>(*car.m_journeys.GetAt(i)));
-    part.Recount();
-    return format == ExportFormat::Json ? CarToJson(part) : CarToCsv(part);
-}
-
-void InstallSummaryCommands(CMainFrame& frame, CJizdopisDoc& doc, QMenu* menu)
+void InstallSummaryCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu)
 {
     auto* summary = new QAction(QStringLiteral("&Přehled..."), &frame);
     summary->setObjectName(QStringLiteral("summaryAction"));
     // The command's number gives its prompt in the status line.
     summary->setProperty("jizdopisCommand", ID_SUMMARY);
     summary->setMenuRole(QAction::NoRole);
-    QObject::connect(summary, &QAction::triggered, &frame, [&frame, &doc] { OpenSummary(frame, doc); });
+    QObject::connect(summary, &QAction::triggered, &frame, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
     auto* exportAction = new QAction(QStringLiteral("&Exportovat..."), &frame);
     exportAction->setObjectName(QStringLiteral("exportAction"));
     exportAction->setProperty("jizdopisCommand", ID_EXPORT);

@@ -21,12 +21,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
-#include "journey_csv.h"
+#include "doc/jizdopis_doc.h"
+#include "exchange/journey_csv.h"
 #include "model/document_file.h"
-#include "summary_format.h"
+#include "exchange/summary_format.h"
 #include "view/jizdopis_view.h"
 #include "view/print_commands.h"
 #include "view/summary_print_job.h"

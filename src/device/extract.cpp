@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "device/port_error.h"
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "device/protocol.h"
 #include "device/record.h"
 #include "model/car.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "device/port_names.h"
+#include "settings/port_names.h"
 
 CSerial::CSerial(std::unique_ptr<ITransport> port) : m_port(std::move(port)) {}
 

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "device/transport.h"
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dialogs/options.h"
 
-#include "device/download_settings.h"
-#include "device/port_names.h"
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
 
 SOptions LoadOptions()
 {

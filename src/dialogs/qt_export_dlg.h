@@ -1,13 +1,12 @@
 #pragma once
 #include <QDialog>
 
+#include "exchange/period_export.h"
 #include "model/summary.h"
 
 class CDatePicker;
 class QPushButton;
 class QRadioButton;
-
-enum class ExportFormat { Csv, Json };
 
 // "Exportovat cesty": the format of the export and which journeys go into
 // it, all of them or those of a period.  Two separate choices, each in its

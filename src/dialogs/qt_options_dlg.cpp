@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "device/download_settings.h"
 #include "dialogs/qt_frame.h"
+#include "settings/download_settings.h"
 
 namespace {
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }

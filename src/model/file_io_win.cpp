@@ -12,7 +12,7 @@
 #include <random>
 
 #include "model/document_file.h"
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/jizdopis_doc.h"
+#include "dialogs/journey_dialogs.h"
+#include "model/car.h"
 #include "res/resource.h"
 #include "view/list_font.h"
 #include "view/list_layout.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int kMinHeight = 500;
 }
 
-CJizdopisView::CJizdopisView(CJizdopisDoc& doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc)
+CJizdopisView::CJizdopisView(IViewedDocument& doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc)
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -129,7 +130,7 @@ void CJizdopisView::OnUpdate()
 {
     // The height of the table as it is now; drawing on no surface also brings
     // the car's journey count up to date.
-    if (CCar* car = m_doc.m_car.get()) {
+    if (CCar* car = m_doc.ViewedCar()) {
         CNullSurface measure;
         m_size.setHeight(std::max(car->Draw(measure), kMinHeight));
     }
@@ -160,7 +161,7 @@ void CJizdopisView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
-    CCar* car = m_doc.m_car.get();
+    CCar* car = m_doc.ViewedCar();
     if (!car)
         return;
     const QPoint scroll = GetScrollPosition();
@@ -174,7 +175,7 @@ void CJizdopisView::paintEvent(QPaintEvent*)
 
 void CJizdopisView::mousePressEvent(QMouseEvent* event)
 {
-    CCar* car = m_doc.m_car.get();
+    CCar* car = m_doc.ViewedCar();
     const QPoint p = event->position().toPoint();
     const QPoint s = GetScrollPosition();
     if (car && event->button() == Qt::LeftButton) {
@@ -204,7 +205,7 @@ bool CJizdopisView::HandlesCommand(int id)
 
 bool CJizdopisView::OnCommand(int id)
 {
-    CCar* car = m_doc.m_car.get();
+    CCar* car = m_doc.ViewedCar();
     if (!HandlesCommand(id) || !car || !m_print)
         return false;
     if (id == ID_FILE_PRINT_PREVIEW)

@@ -4,9 +4,8 @@
 #include <QSize>
 #include <memory>
 
-#include "app/doc_host.h"
+#include "view/doc_view.h"
 
-class CJizdopisDoc;
 class IPrintService;
 
 // The one view of the document: the car's shown page of journeys in a
@@ -15,14 +14,12 @@ class IPrintService;
 class CJizdopisView : public QAbstractScrollArea, public IDocView {
     Q_OBJECT
 public:
-    explicit CJizdopisView(CJizdopisDoc& doc, QWidget* parent = nullptr);
+    explicit CJizdopisView(IViewedDocument& doc, QWidget* parent = nullptr);
     ~CJizdopisView() override;
 
     int m_printLast = 0;  // number (from 1) of the last journey to print
     int m_printFirst = 0; // number (from 1) of the first journey to print
     QSize m_size{700, 500};
-
-    CJizdopisDoc* GetDocument() const { return &m_doc; }
 
     // IDocView
     void OnInitialUpdate() override;
@@ -58,6 +55,6 @@ private:
     void SettleScrollBars();
     QSize SettledViewportSize() const;
 
-    CJizdopisDoc& m_doc;
+    IViewedDocument& m_doc;
     std::unique_ptr<IPrintService> m_print;
 };

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/doc_file.h"
-#include "app/doc_host.h"
+#include "doc/doc_file.h"
+#include "doc/doc_host.h"
 #include "dialogs/journey_dialogs.h"
 #include "model/car.h"
 

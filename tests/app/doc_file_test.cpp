@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "app/doc_file.h"
-#include "app/jizdopis_doc.h"
+#include "doc/doc_file.h"
+#include "doc/jizdopis_doc.h"
 #include "doc_fakes.h"
 #include "res/resource.h"
 #include "model/car.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
-#include "app/jizdopis_doc.h"
-#include "app/recent_files.h"
-#include "device/port_names.h"
+#include "doc/command_line.h"
+#include "doc/jizdopis_doc.h"
+#include "doc/recent_files.h"
+#include "settings/port_names.h"
 #include "doc_fakes.h"
 #include "res/resource.h"
 #include "res/strings.h"

@@ -28,15 +28,15 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/doc_file.h"
+#include "doc/doc_file.h"
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
-#include "app/jizdopis_doc.h"
-#include "device/download_settings.h"
-#include "device/port_names.h"
+#include "doc/jizdopis_doc.h"
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
 #include "doc_fakes.h"
-#include "device/qt_download_ui.h"
-#include "device/qt_port_dlg.h"
+#include "dialogs/qt_download_ui.h"
+#include "dialogs/qt_port_dlg.h"
 #include "res/resource.h"
 #include "unit_sim.h"
 

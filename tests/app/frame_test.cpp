@@ -20,10 +20,10 @@
 
 #include "app/about_dlg.h"
 #include "app/jizdopis_app.h"
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "dialogs/qt_options_dlg.h"
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "doc_fakes.h"
 #include "model/document_file.h"
 #include "res/resource.h"

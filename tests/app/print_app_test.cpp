@@ -20,7 +20,7 @@
 #include <QTimer>
 
 #include "app/jizdopis_app.h"
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 #include "app/main_frame.h"
 #include "model/document_file.h"
 #include "res/resource.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 #include "support/test_env.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "device/extract.h"
 #include "device/memory_transport.h"
 #include "device/replay.h"
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "model/car.h"
 #include "model/text.h"
 #include "model/trace.h"

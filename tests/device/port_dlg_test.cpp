@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "device/qt_port_dlg.h"
+#include "dialogs/qt_port_dlg.h"
 
 #include "support/qt_test_app.h"
 namespace {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "support/test_env.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "device/download_settings.h"
-#include "device/port_names.h"
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
 #include "dialogs/options.h"
 #include "dialogs/qt_options_dlg.h"
 #include "support/qt_test_app.h"

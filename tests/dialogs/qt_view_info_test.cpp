@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/doc_file.h"
-#include "app/jizdopis_doc.h"
+#include "doc/doc_file.h"
+#include "doc/jizdopis_doc.h"
 #include "dialogs/qt_dialogs.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "model/car.h"

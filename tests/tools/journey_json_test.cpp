@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 #include "model/document_file.h"
 #include "model/text.h"
 

@@ -13,7 +13,7 @@
 #include "model/car.h"
 #include "model/document_file.h"
 #include "model/text.h"
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 #include "support/test_env.h"
 
 namespace {

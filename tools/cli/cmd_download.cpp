@@ -15,7 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <io.h>
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 #else
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,10 +23,10 @@
 #endif
 
 #include "commands.h"
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
 #include "model/journey_key.h"

@@ -11,8 +11,8 @@
 #endif
 
 #include "commands.h"
-#include "journey_csv.h"
-#include "journey_json.h"
+#include "exchange/journey_csv.h"
+#include "exchange/journey_json.h"
 #include "model/document_file.h"
 #include "model/text.h"
 

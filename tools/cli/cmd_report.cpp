@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "model/document_file.h"
 #include "model/summary.h"
-#include "summary_format.h"
+#include "exchange/summary_format.h"
 
 namespace {
 

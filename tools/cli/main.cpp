@@ -12,7 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <io.h>
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 #endif
 
 #include "commands.h"

@@ -13,7 +13,7 @@
 #include "unit_sim.h"
 
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 #include "model/document_file.h"
 #endif
 

@@ -1,9 +1,9 @@
-#include "summary_format.h"
+#include "exchange/summary_format.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "journey_csv.h"
+#include "exchange/journey_csv.h"
 #include "model/text.h"
 
 namespace {

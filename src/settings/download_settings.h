@@ -4,7 +4,7 @@
 #include <vector>
 
 // Settings of the download, in the program's settings file beside the port
-// mapping (see device/port_names.h):
+// mapping (see settings/port_names.h):
 //   [Download]
 //   KeepDuplicates=false   true: file every journey the unit sends, also
 //                          those the logbook already holds

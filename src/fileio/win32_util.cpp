@@ -1,5 +1,5 @@
 #ifdef _WIN32
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 
 #include <cerrno>
 #include <windows.h>

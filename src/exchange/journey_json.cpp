@@ -1,4 +1,4 @@
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 
 #include <algorithm>
 #include <array>

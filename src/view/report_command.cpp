@@ -1,4 +1,4 @@
-#include "app/report_command.h"
+#include "view/report_command.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/pdf_command.h"
+#include "view/pdf_command.h"
 
 #include <cstdio>
 #include <cstring>

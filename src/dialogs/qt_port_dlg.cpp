@@ -1,4 +1,4 @@
-#include "device/qt_port_dlg.h"
+#include "dialogs/qt_port_dlg.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

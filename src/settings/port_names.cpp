@@ -1,4 +1,4 @@
-#include "device/port_names.h"
+#include "settings/port_names.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sstream>
 #ifdef _WIN32
 #include "model/document_file.h"
-#include "model/win32_util.h"
+#include "fileio/win32_util.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "view/doc_view.h"
+
 // What the document asks of the user and of the window around it.  The
 // program answers with message boxes and file dialogs; tests script it.
 class IDocHost {
@@ -25,14 +27,4 @@ public:
     virtual void AddToRecentFiles(const std::string& path) = 0;
     // A line for the status bar (UTF-8), kept until the next prompt.
     virtual void ShowStatus(const std::string& text) { (void)text; }
-};
-
-// A view of the document.
-class IDocView {
-public:
-    virtual ~IDocView() = default;
-    // A new or opened document is shown for the first time.
-    virtual void OnInitialUpdate() = 0;
-    // The document changed.
-    virtual void OnUpdate() = 0;
 };

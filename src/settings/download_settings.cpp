@@ -1,4 +1,4 @@
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "device/port_names.h"
+#include "settings/port_names.h"
 #include "model/timeutil.h"
 
 namespace fs = std::filesystem;

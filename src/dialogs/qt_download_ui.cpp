@@ -1,4 +1,4 @@
-#include "device/qt_download_ui.h"
+#include "dialogs/qt_download_ui.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "device/qt_port_dlg.h"
+#include "dialogs/qt_port_dlg.h"
 #include "dialogs/qt_frame.h"
 #include "model/text.h"
 

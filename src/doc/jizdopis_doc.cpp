@@ -1,4 +1,4 @@
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/doc_file.h"
-#include "app/doc_host.h"
+#include "doc/doc_file.h"
+#include "doc/doc_host.h"
 #include "device/extract.h"
 #include "model/car.h"
 
@@ -13,10 +13,10 @@ class IDialogRunner;
 // The document: the one car of the program, its file and the journey
 // commands.  Knows no widgets; the windows talk to it through IDocHost and
 // IDocView.
-class CJizdopisDoc {
+class CJizdopisDoc : public IViewedDocument {
 public:
     explicit CJizdopisDoc(IDocumentFile& files);
-    virtual ~CJizdopisDoc();
+    ~CJizdopisDoc() override;
     CJizdopisDoc(const CJizdopisDoc&) = delete;
     CJizdopisDoc& operator=(const CJizdopisDoc&) = delete;
 
@@ -31,9 +31,10 @@ public:
     // closed and every question as answered No).
     void SetDownloadUi(IDownloadUi* ui) { m_downloadUi = ui; }
     // The dialogs of the journey commands (all cancelled when none was set).
-    IDialogRunner& DialogRunner() { return *Dialogs(); }
-    void AddView(IDocView* view);
-    void RemoveView(IDocView* view);
+    IDialogRunner& DialogRunner() override { return *Dialogs(); }
+    void AddView(IDocView* view) override;
+    void RemoveView(IDocView* view) override;
+    CCar* ViewedCar() override { return m_car.get(); }
 
     // --- document state ----------------------------------------------------
     bool OnNewDocument();
@@ -44,7 +45,7 @@ public:
     std::string GetTitle() const;
     // The main window's title: "Untitled - Jizdopis".
     std::string GetWindowTitle() const;
-    void UpdateAllViews();
+    void UpdateAllViews() override;
 
     // --- file commands -------------------------------------------------------
     // The save question before a modified document is given up: true when the

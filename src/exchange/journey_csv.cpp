@@ -1,8 +1,8 @@
-#include "journey_csv.h"
+#include "exchange/journey_csv.h"
 
 #include <cstring>
 
-#include "journey_json.h"
+#include "exchange/journey_json.h"
 #include "model/text.h"
 
 std::string CsvTextUtf8(std::string s)

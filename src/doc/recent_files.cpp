@@ -1,4 +1,4 @@
-#include "app/recent_files.h"
+#include "doc/recent_files.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/doc_file.h"
+#include "doc/doc_file.h"
 
 #include "model/car.h"
 #include "model/document_file.h"

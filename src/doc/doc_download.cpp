@@ -1,8 +1,8 @@
-#include "app/jizdopis_doc.h"
+#include "doc/jizdopis_doc.h"
 
 #include <cstdio>
 
-#include "device/download_settings.h"
+#include "settings/download_settings.h"
 #include "model/trace.h"
 
 namespace {

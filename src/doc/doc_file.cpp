@@ -1,6 +1,7 @@
 #include "doc/doc_file.h"
 
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 
 namespace {
@@ -10,25 +11,31 @@ public:
     {
         LoadResult r = LoadDocument(path);
         switch (r.status) {
-        case LoadResult::Status::Loaded:
+        case LoadResult::Status::Loaded: {
+            FileResult ok;
+            ok.notice = BlockDamageMessage(r.car->m_block.damage, path, true);
             car = std::move(r.car);
-            return {};
+            return ok;
+        }
         case LoadResult::Status::Empty:
             return {}; // nothing to read: no car
         case LoadResult::Status::OpenFailed:
-            return {FileResult::CannotOpen, r.message};
+            return {FileResult::CannotOpen, r.message, {}};
         case LoadResult::Status::ReadFailed:
             break;
         }
-        return {FileResult::ReadFailed, r.message};
+        return {FileResult::ReadFailed, r.message, {}};
     }
 
     FileResult Save(const std::string& path, CCar& car) override
     {
         const SaveResult r = SaveDocument(path, car);
-        if (r.Ok())
-            return {};
-        return {FileResult::WriteFailed, r.message};
+        if (r.Ok()) {
+            FileResult ok;
+            ok.notice = r.notice;
+            return ok;
+        }
+        return {FileResult::WriteFailed, r.message, {}};
     }
 
     FileStamp Stamp(const std::string& path) override { return StampOfFile(path); }

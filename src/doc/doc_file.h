@@ -16,6 +16,7 @@ struct FileResult {
     };
     Status status = Ok;
     std::string message; // the text for the user, UTF-8 (empty when Ok)
+    std::string notice;  // when Ok: something the user should still be told (part of the file unread)
 
     bool ok() const { return status == Ok; }
 };

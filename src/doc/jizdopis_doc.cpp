@@ -146,6 +146,9 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
         m_car = car ? std::move(car) : std::make_unique<CCar>();
         m_modified = false;
         m_stamp = m_files.Stamp(path);
+        // The journeys are read; what of the data after them was not is said.
+        if (!r.notice.empty())
+            Tell(r.notice, IDocHost::Icon::Warning);
         return true;
     case FileResult::ReadFailed:
         // What was shown is gone: start over as a new document.
@@ -181,6 +184,8 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
     }
     m_modified = false;
     m_stamp = m_files.Stamp(path);
+    if (!r.notice.empty())
+        Tell(r.notice, IDocHost::Icon::Information);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/journey.h"
 #include "model/text.h"
 
@@ -258,6 +259,9 @@ void CCar::Serialize(CArchive& ar)
         ar.WriteInt32(m_journeys.GetCount());
         for (const auto& j : m_journeys)
             ar.WriteObject(*j);
+        // Nothing else follows the last journey, unless the car holds more
+        // than the plate, the working time and the journeys.
+        WriteDocumentBlock(*this, ar);
     } else {
         m_workFrom = ar.ReadTime();
         m_workTo = ar.ReadTime();
@@ -266,12 +270,15 @@ void CCar::Serialize(CArchive& ar)
         ar.ReadString(m_plate);
         m_journeys.RemoveAll();
         const std::int32_t count = ar.ReadInt32();
-        if (count <= 0)
-            return;
-        // Reserve no more than the bytes left can hold.
-        m_journeys.Reserve(std::min<std::size_t>(static_cast<std::size_t>(count),
-                                                 ar.Remaining() / kMinJourneyRecord));
-        for (std::int32_t i = 0; i < count; ++i)
-            m_journeys.AddTail(ar.ReadJourney());
+        if (count > 0) {
+            // Reserve no more than the bytes left can hold.
+            m_journeys.Reserve(std::min<std::size_t>(static_cast<std::size_t>(count),
+                                                     ar.Remaining() / kMinJourneyRecord));
+            for (std::int32_t i = 0; i < count; ++i)
+                m_journeys.AddTail(ar.ReadJourney());
+        }
+        // What follows the last journey is the block of this program's own
+        // data, if anything; it never makes the car unreadable.
+        ReadDocumentBlock(*this, ar.TakeRest());
     }
 }

@@ -82,6 +82,8 @@ public:
     // class is written, its class tag afterwards; then the object's fields.
     void WriteObject(const CCar& car);
     void WriteObject(const CJourney& journey);
+    // Raw bytes as they are (the block after the last journey).
+    void WriteBytes(const char* data, std::size_t size) { PutLarge(data, size); }
     // Hands the buffered bytes to the sink.
     void Flush();
 
@@ -125,6 +127,13 @@ public:
     // Bytes not yet read.
     std::size_t Remaining() const { return m_size - m_pos; }
     std::size_t Position() const { return m_pos; }
+    // The bytes not yet read, which are then taken as read.
+    std::string_view TakeRest()
+    {
+        const std::string_view rest(m_data + m_pos, m_size - m_pos);
+        m_pos = m_size;
+        return rest;
+    }
 
 private:
     void Put(const void* p, std::size_t n)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "model/document_block.h"
 #include "model/journey_list.h"
 #include "model/timeutil.h"
 
@@ -29,6 +30,11 @@ public:
     std::int32_t m_saturday = 0; // non-zero: Saturday is a working day
     std::int32_t m_sunday = 0;   // non-zero: Sunday is a working day
     int m_selected = -1;       // selected row of the shown page, -1 for none
+
+    // The block after the last journey: sections kept as read because this
+    // version does not know them, and what of the block could not be read
+    // (model/document_block.h).
+    CBlockState m_block;
 
     // --- the journey list (model/car.cpp) ------------------------------
     // The one way in for new journeys: keeps the list in start order, puts a

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+
+#include "model/document_block.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -276,6 +278,15 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes)
     return r;
 }
 
+LoadResult WithBlockSource(LoadResult r, const std::string& path)
+{
+    if (r.car && r.car->m_block.damage.Any()) {
+        r.car->m_block.damage.source = path;
+        r.car->m_block.damage.plannedRescue = RescueFileName(path);
+    }
+    return r;
+}
+
 #ifndef _WIN32
 namespace {
 
@@ -397,7 +408,7 @@ LoadResult LoadDocument(const std::string& path)
         return r;
     }
     file.Close();
-    return LoadDocumentFromBytes(std::string_view(bytes.data.get(), bytes.size));
+    return WithBlockSource(LoadDocumentFromBytes(std::string_view(bytes.data.get(), bytes.size)), path);
 }
 
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& message)
@@ -756,6 +767,15 @@ bool SameFile(const std::string& a, const std::string& b)
 
 SaveResult SaveDocument(const std::string& path, const CCar& car)
 {
+    // Data after the journeys that could not be read goes to a file of its
+    // own before the file that holds it is replaced.
+    std::string notice, message;
+    if (!RescueUnreadBlock(path, car, message, notice)) {
+        SaveResult failed;
+        failed.status = SaveResult::Status::FileError;
+        failed.message = message;
+        return failed;
+    }
     SaveResult r = WriteFileAtomically(path, [&car](IArchiveSink& sink) {
         CArchive ar(sink);
         ar.WriteObject(car);
@@ -763,5 +783,7 @@ SaveResult SaveDocument(const std::string& path, const CCar& car)
     });
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
+    if (r.Ok())
+        r.notice = notice;
     return r;
 }

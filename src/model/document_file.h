@@ -75,6 +75,9 @@ extern const std::size_t kMaxDocumentSize;
 LoadResult LoadDocument(const std::string& path);
 // The same from bytes in memory (Loaded, Empty or ReadFailed).
 LoadResult LoadDocumentFromBytes(std::string_view bytes);
+// A car read from the file at path remembers it as the source of a damaged
+// block (which a save over that file first puts in a rescue file).
+LoadResult WithBlockSource(LoadResult r, const std::string& path);
 
 // The file's bytes for a car.
 std::string DocumentBytes(const CCar& car);
@@ -83,11 +86,14 @@ struct SaveResult {
     enum class Status { Saved, FileError, OtherError };
     Status status = Status::Saved;
     std::string message; // for the user unless saved
+    std::string notice;  // when saved: something the user should know (a rescue file written)
 
     bool Ok() const { return status == Status::Saved; }
 };
 
-// Saves the car: a temporary file beside the target is written, flushed to
+// Saves the car: unread data of a damaged block read from this same file
+// goes to a rescue file first (model/document_block.h; notice names it, and
+// the save fails when it cannot be kept).  Then a temporary file beside the target is written, flushed to
 // disk and renamed over the target.  On failure the target is untouched, the
 // temporary file is removed and the message says why ("Disk full while
 // accessing %1.", "Failed to save document." ...).

@@ -175,7 +175,7 @@ LoadResult LoadDocument(const std::string& path)
         return r;
     }
     file.Close();
-    return LoadDocumentFromBytes(bytes);
+    return WithBlockSource(LoadDocumentFromBytes(bytes), path);
 }
 
 SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IArchiveSink&)>& write)

@@ -1,6 +1,7 @@
 #include "model/summary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
@@ -12,8 +13,6 @@
 #include "model/working_time.h"
 
 namespace {
-
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool Digits(std::string_view s, std::size_t from, std::size_t n, int& out)
 {
@@ -102,7 +101,10 @@ bool ParseDate(std::string_view s, CDate& out)
     CDate d;
     if (!Digits(s, 0, 4, d.year) || !Digits(s, 5, 2, d.month) || !Digits(s, 8, 2, d.day))
         return false;
-    if (d.year < 1900 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysInMonth(d.year, d.month))
+    using namespace std::chrono;
+    if (d.year < 1900 || !year_month_day(year(d.year), month(static_cast<unsigned>(d.month)),
+                                         day(static_cast<unsigned>(d.day)))
+                              .ok())
         return false;
     out = d;
     return true;
@@ -114,10 +116,11 @@ std::string FormatDateCz(const CDate& d) { return Printf2("%02d.%02d.%04d", d.da
 
 int DaysInMonth(int year, int month)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12)
         return 0;
-    return days[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+    const std::chrono::year_month_day_last last(std::chrono::year(year) / static_cast<unsigned>(month) /
+                                                std::chrono::last);
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 CDate Today()

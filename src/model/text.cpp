@@ -3,7 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <unordered_map>
+#include <cstdint>
 
 namespace {
 
@@ -28,19 +28,27 @@ constexpr char32_t kUpperHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
-// The code page's 256 characters both ways.
+// Every code point the code page holds lies below U+2200.
+constexpr char32_t kReverseSize = 0x2200;
+
+// The code page's 256 characters both ways: toUnicode by byte, fromUnicode a
+// flat table by code point (-1 where the code page has no byte for it).
 struct Cp1250Table {
     std::array<char32_t, 256> toUnicode{};
-    std::unordered_map<char32_t, unsigned char> fromUnicode;
+    std::array<std::int16_t, kReverseSize> fromUnicode{};
 
     Cp1250Table()
     {
+        fromUnicode.fill(-1);
         for (int b = 0; b < 256; ++b) {
             const char32_t cp = b < 0x80 ? static_cast<char32_t>(b) : kUpperHalf[b - 0x80];
             toUnicode[static_cast<std::size_t>(b)] = cp;
-            fromUnicode.emplace(cp, static_cast<unsigned char>(b));
+            fromUnicode[cp] = static_cast<std::int16_t>(b);
         }
     }
+
+    // The byte of a code point, or -1.
+    int Byte(char32_t cp) const { return cp < kReverseSize ? fromUnicode[cp] : -1; }
 };
 
 const Cp1250Table& Table()
@@ -95,6 +103,29 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+bool IsValidUtf8(std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if (!DecodeUtf8(utf8, i, cp))
+            return false;
+    }
+    return true;
+}
+
+std::size_t Utf8Length(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 std::string Cp1250ToUtf8(std::string_view cp1250)
 {
     const auto& t = Table();
@@ -122,8 +153,8 @@ bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error
             }
             return false;
         }
-        auto it = t.fromUnicode.find(cp);
-        if (it == t.fromUnicode.end()) {
+        const int byte = t.Byte(cp);
+        if (byte < 0) {
             if (error) {
                 std::string ch;
                 AppendUtf8(ch, cp);
@@ -133,7 +164,7 @@ bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error
             }
             return false;
         }
-        result += static_cast<char>(it->second);
+        result += static_cast<char>(byte);
     }
     out = std::move(result);
     return true;
@@ -163,8 +194,8 @@ std::string Utf16LeToCp1250(std::string_view utf16le)
                 i += 2;
             }
         }
-        auto it = t.fromUnicode.find(cp);
-        out += it == t.fromUnicode.end() ? '?' : static_cast<char>(it->second);
+        const int byte = t.Byte(cp);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
 }

@@ -28,6 +28,12 @@ std::string Utf8ToCp1250(std::string_view utf8);
 // The same without exceptions: false and a message in *error on failure.
 bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error = nullptr);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF).
+bool IsValidUtf8(std::string_view utf8);
+// The number of characters (code points) of valid UTF-8.
+std::size_t Utf8Length(std::string_view utf8);
+
 // UTF-16LE bytes (as the document file's 16-bit texts hold them) to
 // Windows-1250; characters without a Windows-1250 form become '?'.
 std::string Utf16LeToCp1250(std::string_view utf16le);

@@ -32,7 +32,7 @@ public:
                 return {};
         auto it = files.find(path);
         if (it == files.end())
-            return {FileResult::CannotOpen, path + " was not found."};
+            return {FileResult::CannotOpen, path + " was not found.", {}};
         car = std::make_unique<CCar>();
         car->m_plate = it->second.plate;
         for (int i = 0; i < it->second.journeys; ++i)

@@ -124,3 +124,39 @@ TEST(DocFile, ChangedOnDiskIsNotOverwrittenWithoutAsking)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocFile, DamagedBlockIsToldAtOpenAndRescuedAtTheFirstSave)
+{
+    const std::string dir = testenv::MakeTempSubdir("damaged-block");
+    const std::string path = dir + "/kniha";
+    CCar car;
+    car.m_plate = "1AB 2345";
+    car.InsertSorted(std::make_unique<CJourney>(100));
+    // The start of a block cut off in its header.
+    const std::string cut("\x89JZP\r\n\x1A\n\x01", 9);
+    testenv::WriteFile(path, DocumentBytes(car) + cut);
+
+    auto files = CreateDocumentFile();
+    CScriptedHost host;
+    CJizdopisDoc doc(*files);
+    doc.SetHost(&host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(doc.OpenDocumentFile(path), CJizdopisDoc::OpenResult::Opened);
+    EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string rescue = doc.m_car->m_block.damage.plannedRescue;
+    EXPECT_NE(host.messages[0].find("nešlo přečíst"), std::string::npos) << host.messages[0];
+    EXPECT_NE(host.messages[0].find(rescue), std::string::npos) << host.messages[0];
+
+    host.messages.clear();
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.FileSave());
+    EXPECT_EQ(testenv::ReadFile(rescue), cut);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(rescue), std::string::npos) << host.messages[0];
+    EXPECT_EQ(testenv::ReadFile(path), DocumentBytes(car));
+}
+
+} // namespace

@@ -291,3 +291,27 @@ TEST_F(CliTest, WrongArgumentsGiveUsage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CliTest, DamagedBlockIsSaidAndTheJourneysStillShowAndExport)
+{
+    // A block whose header is cut off after the journeys.
+    testenv::WriteFile(doc, kExample + std::string("\x89JZP\r\n", 6));
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", doc}, {"export", doc, "--format", "json"}, {"export", doc, "--format", "csv"}};
+    for (const auto& args : commands) {
+        CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find("Brno"), std::string::npos) << args[0];
+        EXPECT_EQ(r.err.rfind("jizdopis-cli: Část dat uložených za jízdami v souboru " + doc + " nešlo přečíst:", 0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find("useknutý"), std::string::npos) << r.err;
+    }
+    // Reading leaves the file and its folder as they were.
+    EXPECT_EQ(testenv::ReadFile(doc), kExample + std::string("\x89JZP\r\n", 6));
+    EXPECT_EQ(FilesIn(dir), 1u);
+}
+
+} // namespace

@@ -34,6 +34,7 @@
 #include "model/timeutil.h"
 
 #if __has_include("model/document_file.h")
+#include "model/document_block.h"
 #include "model/document_file.h"
 #define JIZDOPIS_HAVE_DOCUMENT_FILE 1
 #endif
@@ -510,6 +511,8 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
                 problem = loaded.message;
             else if (loaded.car) // a zero-length file keeps the default car
                 car = std::move(loaded.car);
+            if (car->m_block.damage.Any())
+                std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
         }
     }
     {
@@ -532,6 +535,8 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     if (problem.empty()) {
         SaveResult saved = SaveDocument(path, *car);
         if (saved.Ok()) {
+            if (!saved.notice.empty())
+                std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
             std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
             return 0;
         }

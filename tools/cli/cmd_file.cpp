@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/text.h"
 
@@ -44,6 +45,10 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
         return false;
     }
     car = r.car ? std::move(r.car) : std::make_unique<CCar>();
+    // Data after the journeys that could not be read does not stop the
+    // journeys; it is said, and the file stays as it is.
+    if (car->m_block.damage.Any())
+        Error(BlockDamageMessage(car->m_block.damage, path, false));
     return true;
 }
 

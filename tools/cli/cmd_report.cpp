@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/summary.h"
 #include "exchange/summary_format.h"
@@ -134,6 +135,8 @@ int CmdReport(const Args& args)
         return 1;
     }
     std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
+    if (car->m_block.damage.Any())
+        Error(BlockDamageMessage(car->m_block.damage, file, false));
     const CSummary summary = ComputeSummary(*car, by, period);
     const std::string text = format == "json"  ? SummaryToJson(summary, car->m_plate)
                              : format == "csv" ? SummaryToCsv(summary)

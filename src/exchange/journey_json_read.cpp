@@ -1,0 +1,342 @@
+// Reading the JSON of journey_json.h: a stream of any length through the
+// parser of json_stream_parser.h, or a small text through nlohmann::json's
+// tree.
+#include "exchange/journey_json.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "exchange/journey_fields.h"
+#include "exchange/json_stream_parser.h"
+#include "model/timeutil.h"
+
+using namespace jsonshape;
+
+namespace {
+
+// A parse error's text without its "[json.exception.parse_error.101] ".
+std::string WithoutId(const std::string& what)
+{
+    const auto close = what.find("] ");
+    return close == std::string::npos ? what : what.substr(close + 2);
+}
+
+json ParseTree(std::string_view text)
+{
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        throw ShapeError("bad JSON: " + WithoutId(e.what()));
+    }
+}
+
+const json& JourneyArray(const json& root)
+{
+    const json* arr = root.is_array() ? &root : root.is_object() ? Find(root, "journeys") : nullptr;
+    if (root.is_object() && !arr) {
+        static const json empty = json::array();
+        return empty;
+    }
+    if (!arr || !arr->is_array())
+        throw ShapeError("\"journeys\" must be an array");
+    return *arr;
+}
+
+// Builds a car from the parser's events (named as in nlohmann::json's SAX
+// interface) as they come, without a tree of the whole text: the car's fields are kept as values, each journey is checked
+// and made as soon as its object ends, and whatever the shape does not know
+// is skipped.  A field that ought to be a plain value but holds an object or
+// an array is kept as an empty array, which fails the same checks.  Errors
+// are reported in the order a reader of the whole tree would find them:
+// bad JSON first, then the car's fields, then the journeys.
+class CarReader {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+
+    bool null() { return Value(json(nullptr)); }
+    bool boolean(bool v) { return Value(json(v)); }
+    bool number_integer(number_integer_t v) { return Value(json(v)); }
+    bool number_unsigned(number_unsigned_t v) { return Value(json(v)); }
+    bool number_float(number_float_t v, const string_t&) { return Value(json(v)); }
+    bool string(string_t& v)
+    {
+        // A journey's texts go into the strings kept from the journey before,
+        // which saves allocating for every one of a million.
+        if (m_skip == 0 && m_level == Level::Journey) {
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
+                json& field = m_fields[static_cast<std::size_t>(i)];
+                if (field.is_string())
+                    field.get_ref<std::string&>().assign(v);
+                else
+                    field = std::move(v);
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
+            return true;
+        }
+        return Value(json(std::move(v)));
+    }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(string_t& k)
+    {
+        if (m_skip == 0)
+            m_key = std::move(k);
+        return true;
+    }
+    void ParseError(const std::string& message) { m_parseError = "bad JSON: " + message; }
+
+    // The car read, or false with the first error.
+    bool Finish(CCar& out, std::string& error)
+    {
+        try {
+            if (!m_parseError.empty())
+                throw ShapeError(m_parseError);
+            if (m_level != Level::Done)
+                throw ShapeError("the document must be a JSON object");
+            auto car = std::make_unique<CCar>();
+            CarFieldsFromJson(m_car, *car);
+            if (m_journeysNotArray)
+                throw ShapeError("\"journeys\" must be an array");
+            if (!m_journeyError.empty())
+                throw ShapeError(m_journeyError);
+            // In order of start; journeys that start at the same minute keep
+            // the order of the text.  This is the list that putting them in
+            // one by one after all of equal start would make.
+            std::vector<std::pair<std::int32_t, std::size_t>> order(m_journeys.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = {m_journeys[i]->m_start, i};
+            std::sort(order.begin(), order.end()); // by start, then by place in the text
+            car->m_journeys.Reserve(m_journeys.size());
+            for (const auto& [start, i] : order)
+                car->m_journeys.AddTail(std::move(m_journeys[i]));
+            m_journeys.clear();
+            m_journeys.shrink_to_fit();
+            // Move the result over only now, so a failure leaves `out` alone.
+            out.m_plate = std::move(car->m_plate);
+            out.m_workFrom = car->m_workFrom;
+            out.m_workTo = car->m_workTo;
+            out.m_saturday = car->m_saturday;
+            out.m_sunday = car->m_sunday;
+            out.m_journeys = std::move(car->m_journeys);
+            out.m_first = 0;
+            out.m_selected = -1;
+            out.Recount();
+            return true;
+        } catch (const ShapeError& e) {
+            error = e.what();
+        } catch (const json::exception& e) {
+            error = std::string("bad JSON: ") + e.what();
+        }
+        return false;
+    }
+
+private:
+    enum class Level { Start, NotCar, Car, Journeys, Journey, Done };
+
+    // A plain value where the current level expects one.
+    bool Value(json v)
+    {
+        if (m_skip > 0)
+            return true;
+        switch (m_level) {
+        case Level::Start: // a document that is a bare value
+            m_level = Level::NotCar;
+            break;
+        case Level::Car:
+            if (m_key == "journeys")
+                StartJourneys(false);
+            else if (IsCarField(m_key))
+                m_car[m_key] = std::move(v);
+            break;
+        case Level::Journeys:
+            JourneyFailed("journey " + std::to_string(++m_number) + " must be an object");
+            break;
+        case Level::Journey:
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
+                m_fields[static_cast<std::size_t>(i)] = std::move(v);
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool Open(bool object)
+    {
+        if (m_skip > 0) {
+            ++m_skip;
+            return true;
+        }
+        switch (m_level) {
+        case Level::Start:
+            if (object) {
+                m_level = Level::Car;
+                return true;
+            }
+            m_level = Level::NotCar;
+            break;
+        case Level::Car:
+            if (m_key == "journeys") {
+                StartJourneys(!object);
+                if (!object) {
+                    m_level = Level::Journeys;
+                    return true;
+                }
+            } else if (IsCarField(m_key)) {
+                m_car[m_key] = json::array();
+            }
+            break;
+        case Level::Journeys:
+            ++m_number;
+            if (object) {
+                m_present.fill(false);
+                m_key.clear();
+                m_level = Level::Journey;
+                return true;
+            }
+            JourneyFailed("journey " + std::to_string(m_number) + " must be an object");
+            break;
+        case Level::Journey:
+            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
+                m_fields[static_cast<std::size_t>(i)] = json::array();
+                m_present[static_cast<std::size_t>(i)] = true;
+            }
+            break;
+        default:
+            break;
+        }
+        m_skip = 1;
+        return true;
+    }
+
+    bool Close()
+    {
+        if (m_skip > 0) {
+            --m_skip;
+            return true;
+        }
+        switch (m_level) {
+        case Level::Journey:
+            EndJourney();
+            m_level = Level::Journeys;
+            break;
+        case Level::Journeys:
+            m_key.clear();
+            m_level = Level::Car;
+            break;
+        case Level::Car:
+            m_level = Level::Done;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    // A (new) value of "journeys": the last one given counts.
+    void StartJourneys(bool isArray)
+    {
+        m_journeys.clear();
+        m_journeyError.clear();
+        m_number = 0;
+        m_journeysNotArray = !isArray;
+    }
+
+    void JourneyFailed(std::string message)
+    {
+        if (m_journeyError.empty())
+            m_journeyError = std::move(message);
+        m_journeys.clear();
+    }
+
+    void EndJourney()
+    {
+        if (!m_journeyError.empty())
+            return; // the list fails anyway: check no further
+        try {
+            JourneyFieldValues given;
+            for (std::size_t i = 0; i < kJourneyFieldCount; ++i)
+                given[i] = m_present[i] ? &m_fields[i] : nullptr;
+            m_journeys.push_back(JourneyFromFields(given, m_number, m_base));
+        } catch (const ShapeError& e) {
+            JourneyFailed(e.what());
+        }
+    }
+
+    const CTime m_base = BaseInstant();
+    Level m_level = Level::Start;
+    int m_skip = 0;       // depth inside a value that is skipped, 0 when none
+    std::string m_key;    // the last key at the current level
+    json m_car = json::object();
+    std::array<json, kJourneyFieldCount> m_fields;  // the values of the journey being read
+    std::array<bool, kJourneyFieldCount> m_present{}; // which of them it gave
+    std::vector<std::unique_ptr<CJourney>> m_journeys;
+    int m_number = 0;     // journeys begun, numbered from 1
+    bool m_journeysNotArray = false;
+    std::string m_journeyError;
+    std::string m_parseError;
+};
+
+// Reads the whole text of chunks into reader.
+void Parse(Chunks& chunks, CarReader& reader)
+{
+    StreamParser<CarReader>(chunks, reader).Run();
+}
+
+} // namespace
+
+bool CarFromJson(std::string_view text, CCar& out, std::string& error)
+{
+    std::size_t at = 0;
+    Chunks chunks([&text, &at](char* buf, std::size_t size, std::string&) -> long {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::memcpy(buf, text.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    });
+    CarReader reader;
+    Parse(chunks, reader);
+    return reader.Finish(out, error);
+}
+
+bool CarFromJsonReader(const JsonReader& read, CCar& out, std::string& error)
+{
+    Chunks chunks(read);
+    CarReader reader;
+    Parse(chunks, reader);
+    if (chunks.Failed()) {
+        error = chunks.Error();
+        return false;
+    }
+    return reader.Finish(out, error);
+}
+
+bool JourneysFromJson(std::string_view text, std::vector<std::unique_ptr<CJourney>>& journeys, std::string& error)
+{
+    try {
+        const json root = ParseTree(text);
+        if (!root.is_object() && !root.is_array())
+            throw ShapeError("the document must be a JSON object or array");
+        std::vector<std::unique_ptr<CJourney>> out;
+        int number = 0;
+        const CTime base = BaseInstant();
+        for (const json& o : JourneyArray(root))
+            out.push_back(JourneyFromJson(o, ++number, base));
+        journeys = std::move(out);
+        return true;
+    } catch (const ShapeError& e) {
+        error = e.what();
+    } catch (const json::exception& e) {
+        error = std::string("bad JSON: ") + e.what();
+    }
+    return false;
+}

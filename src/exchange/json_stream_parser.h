@@ -1,0 +1,401 @@
+#pragma once
+// A streaming JSON parser (RFC 8259) for texts of hundreds of megabytes.
+//
+// nlohmann::json's own SAX parser (json::sax_parse) does the same job, fed
+// through an input iterator or an std::istream over the pieces; importing a
+// million journeys with it took 1.5 to 1.8 times as long as with this one,
+// 2.3 to 4.6 times the JSON export, where the import may take at most twice
+// the export.  So the import keeps this parser.  Its events carry the names of nlohmann's SAX interface, so
+// that a handler serves either.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exchange/journey_json.h"
+#include "model/text.h"
+
+namespace jsonshape {
+
+// The text of a JsonReader a piece at a time, for the parser's iterators.
+class Chunks {
+public:
+    explicit Chunks(JsonReader read) : m_read(std::move(read)), m_buffer(256 * 1024) {}
+    bool Failed() const { return m_failed; }
+    const std::string& Error() const { return m_error; }
+
+    // The next piece; false at the end or after a failure.
+    bool Fill()
+    {
+        if (m_failed || m_ended)
+            return false;
+        const long n = m_read(m_buffer.data(), m_buffer.size(), m_error);
+        if (n <= 0) {
+            (n < 0 ? m_failed : m_ended) = true;
+            return false;
+        }
+        m_pos = m_buffer.data();
+        m_end = m_pos + n;
+        return true;
+    }
+
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+
+private:
+    JsonReader m_read;
+    std::vector<char> m_buffer;
+    bool m_failed = false;
+    bool m_ended = false;
+    std::string m_error;
+};
+
+// A JSON parser (RFC 8259) over Chunks that hands its events to a handler
+// with the names of nlohmann::json's SAX interface.  It keeps no tree and no
+// recursion: only the open objects and arrays and the current text or key.
+// Faster than the library's own lexer on large inputs, which is what a
+// million journeys need.
+template <class Handler>
+class StreamParser {
+public:
+    StreamParser(Chunks& in, Handler& handler) : m_in(in), m_handler(handler) {}
+
+    // False when the text is no JSON (the handler has heard of it) or the
+    // handler stopped the parse.
+    bool Run()
+    {
+        m_in.m_pos = m_in.m_end = nullptr;
+        m_more = m_in.Fill();
+        if (m_more)
+            m_chunkStart = m_in.m_pos;
+        std::vector<char> open; // '{' or '[' for every open container
+        for (;;) {
+            SkipSpace();
+            const int r = Value(open);
+            if (r < 0)
+                return false;
+            if (r > 0)
+                continue; // a container opened: its first value follows
+            // After a value: close containers or go on to the next member.
+            for (;;) {
+                SkipSpace();
+                if (open.empty()) {
+                    if (Peek() >= 0)
+                        return Fail("unexpected text after the end of the document");
+                    return true;
+                }
+                const int c = Next();
+                if (c == ',') {
+                    SkipSpace();
+                    if (open.back() == '{' && !Key())
+                        return false;
+                    break; // the next value
+                }
+                if (c != (open.back() == '{' ? '}' : ']'))
+                    return Fail(open.back() == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
+                open.pop_back();
+                if (!(c == '}' ? m_handler.end_object() : m_handler.end_array()))
+                    return false;
+            }
+        }
+    }
+
+private:
+    // One value: -1 when it fails, 0 when it is complete, 1 when it opened
+    // an object or array whose first value (after the key) comes next.
+    int Value(std::vector<char>& open)
+    {
+        const int c = Next();
+        switch (c) {
+        case '{':
+            if (!m_handler.start_object(static_cast<std::size_t>(-1)))
+                return -1;
+            SkipSpace();
+            if (Peek() == '}') {
+                Next();
+                return m_handler.end_object() ? 0 : -1;
+            }
+            open.push_back('{');
+            return Key() ? 1 : -1;
+        case '[':
+            if (!m_handler.start_array(static_cast<std::size_t>(-1)))
+                return -1;
+            SkipSpace();
+            if (Peek() == ']') {
+                Next();
+                return m_handler.end_array() ? 0 : -1;
+            }
+            open.push_back('[');
+            return 1;
+        case '"': return String() && m_handler.string(m_text) ? 0 : -1;
+        case 't': return Word("rue") && m_handler.boolean(true) ? 0 : -1;
+        case 'f': return Word("alse") && m_handler.boolean(false) ? 0 : -1;
+        case 'n': return Word("ull") && m_handler.null() ? 0 : -1;
+        case -1: Fail("unexpected end of the document"); return -1;
+        default:
+            if (c == '-' || (c >= '0' && c <= '9'))
+                return Number(c) ? 0 : -1;
+            Fail("unexpected character");
+            return -1;
+        }
+    }
+
+    // A member's key and its colon; the cursor is then before the value.
+    bool Key()
+    {
+        if (Next() != '"')
+            return Fail("expected a key in double quotes");
+        if (!String())
+            return false;
+        SkipSpace();
+        if (Next() != ':')
+            return Fail("expected ':'");
+        SkipSpace();
+        return m_handler.key(m_text);
+    }
+
+    bool Word(const char* rest)
+    {
+        for (; *rest; ++rest)
+            if (Next() != *rest)
+                return Fail("unexpected character");
+        return true;
+    }
+
+    bool Number(int first)
+    {
+        std::string& t = m_text;
+        t.assign(1, static_cast<char>(first));
+        auto digits = [&] {
+            std::size_t n = 0;
+            for (int d = Peek(); d >= '0' && d <= '9'; d = Peek(), ++n)
+                t += static_cast<char>(Next());
+            return n;
+        };
+        if (first == '-') {
+            const int d = Peek();
+            if (d < '0' || d > '9')
+                return Fail("expected a digit after '-'");
+            t += static_cast<char>(Next());
+        }
+        if (t.back() != '0')
+            digits();
+        else if (const int d = Peek(); d >= '0' && d <= '9')
+            return Fail("a number must not begin with 0");
+        bool whole = true;
+        if (Peek() == '.') {
+            whole = false;
+            t += static_cast<char>(Next());
+            if (digits() == 0)
+                return Fail("expected a digit after '.'");
+        }
+        if (Peek() == 'e' || Peek() == 'E') {
+            whole = false;
+            t += static_cast<char>(Next());
+            if (Peek() == '+' || Peek() == '-')
+                t += static_cast<char>(Next());
+            if (digits() == 0)
+                return Fail("expected a digit in the exponent");
+        }
+        const char* b = t.data();
+        const char* e = b + t.size();
+        if (whole) {
+            if (t[0] == '-') {
+                std::int64_t v = 0;
+                if (std::from_chars(b, e, v).ec == std::errc())
+                    return m_handler.number_integer(v);
+            } else {
+                std::uint64_t v = 0;
+                if (std::from_chars(b, e, v).ec == std::errc())
+                    return m_handler.number_unsigned(v);
+            }
+        }
+        // A fraction, an exponent or a whole number too large for 64 bits.
+        const double v = std::strtod(t.c_str(), nullptr);
+        if (!std::isfinite(v))
+            return Fail("number out of range");
+        return m_handler.number_float(v, t);
+    }
+
+    // The rest of a string after its opening quote, into m_text as UTF-8.
+    bool String()
+    {
+        m_text.clear();
+        for (;;) {
+            // The bytes that need no attention, taken a run at a time.
+            const char* p = m_in.m_pos;
+            const char* end = m_in.m_end;
+            const char* run = p;
+            while (p != end) {
+                const auto b = static_cast<unsigned char>(*p);
+                if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80)
+                    break;
+                ++p;
+            }
+            m_text.append(run, p);
+            m_in.m_pos = p;
+            if (p == end) {
+                if (!Refill())
+                    return Fail("unexpected end of the document inside a text");
+                continue;
+            }
+            const int c = Next();
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return Fail("control character inside a text");
+            if (c == '\\') {
+                if (!Escape())
+                    return false;
+            } else if (!Utf8(c)) {
+                return false;
+            }
+        }
+    }
+
+    bool Escape()
+    {
+        switch (Next()) {
+        case '"': m_text += '"'; return true;
+        case '\\': m_text += '\\'; return true;
+        case '/': m_text += '/'; return true;
+        case 'b': m_text += '\b'; return true;
+        case 'f': m_text += '\f'; return true;
+        case 'n': m_text += '\n'; return true;
+        case 'r': m_text += '\r'; return true;
+        case 't': m_text += '\t'; return true;
+        case 'u': break;
+        default: return Fail("invalid escape in a text");
+        }
+        std::uint32_t cp = 0;
+        if (!Hex4(cp))
+            return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF)
+            return Fail("a low surrogate without a high one");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            std::uint32_t low = 0;
+            if (Next() != '\\' || Next() != 'u' || !Hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                return Fail("a high surrogate without a low one");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        ::AppendUtf8(m_text, cp);
+        return true;
+    }
+
+    bool Hex4(std::uint32_t& out)
+    {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int c = Next();
+            int v;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
+            else
+                return Fail("expected four hexadecimal digits after \\u");
+            out = out * 16 + static_cast<std::uint32_t>(v);
+        }
+        return true;
+    }
+
+    // A character of two to four bytes whose first byte is lead: only the
+    // shortest forms, no surrogates, nothing beyond U+10FFFF.
+    bool Utf8(int lead)
+    {
+        int more;
+        std::uint32_t cp, min;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1, cp = lead & 0x1F, min = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2, cp = lead & 0x0F, min = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3, cp = lead & 0x07, min = 0x10000;
+        } else {
+            return Fail("invalid UTF-8");
+        }
+        for (int i = 0; i < more; ++i) {
+            const int c = Next();
+            if (c < 0x80 || c > 0xBF)
+                return Fail("invalid UTF-8");
+            cp = (cp << 6) | static_cast<std::uint32_t>(c & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return Fail("invalid UTF-8");
+        ::AppendUtf8(m_text, cp);
+        return true;
+    }
+
+    void SkipSpace()
+    {
+        for (;;) {
+            const char* p = m_in.m_pos;
+            const char* end = m_in.m_end;
+            while (p != end && (*p == ' ' || *p == '\t' || *p == '\r'))
+                ++p;
+            m_in.m_pos = p;
+            if (p == end) {
+                if (!Refill())
+                    return;
+                continue;
+            }
+            if (*p != '\n')
+                return;
+            ++m_in.m_pos;
+            ++m_line;
+            m_lineStart = Offset();
+        }
+    }
+
+    bool Refill()
+    {
+        if (!m_more)
+            return false;
+        m_before += static_cast<std::uint64_t>(m_in.m_end - m_chunkStart);
+        m_more = m_in.Fill();
+        m_chunkStart = m_more ? m_in.m_pos : nullptr;
+        return m_more;
+    }
+    int Peek()
+    {
+        if (m_in.m_pos == m_in.m_end && !Refill())
+            return -1;
+        return static_cast<unsigned char>(*m_in.m_pos);
+    }
+    int Next()
+    {
+        const int c = Peek();
+        if (c >= 0)
+            ++m_in.m_pos;
+        return c;
+    }
+    std::uint64_t Offset() const
+    {
+        return m_before + static_cast<std::uint64_t>(m_chunkStart ? m_in.m_pos - m_chunkStart : 0);
+    }
+
+    bool Fail(const char* what)
+    {
+        const std::uint64_t at = Offset();
+        m_handler.ParseError("parse error at line " + std::to_string(m_line) + ", column " +
+                             std::to_string(at - m_lineStart + 1) + ": " + what);
+        return false;
+    }
+
+    Chunks& m_in;
+    Handler& m_handler;
+    bool m_more = false;
+    const char* m_chunkStart = nullptr;
+    std::uint64_t m_before = 0; // bytes of the pieces before the current one
+    std::uint64_t m_line = 1;
+    std::uint64_t m_lineStart = 0;
+    std::string m_text;
+};
+
+} // namespace jsonshape

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// CRC-32 as zip, PNG and Ethernet compute it (polynomial 0xEDB88320,
+// reflected, starting and ending with all bits inverted).  Crc32("123456789")
+// is 0xCBF43926.  Feed a long text in pieces with Crc32Update: start from 0
+// and pass the previous result.
+std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size);
+inline std::uint32_t Crc32(std::string_view bytes) { return Crc32Update(0, bytes.data(), bytes.size()); }

@@ -1,0 +1,490 @@
+#include "model/document_block.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "model/archive.h"
+#include "model/car.h"
+#include "model/crc32.h"
+#include "model/document_file.h"
+#include "model/text.h"
+#include "model/timeutil.h"
+
+// --- section types -----------------------------------------------------------
+
+std::string SectionTagText(std::uint32_t type)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(type >> (8 * i));
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The built-in types (document_sections.cpp).
+std::vector<CSectionType> BuiltInSectionTypes();
+
+namespace {
+
+std::vector<CSectionType>& Registry()
+{
+    static std::vector<CSectionType> types = BuiltInSectionTypes();
+    return types;
+}
+
+} // namespace
+
+const std::vector<CSectionType>& SectionTypes() { return Registry(); }
+
+void RegisterSectionType(CSectionType type)
+{
+    if (FindSectionType(type.type))
+        throw std::logic_error("section type " + SectionTagText(type.type) + " registered twice");
+    Registry().push_back(std::move(type));
+}
+
+const CSectionType* FindSectionType(std::uint32_t type)
+{
+    for (const CSectionType& t : Registry()) {
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr;
+}
+
+// --- reading a payload -------------------------------------------------------
+
+void CSectionReader::Need(std::size_t n) const
+{
+    if (Remaining() < n)
+        throw CSectionError("obsah končí předčasně");
+}
+
+std::uint8_t CSectionReader::Byte()
+{
+    Need(1);
+    return static_cast<std::uint8_t>(m_data[m_pos++]);
+}
+
+std::uint32_t CSectionReader::UInt32()
+{
+    Need(4);
+    const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_pos);
+    m_pos += 4;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t CSectionReader::UInt64()
+{
+    const std::uint64_t lo = UInt32();
+    const std::uint64_t hi = UInt32();
+    return lo | hi << 32;
+}
+
+std::uint64_t CSectionReader::VarUInt()
+{
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = Byte();
+        if (shift == 63 && (b & 0x7E) != 0)
+            throw CSectionError("číslo je příliš velké");
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+        if (shift == 63)
+            throw CSectionError("číslo je příliš velké");
+    }
+}
+
+std::size_t CSectionReader::Count(std::size_t minBytes)
+{
+    const std::uint64_t n = VarUInt();
+    if (minBytes == 0)
+        minBytes = 1;
+    if (n > Remaining() / minBytes)
+        throw CSectionError("počet položek neodpovídá délce oddílu");
+    return static_cast<std::size_t>(n);
+}
+
+std::string_view CSectionReader::Bytes(std::size_t n)
+{
+    Need(n);
+    const std::string_view out = m_data.substr(m_pos, n);
+    m_pos += n;
+    return out;
+}
+
+std::string CSectionReader::Text()
+{
+    const std::uint64_t n = VarUInt();
+    if (n > Remaining())
+        throw CSectionError("text sahá za konec oddílu");
+    const std::string_view bytes = Bytes(static_cast<std::size_t>(n));
+    if (!IsValidUtf8(bytes))
+        throw CSectionError("text není platné UTF-8");
+    return std::string(bytes);
+}
+
+void CSectionReader::ExpectEnd() const
+{
+    if (!AtEnd())
+        throw CSectionError("za obsahem zbývají bajty");
+}
+
+// --- writing a payload -------------------------------------------------------
+
+namespace {
+constexpr std::size_t kWriterBuffer = 64 * 1024;
+}
+
+CSectionWriter::CSectionWriter(CArchive* out) : m_out(out)
+{
+    m_buffer.reserve(kWriterBuffer);
+}
+
+void CSectionWriter::Drain()
+{
+    if (m_buffer.empty())
+        return;
+    if (m_out)
+        m_out->WriteBytes(m_buffer.data(), m_buffer.size());
+    else
+        m_crc = Crc32Update(m_crc, m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void CSectionWriter::Put(const void* p, std::size_t n)
+{
+    m_size += n;
+    if (m_buffer.size() + n > kWriterBuffer) {
+        Drain();
+        if (n >= kWriterBuffer) {
+            if (m_out)
+                m_out->WriteBytes(static_cast<const char*>(p), n);
+            else
+                m_crc = Crc32Update(m_crc, p, n);
+            return;
+        }
+    }
+    m_buffer.append(static_cast<const char*>(p), n);
+}
+
+void CSectionWriter::UInt32(std::uint32_t v)
+{
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    Put(b, 4);
+}
+
+void CSectionWriter::UInt64(std::uint64_t v)
+{
+    UInt32(static_cast<std::uint32_t>(v));
+    UInt32(static_cast<std::uint32_t>(v >> 32));
+}
+
+void CSectionWriter::VarUInt(std::uint64_t v)
+{
+    unsigned char b[10];
+    std::size_t n = 0;
+    do {
+        b[n] = static_cast<unsigned char>(v & 0x7F);
+        v >>= 7;
+        if (v)
+            b[n] |= 0x80;
+        ++n;
+    } while (v);
+    Put(b, n);
+}
+
+void CSectionWriter::Text(std::string_view utf8)
+{
+    VarUInt(utf8.size());
+    Put(utf8.data(), utf8.size());
+}
+
+void CSectionWriter::Finish() { Drain(); }
+
+// --- the block ---------------------------------------------------------------
+
+namespace {
+
+void PutU16(std::string& out, std::uint16_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
+void PutU32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetU32(std::string_view s, std::size_t at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::string SectionHeader(std::uint32_t type, std::uint64_t size, std::uint32_t crc)
+{
+    if (size > 0xFFFFFFFFu)
+        throw std::length_error("a section of the document block is larger than 4 GB");
+    std::string h;
+    PutU32(h, type);
+    PutU32(h, static_cast<std::uint32_t>(size));
+    PutU32(h, crc);
+    return h;
+}
+
+// "„údaje k jízdám“" for a known type, "neznámý oddíl ABCD" for another.
+std::string SectionName(std::uint32_t type)
+{
+    if (const CSectionType* t = FindSectionType(type))
+        return "oddíl „" + t->name + "“";
+    return "neznámý oddíl " + SectionTagText(type);
+}
+
+std::string Number(std::uint64_t n)
+{
+    return std::to_string(n);
+}
+
+} // namespace
+
+bool HasBlockData(const CCar& car)
+{
+    if (!car.m_block.kept.empty())
+        return true;
+    for (const CSectionType& t : SectionTypes()) {
+        if (t.present(car))
+            return true;
+    }
+    return false;
+}
+
+void WriteDocumentBlock(const CCar& car, CArchive& out)
+{
+    std::vector<const CSectionType*> present;
+    for (const CSectionType& t : SectionTypes()) {
+        if (t.present(car))
+            present.push_back(&t);
+    }
+    const std::size_t count = present.size() + car.m_block.kept.size();
+    if (count == 0)
+        return;
+
+    std::string header(kBlockSignature, kBlockSignatureSize);
+    PutU16(header, kBlockVersion);
+    PutU32(header, static_cast<std::uint32_t>(count));
+    PutU32(header, Crc32(header));
+    out.WriteBytes(header.data(), header.size());
+
+    for (const CSectionType* t : present) {
+        CSectionWriter measure(nullptr);
+        t->write(car, measure);
+        measure.Finish();
+        const std::string h = SectionHeader(t->type, measure.Size(), measure.Crc());
+        out.WriteBytes(h.data(), h.size());
+        CSectionWriter writer(&out);
+        t->write(car, writer);
+        writer.Finish();
+        if (writer.Size() != measure.Size())
+            throw std::logic_error("section " + SectionTagText(t->type) + " wrote different bytes twice");
+    }
+    for (const CBlockSection& s : car.m_block.kept) {
+        const std::string h = SectionHeader(s.type, s.payload.size(), Crc32(s.payload));
+        out.WriteBytes(h.data(), h.size());
+        out.WriteBytes(s.payload.data(), s.payload.size());
+    }
+}
+
+void ReadDocumentBlock(CCar& car, std::string_view rest)
+{
+    car.m_block = CBlockState{};
+    if (rest.empty())
+        return;
+    CBlockDamage& damage = car.m_block.damage;
+    auto finish = [&](std::string problem) {
+        damage.problems.push_back(std::move(problem));
+        damage.unread.assign(rest.data(), rest.size());
+    };
+
+    const std::string_view signature(kBlockSignature, kBlockSignatureSize);
+    const std::size_t head = std::min(rest.size(), kBlockSignatureSize);
+    if (rest.substr(0, head) != signature.substr(0, head))
+        return finish("za poslední jízdou je " + Number(rest.size()) +
+                      " bajtů, které nejsou blokem dat tohoto programu");
+    if (rest.size() < kBlockHeaderSize)
+        return finish("blok dat za jízdami je useknutý v hlavičce");
+    if (Crc32(rest.substr(0, 14)) != GetU32(rest, 14))
+        return finish("hlavička bloku dat za jízdami je poškozená (kontrolní součet nesouhlasí)");
+    const unsigned version = static_cast<unsigned char>(rest[8]) | static_cast<unsigned char>(rest[9]) << 8;
+    if (version != kBlockVersion)
+        return finish("blok dat za jízdami má formát verze " + Number(version) +
+                      ", který tato verze programu nezná (zapsala ho asi novější verze)");
+    const std::uint32_t count = GetU32(rest, 10);
+
+    std::size_t pos = kBlockHeaderSize;
+    std::vector<std::uint32_t> seen;
+    bool cut = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (rest.size() - pos < kSectionHeaderSize) {
+            damage.problems.push_back("blok dat za jízdami je useknutý: z " + Number(count) + " oddílů je celých " +
+                                      Number(i));
+            cut = true;
+            break;
+        }
+        const std::uint32_t type = GetU32(rest, pos);
+        const std::uint32_t length = GetU32(rest, pos + 4);
+        const std::uint32_t crc = GetU32(rest, pos + 8);
+        pos += kSectionHeaderSize;
+        if (length > rest.size() - pos) {
+            damage.problems.push_back(SectionName(type) + " sahá za konec souboru (má " + Number(length) +
+                                      " bajtů, v souboru zbývá " + Number(rest.size() - pos) + ")");
+            cut = true;
+            break;
+        }
+        const std::string_view payload = rest.substr(pos, length);
+        pos += length;
+        if (Crc32(payload) != crc) {
+            damage.problems.push_back(SectionName(type) + ": kontrolní součet nesouhlasí");
+            continue;
+        }
+        const CSectionType* known = FindSectionType(type);
+        if (!known) {
+            car.m_block.kept.push_back(CBlockSection{type, std::string(payload)});
+            continue;
+        }
+        bool twice = false;
+        for (std::uint32_t s : seen)
+            twice = twice || s == type;
+        if (twice) {
+            damage.problems.push_back(SectionName(type) + " je v bloku dvakrát; druhý se nepřečetl");
+            continue;
+        }
+        seen.push_back(type);
+        try {
+            CSectionReader reader(payload);
+            known->read(car, reader);
+        } catch (const CSectionError& e) {
+            damage.problems.push_back(SectionName(type) + " nemá platný obsah: " + e.what());
+        } catch (const std::bad_alloc&) {
+            damage.problems.push_back(SectionName(type) + ": na přečtení není dost paměti");
+        }
+    }
+    if (!cut && pos < rest.size())
+        damage.problems.push_back("za posledním oddílem bloku dat je ještě " + Number(rest.size() - pos) +
+                                  " bajtů navíc");
+    if (damage.Any())
+        damage.unread.assign(rest.data(), rest.size());
+}
+
+// --- telling the user and keeping the unread bytes -----------------------------
+
+std::string BlockDamageMessage(const CBlockDamage& damage, const std::string& path, bool mentionRescue)
+{
+    if (!damage.Any())
+        return {};
+    std::string out = "Část dat uložených za jízdami v souboru " + path + " nešlo přečíst:\n";
+    for (const std::string& p : damage.problems)
+        out += "  – " + p + "\n";
+    out += "Auto a jeho jízdy se přečetly celé.";
+    if (mentionRescue && !damage.plannedRescue.empty())
+        out += " Než se do souboru poprvé uloží, nepřečtená data se odloží do souboru " + damage.plannedRescue + ".";
+    return out;
+}
+
+namespace {
+
+std::string Stamp()
+{
+    std::tm tm{};
+    ToLocalTm(static_cast<std::int64_t>(std::time(nullptr)), tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return stamp;
+}
+
+bool Exists(const std::string& path) { return StampOfFile(path).exists; }
+
+std::string FreeName(const std::string& base)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+        if (!Exists(name))
+            return name;
+    }
+    return base + "-" + std::to_string(std::rand());
+}
+
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TempFolder()
+{
+#ifdef _WIN32
+    const char* tmp = std::getenv("TEMP");
+    return tmp && *tmp ? tmp : ".";
+#else
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+#endif
+}
+
+bool WriteNew(const std::string& name, const std::string& bytes, std::string& error)
+{
+    const SaveResult r =
+        WriteFileAtomically(name, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    if (!r.Ok())
+        error = r.message;
+    return r.Ok();
+}
+
+} // namespace
+
+std::string RescueFileName(const std::string& documentPath)
+{
+    return FreeName(documentPath + ".rescue-block-" + Stamp());
+}
+
+bool RescueUnreadBlock(const std::string& path, const CCar& car, std::string& message, std::string& notice)
+{
+    const CBlockDamage& d = car.m_block.damage;
+    if (d.unread.empty() || !d.rescuedTo.empty() || d.source.empty())
+        return true;
+    if (path != d.source && !SameFile(path, d.source))
+        return true; // the file with the block stays as it is
+    std::string error;
+    std::string name = !d.plannedRescue.empty() && !Exists(d.plannedRescue) ? d.plannedRescue : RescueFileName(path);
+    if (!WriteNew(name, d.unread, error)) {
+        std::string other = FreeName(TempFolder() + "/" + NameOf(path) + ".rescue-block-" + Stamp());
+        std::string error2;
+        if (!WriteNew(other, d.unread, error2)) {
+            message = "Dokument se neuložil: data za jízdami, která nešlo přečíst, se nepodařilo odložit do "
+                      "záložního souboru (" +
+                      error + ").";
+            return false;
+        }
+        name = other;
+    }
+    d.rescuedTo = name;
+    notice = "Data za jízdami, která nešlo přečíst, jsou odložena v souboru " + name + ".";
+    return true;
+}

@@ -1,0 +1,218 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CArchive;
+class CCar;
+
+// The block after the last journey
+// ================================
+//
+// The document file ends after its last journey; a reader of the file as it
+// always was stops there and never looks further.  Everything the car holds
+// beyond the plate, the working time and the journeys is kept behind that
+// point, in one block, so that such a reader still opens our files and sees
+// the same car and journeys.  A car with nothing of that kind writes no block
+// at all: its file is byte for byte what it always was.
+//
+// Layout (all numbers little-endian):
+//
+//   header, 18 bytes
+//     0   8  signature 89 4A 5A 50 0D 0A 1A 0A ("\x89JZP\r\n\x1A\n")
+//     8   2  format version of the block, 1 (kBlockVersion)
+//     10  4  number of sections that follow
+//     14  4  CRC-32 of header bytes 0 to 13
+//   then each section
+//     0   4  type: four ASCII characters, e.g. "JRNY" (SectionTag)
+//     4   4  length n of the payload
+//     8   4  CRC-32 of the payload
+//     12  n  payload
+//
+// Nothing follows the last section.  Texts inside payloads are UTF-8, not
+// Windows-1250 like the journeys' own texts.
+//
+// Each kind of data is a section type (CSectionType): a tag, a name for the
+// user, and three functions that tell whether a car holds such data, write it
+// and read it back.  The types this program knows are listed in
+// document_sections.cpp; RegisterSectionType adds one more.  A section of a
+// type this version does not know is kept byte for byte (CCar::m_block.kept)
+// and written again on save, so a later version's data survives us.
+//
+// Reading never stops the journeys from opening.  A block that is cut off,
+// a section whose CRC or length does not hold, a payload its type cannot
+// read: what could be read is taken, the rest is described in
+// m_block.damage (Czech, for the user) and the whole block as it was read is
+// kept there too.  Before the first save over the file it came from,
+// SaveDocument puts those bytes in a rescue file beside it
+// (RescueUnreadBlock), so that nothing is lost without a trace.
+
+// A four-character section type as its number ("JRNY" -> 'J' | 'R' << 8 ...),
+// so that it reads as its letters in the file.
+constexpr std::uint32_t SectionTag(const char (&tag)[5])
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3])) << 24;
+}
+// The type's letters, with unprintable bytes as \xNN.
+std::string SectionTagText(std::uint32_t type);
+
+inline constexpr char kBlockSignature[] = "\x89JZP\r\n\x1A\n";
+inline constexpr std::size_t kBlockSignatureSize = 8;
+inline constexpr std::uint16_t kBlockVersion = 1;
+inline constexpr std::size_t kBlockHeaderSize = 18;
+inline constexpr std::size_t kSectionHeaderSize = 12;
+
+// A section kept as it was read: its type and payload.  Written again, it
+// gives the same bytes (its CRC is that of the payload).
+struct CBlockSection {
+    std::uint32_t type = 0;
+    std::string payload;
+
+    friend bool operator==(const CBlockSection&, const CBlockSection&) = default;
+};
+
+// What could not be read of a block.
+struct CBlockDamage {
+    std::vector<std::string> problems; // one Czech line each, e.g. "oddíl „JRNY“: kontrolní součet nesouhlasí"
+    std::string unread;                // the whole block as read, when anything of it could not be read
+    std::string source;                // the file it was read from (empty when read from memory)
+    std::string plannedRescue;         // the rescue file the message names (see RescueUnreadBlock)
+    // Where the unread bytes were put before the first save over the file;
+    // set by that save, which otherwise leaves the car as it is.
+    mutable std::string rescuedTo;
+
+    bool Any() const { return !problems.empty(); }
+};
+
+// The car's share of the block that belongs to no section type it knows.
+struct CBlockState {
+    std::vector<CBlockSection> kept; // sections of unknown types, in the order read
+    CBlockDamage damage;
+};
+
+// A section's payload being read.  Every getter throws CSectionError past the
+// end or on a malformed value; the section is then damaged as a whole.
+class CSectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CSectionReader {
+public:
+    explicit CSectionReader(std::string_view payload) : m_data(payload) {}
+
+    std::uint8_t Byte();
+    std::uint32_t UInt32();
+    std::int32_t Int32() { return static_cast<std::int32_t>(UInt32()); }
+    std::uint64_t UInt64();
+    std::int64_t Int64() { return static_cast<std::int64_t>(UInt64()); }
+    // An unsigned number in 7-bit groups, lowest first (LEB128), at most 64 bits.
+    std::uint64_t VarUInt();
+    // A count of items that each take at least minBytes: refused when the
+    // payload cannot hold that many (no huge reservation from a bad count).
+    std::size_t Count(std::size_t minBytes);
+    // A text: VarUInt length, then that many bytes of valid UTF-8.
+    std::string Text();
+    std::string_view Bytes(std::size_t n);
+
+    std::size_t Remaining() const { return m_data.size() - m_pos; }
+    bool AtEnd() const { return m_pos == m_data.size(); }
+    // Throws when anything is left: a type reads its payload whole.
+    void ExpectEnd() const;
+
+private:
+    void Need(std::size_t n) const;
+
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+// A section's payload being written.  It goes to the archive through a
+// buffer; with no archive the bytes are only counted and their CRC taken
+// (the first of the two passes of a save, which learns the section's length
+// and CRC before its header is written).
+class CSectionWriter {
+public:
+    explicit CSectionWriter(CArchive* out);
+
+    void Byte(std::uint8_t v) { Put(&v, 1); }
+    void UInt32(std::uint32_t v);
+    void Int32(std::int32_t v) { UInt32(static_cast<std::uint32_t>(v)); }
+    void UInt64(std::uint64_t v);
+    void Int64(std::int64_t v) { UInt64(static_cast<std::uint64_t>(v)); }
+    void VarUInt(std::uint64_t v);
+    // A text: its length as VarUInt, then its bytes (UTF-8).
+    void Text(std::string_view utf8);
+    void Bytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
+
+    // Ends the payload; its length and CRC.
+    void Finish();
+    std::uint64_t Size() const { return m_size; }
+    std::uint32_t Crc() const { return m_crc; }
+
+private:
+    void Put(const void* p, std::size_t n);
+    void Drain();
+
+    CArchive* m_out;
+    std::string m_buffer;
+    std::uint64_t m_size = 0;
+    std::uint32_t m_crc = 0;
+};
+
+// A kind of data kept in a section of the block.
+struct CSectionType {
+    std::uint32_t type = 0; // SectionTag("....")
+    std::string name;       // for the user, Czech: "údaje k jízdám"
+    // Whether the car holds data of this type; no section is written when not.
+    std::function<bool(const CCar&)> present;
+    // Writes the payload.  Called twice per save (counting, then writing):
+    // it must write the same bytes both times.
+    std::function<void(const CCar&, CSectionWriter&)> write;
+    // Reads a payload into the car.  Throws CSectionError (or lets the
+    // reader's throw) when the payload is malformed; it must then have left
+    // the car as it was (read into a copy, then move it in).
+    std::function<void(CCar&, CSectionReader&)> read;
+};
+
+// The section types this program reads and writes, in the order they are
+// written.  RegisterSectionType appends one (its tag must be new); call it
+// before documents are read or written, e.g. from the start of main.
+const std::vector<CSectionType>& SectionTypes();
+void RegisterSectionType(CSectionType type);
+const CSectionType* FindSectionType(std::uint32_t type);
+
+// Whether the car has anything to write in a block.
+bool HasBlockData(const CCar& car);
+// Writes the block for the car, or nothing when it has no such data.
+void WriteDocumentBlock(const CCar& car, CArchive& out);
+// Reads the bytes after the last journey (possibly none) into the car.  Never
+// throws for what the bytes hold; fills car.m_block.
+void ReadDocumentBlock(CCar& car, std::string_view rest);
+
+// --- telling the user ---------------------------------------------------------
+
+// What a damaged block means for the user, Czech, several lines; empty when
+// nothing is damaged.  With a planned rescue file it says that the unread data
+// will be kept there before the first save over the file.
+std::string BlockDamageMessage(const CBlockDamage& damage, const std::string& path, bool mentionRescue);
+
+// A rescue file's name for the unread block of a document: beside it,
+// "<document>.rescue-block-YYYYMMDD-HHMMSS" (local time now), with "-1", "-2"
+// ... when that name is taken.
+std::string RescueFileName(const std::string& documentPath);
+
+// Before a save of the car to path: when the car holds a damaged block read
+// from that same file and not yet rescued, its bytes go to a new file beside
+// it (the planned name, or the next free one; in the temporary folder when
+// the document's folder takes no new file).  False, with a message, when that
+// could not be done: the save must not go on.  notice gets a line for the user
+// naming the rescue file when one was written.
+bool RescueUnreadBlock(const std::string& path, const CCar& car, std::string& message, std::string& notice);

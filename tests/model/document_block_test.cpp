@@ -1,0 +1,403 @@
+// The block after the last journey: a file without new data stays as it
+// was, a reader of the old layout still sees the same car and journeys, and
+// no damage to the block keeps the journeys from opening.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/archive.h"
+#include "model/car.h"
+#include "model/crc32.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
+#include "model/timeutil.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string U16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string U32(std::uint32_t v)
+{
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+// A section and a block put together by hand, from the layout alone.
+std::string Section(const char (&tag)[5], const std::string& payload)
+{
+    return std::string(tag, 4) + U32(static_cast<std::uint32_t>(payload.size())) + U32(Crc32(payload)) + payload;
+}
+std::string Block(const std::vector<std::string>& sections)
+{
+    std::string head = std::string("\x89JZP\r\n\x1A\n", 8) + U16(1) + U32(static_cast<std::uint32_t>(sections.size()));
+    head += U32(Crc32(head));
+    for (const std::string& s : sections)
+        head += s;
+    return head;
+}
+
+std::unique_ptr<CJourney> Journey(std::string dest, std::string driver, std::uint32_t km, std::uint32_t minutes,
+                                  std::int32_t start)
+{
+    auto j = std::make_unique<CJourney>(start);
+    j->m_type = 'J';
+    j->m_destination = std::move(dest);
+    j->m_driver = std::move(driver);
+    j->m_distance = km;
+    j->m_duration = minutes;
+    return j;
+}
+
+// The worked example of the file format: the default car and two journeys.
+std::unique_ptr<CCar> ExampleCar()
+{
+    auto car = std::make_unique<CCar>();
+    std::int32_t a = 0, b = 0;
+    EXPECT_TRUE(StartFromLocal(2003, 5, 14, 7, 30, a));
+    EXPECT_TRUE(StartFromLocal(2003, 5, 15, 13, 5, b));
+    car->InsertSorted(Journey("Plze\xF2", "\xD8idi\xE8 1", 92, 75, a));
+    car->InsertSorted(Journey("Brno", "\xD8idi\xE8 2", 205, 150, b));
+    return car;
+}
+
+// --- an independent reader of the old layout, which stops after the last journey
+
+struct OldJourney {
+    int type;
+    std::string destination, driver;
+    std::uint32_t distance, duration;
+    std::int32_t start;
+    bool operator==(const OldJourney&) const = default;
+};
+struct OldCar {
+    std::uint32_t workFrom = 0, workTo = 0, saturday = 0, sunday = 0;
+    std::string plate;
+    std::vector<OldJourney> journeys;
+    std::size_t end = 0; // offset just after the last journey
+};
+
+struct OldReader {
+    const std::string& s;
+    std::size_t at = 0;
+    std::uint8_t B() { return static_cast<std::uint8_t>(s.at(at++)); }
+    std::uint16_t W()
+    {
+        const std::uint16_t lo = B();
+        return static_cast<std::uint16_t>(lo | B() << 8);
+    }
+    std::uint32_t D()
+    {
+        const std::uint32_t lo = W();
+        return lo | static_cast<std::uint32_t>(W()) << 16;
+    }
+    std::string T()
+    {
+        std::size_t n = B();
+        if (n == 0xFF)
+            n = W();
+        std::string t = s.substr(at, n);
+        at += n;
+        return t;
+    }
+    void ClassRecord(const std::string& name)
+    {
+        EXPECT_EQ(W(), 0xFFFF);
+        EXPECT_EQ(W(), 0);
+        const std::uint16_t n = W();
+        EXPECT_EQ(s.substr(at, n), name);
+        at += n;
+    }
+};
+
+OldCar ReadOldLayout(const std::string& bytes)
+{
+    OldReader r{bytes};
+    OldCar car;
+    r.ClassRecord("CCar");
+    car.workFrom = r.D();
+    car.workTo = r.D();
+    car.saturday = r.D();
+    car.sunday = r.D();
+    car.plate = r.T();
+    const std::int32_t count = static_cast<std::int32_t>(r.D());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (i == 0)
+            r.ClassRecord("CJourney");
+        else
+            EXPECT_EQ(r.W(), 0x8003);
+        OldJourney j;
+        j.type = r.B();
+        j.destination = r.T();
+        j.driver = r.T();
+        j.distance = r.D();
+        j.duration = r.D();
+        j.start = static_cast<std::int32_t>(r.D());
+        car.journeys.push_back(j);
+    }
+    car.end = r.at;
+    return car;
+}
+
+OldCar AsOld(const CCar& car)
+{
+    OldCar o;
+    o.workFrom = static_cast<std::uint32_t>(car.m_workFrom.GetTime());
+    o.workTo = static_cast<std::uint32_t>(car.m_workTo.GetTime());
+    o.saturday = static_cast<std::uint32_t>(car.m_saturday);
+    o.sunday = static_cast<std::uint32_t>(car.m_sunday);
+    o.plate = car.m_plate;
+    for (const auto& j : car.m_journeys)
+        o.journeys.push_back({j->m_type, j->m_destination, j->m_driver, j->m_distance, j->m_duration, j->m_start});
+    return o;
+}
+
+void ExpectSameCar(const OldCar& a, const OldCar& b)
+{
+    EXPECT_EQ(a.workFrom, b.workFrom);
+    EXPECT_EQ(a.workTo, b.workTo);
+    EXPECT_EQ(a.saturday, b.saturday);
+    EXPECT_EQ(a.sunday, b.sunday);
+    EXPECT_EQ(a.plate, b.plate);
+    EXPECT_EQ(a.journeys, b.journeys);
+}
+
+// A section type of the tests' own: the car's plate, written when it says so.
+constexpr std::uint32_t kTestTag = SectionTag("TEST");
+std::string g_testRead;
+void RegisterTestSection()
+{
+    static bool once = [] {
+        CSectionType t;
+        t.type = kTestTag;
+        t.name = "zkušební údaje";
+        t.present = [](const CCar& car) { return car.m_plate.rfind("TEST", 0) == 0; };
+        t.write = [](const CCar& car, CSectionWriter& out) {
+            out.Text(car.m_plate);
+            out.VarUInt(300);
+        };
+        t.read = [](CCar&, CSectionReader& in) {
+            std::string text = in.Text();
+            if (in.VarUInt() != 300)
+                throw CSectionError("nesedí číslo");
+            in.ExpectEnd();
+            g_testRead = text;
+        };
+        RegisterSectionType(t);
+        return true;
+    }();
+    (void)once;
+}
+
+LoadResult Load(const std::string& bytes) { return LoadDocumentFromBytes(bytes); }
+
+const std::string kUnknown = Section("ZZZZ", std::string("later data \x00\x01\xFF", 14));
+
+} // namespace
+
+TEST(Crc32, CheckValues)
+{
+    EXPECT_EQ(Crc32(""), 0u);
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    // Pieces give the same as the whole.
+    const std::string text(1000, 'x');
+    EXPECT_EQ(Crc32Update(Crc32Update(0, text.data(), 3), text.data() + 3, 997), Crc32(text));
+}
+
+TEST(DocumentBlock, NoNewDataNoBlock)
+{
+    auto car = ExampleCar();
+    EXPECT_FALSE(HasBlockData(*car));
+    const std::string bytes = DocumentBytes(*car);
+    EXPECT_EQ(bytes.size(), 107u);
+    LoadResult r = Load(bytes);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(r.car->m_block.damage.Any());
+    EXPECT_EQ(DocumentBytes(*r.car), bytes);
+    EXPECT_EQ(DocumentBytes(CCar()).size(), 38u);
+}
+
+TEST(DocumentBlock, OldLayoutReaderSeesTheSameCarAndJourneys)
+{
+    RegisterTestSection();
+    auto car = ExampleCar();
+    car->m_plate = "TEST-1";
+    car->m_saturday = 1;
+    car->m_block.kept.push_back({SectionTag("ZZZZ"), "kept"});
+    const std::string bytes = DocumentBytes(*car);
+
+    const OldCar old = ReadOldLayout(bytes);
+    ExpectSameCar(old, AsOld(*car));
+    // The block begins where the old reader stops, and only there.
+    ASSERT_LT(old.end, bytes.size());
+    EXPECT_EQ(bytes.substr(old.end, 8), std::string("\x89JZP\r\n\x1A\n", 8));
+    EXPECT_EQ(bytes.substr(old.end + 18 + 12).find("TEST-1"), 1u) << "the test section's text";
+
+    g_testRead.clear();
+    LoadResult r = Load(bytes);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(r.car->m_block.damage.Any()) << r.car->m_block.damage.problems.front();
+    EXPECT_EQ(g_testRead, "TEST-1");
+    ExpectSameCar(AsOld(*r.car), old);
+    EXPECT_EQ(DocumentBytes(*r.car), bytes);
+
+    // A car without journeys: the block follows the count.
+    CCar empty;
+    empty.m_plate = "TEST-0";
+    const std::string none = DocumentBytes(empty);
+    EXPECT_EQ(ReadOldLayout(none).end, 31u + 6);
+    g_testRead.clear();
+    EXPECT_EQ(Load(none).status, LoadResult::Status::Loaded);
+    EXPECT_EQ(g_testRead, "TEST-0");
+}
+
+TEST(DocumentBlock, UnknownSectionIsKeptByteForByte)
+{
+    const std::string base = DocumentBytes(*ExampleCar());
+    const std::string file = base + Block({kUnknown, Section("ZZZY", "")});
+    LoadResult r = Load(file);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(r.car->m_block.damage.Any());
+    ASSERT_EQ(r.car->m_block.kept.size(), 2u);
+    EXPECT_EQ(DocumentBytes(*r.car), file);
+    ExpectSameCar(AsOld(*r.car), ReadOldLayout(base));
+}
+
+TEST(DocumentBlock, EveryCutOfTheBlockOpensTheJourneys)
+{
+    RegisterTestSection();
+    auto car = ExampleCar();
+    car->m_plate = "TEST-cut";
+    car->m_block.kept.push_back({SectionTag("ZZZZ"), "later"});
+    const std::string file = DocumentBytes(*car);
+    const std::size_t end = ReadOldLayout(file).end;
+    for (std::size_t n = end + 1; n < file.size(); ++n) {
+        LoadResult r = Load(file.substr(0, n));
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << n;
+        EXPECT_EQ(r.car->m_journeys.GetCount(), 2) << n;
+        EXPECT_EQ(r.car->m_plate, "TEST-cut") << n;
+        const CBlockDamage& d = r.car->m_block.damage;
+        ASSERT_TRUE(d.Any()) << n;
+        EXPECT_EQ(d.unread, file.substr(end, n - end)) << n;
+        // Only whole sections are taken.
+        EXPECT_TRUE(r.car->m_block.kept.empty()) << n;
+        // Saved again, the file has no damaged block, only what was read.
+        const OldCar old = ReadOldLayout(DocumentBytes(*r.car));
+        ExpectSameCar(old, AsOld(*car));
+    }
+}
+
+TEST(DocumentBlock, DamageCases)
+{
+    RegisterTestSection();
+    const std::string base = DocumentBytes(*ExampleCar());
+    std::string good = Section("TEST", std::string("\x04TEST\xAC\x02", 7));
+    std::string badCrc = good;
+    badCrc[12] ^= 0x01; // a payload byte
+    std::string pastEnd = kUnknown;
+    pastEnd[4] = char(0x7F);
+    std::string header = Block({kUnknown});
+    header[15] ^= 0x10; // the header's CRC
+    std::string newer = std::string("\x89JZP\r\n\x1A\n", 8) + U16(2) + U32(0);
+    newer += U32(Crc32(newer));
+    std::string malformed = Section("TEST", std::string("\x04TEST\x01", 6));
+
+    struct Case {
+        const char* name;
+        std::string block;
+        std::string problem;   // a part of the one problem reported
+        std::size_t kept;      // unknown sections still kept
+        bool testSectionRead;  // the good test section was read
+    };
+    const Case cases[] = {
+        {"wrong CRC of one section, the next still read", Block({badCrc, kUnknown}), "kontrolní součet nesouhlasí",
+         1, false},
+        {"length past the end", Block({good, pastEnd}), "sahá za konec souboru", 0, true},
+        {"header CRC", header, "hlavička bloku", 0, false},
+        {"a newer block format", newer, "verze 2", 0, false},
+        {"a payload its type cannot read", Block({malformed, kUnknown}), "nemá platný obsah", 1, false},
+        {"the same known section twice", Block({good, good}), "dvakrát", 0, true},
+        {"bytes after the last section", Block({kUnknown}) + "xy", "2 bajtů navíc", 1, false},
+        {"fewer sections than counted", Block({kUnknown}).substr(0, 18) + kUnknown.substr(0, 5),
+         "z 1 oddílů je celých 0", 0, false},
+        {"not a block at all", "xyz", "3 bajtů, které nejsou blokem", 0, false},
+    };
+    for (const Case& c : cases) {
+        g_testRead.clear();
+        LoadResult r = Load(base + c.block);
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.name;
+        EXPECT_EQ(r.car->m_journeys.GetCount(), 2) << c.name;
+        const CBlockDamage& d = r.car->m_block.damage;
+        ASSERT_EQ(d.problems.size(), 1u) << c.name;
+        EXPECT_NE(d.problems[0].find(c.problem), std::string::npos) << c.name << ": " << d.problems[0];
+        EXPECT_EQ(d.unread, c.block) << c.name;
+        EXPECT_EQ(r.car->m_block.kept.size(), c.kept) << c.name;
+        EXPECT_EQ(g_testRead == "TEST", c.testSectionRead) << c.name;
+        const std::string message = BlockDamageMessage(d, "kniha", false);
+        EXPECT_NE(message.find(d.problems[0]), std::string::npos) << c.name;
+        EXPECT_NE(message.find("Auto a jeho jízdy se přečetly celé."), std::string::npos) << c.name;
+    }
+}
+
+TEST(DocumentBlock, ReaderRefusesWhatAPayloadCannotHold)
+{
+    // A count larger than the bytes left, a text past the end, bad UTF-8,
+    // a number of more than 64 bits.
+    const std::string cases[] = {std::string("\xFF\x01", 2), std::string("\x05" "abc", 4),
+                                 std::string("\x02\xC3\x28", 3), std::string(10, '\xFF') + "\x01"};
+    {
+        CSectionReader r(cases[0]);
+        EXPECT_THROW(r.Count(1), CSectionError);
+    }
+    for (int i = 1; i < 3; ++i) {
+        CSectionReader r(cases[i]);
+        EXPECT_THROW(r.Text(), CSectionError) << i;
+    }
+    CSectionReader big(cases[3]);
+    EXPECT_THROW(big.VarUInt(), CSectionError);
+    CSectionReader ok(std::string("\x80\x01\x02" "\xC5\xA1", 5));
+    EXPECT_EQ(ok.VarUInt(), 128u);
+    EXPECT_EQ(ok.Text(), "\xC5\xA1");
+    EXPECT_NO_THROW(ok.ExpectEnd());
+}
+
+TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
+{
+    const std::string dir = testenv::MakeTempSubdir("block-rescue");
+    const std::string path = dir + "/kniha";
+    const std::string block = Block({kUnknown}).substr(0, 30);
+    const std::string file = DocumentBytes(*ExampleCar()) + block;
+    testenv::WriteFile(path, file);
+
+    LoadResult r = LoadDocument(path);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CBlockDamage& d = r.car->m_block.damage;
+    ASSERT_TRUE(d.Any());
+    EXPECT_EQ(d.source, path);
+    EXPECT_EQ(d.plannedRescue.rfind(path + ".rescue-block-", 0), 0u) << d.plannedRescue;
+    const std::string message = BlockDamageMessage(d, path, true);
+    EXPECT_NE(message.find(d.plannedRescue), std::string::npos) << message;
+
+    // Saved elsewhere: the file with the block stays, nothing is rescued.
+    SaveResult elsewhere = SaveDocument(dir + "/jina", *r.car);
+    ASSERT_TRUE(elsewhere.Ok()) << elsewhere.message;
+    EXPECT_TRUE(elsewhere.notice.empty());
+    EXPECT_FALSE(std::filesystem::exists(d.plannedRescue));
+
+    // Saved over it: the block's bytes first go to the file named.
+    SaveResult s = SaveDocument(path, *r.car);
+    ASSERT_TRUE(s.Ok()) << s.message;
+    EXPECT_NE(s.notice.find(d.plannedRescue), std::string::npos) << s.notice;
+    EXPECT_EQ(testenv::ReadFile(d.plannedRescue), block);
+    EXPECT_EQ(testenv::ReadFile(path), DocumentBytes(*ExampleCar()));
+
+    // Only the first save does.
+    SaveResult again = SaveDocument(path, *r.car);
+    ASSERT_TRUE(again.Ok());
+    EXPECT_TRUE(again.notice.empty());
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().filename().string().find(".rescue-block-") != std::string::npos;
+    EXPECT_EQ(files, 1);
+}

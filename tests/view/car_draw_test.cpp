@@ -6,6 +6,7 @@
 
 #include "model/car.h"
 #include "model/text.h"
+#include "support/duration_texts.h"
 #include "view/recording_surface.h"
 
 namespace {
@@ -262,39 +263,32 @@ TEST(CarDraw, SelectionOfAMissingRowHighlightsNothing)
 
 TEST(CarDraw, DurationKeepsWholeHoursPastADay)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59, "00:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
-    };
+    using namespace durationtexts;
     CCar car;
-    for (int i = 0; i < 5; ++i)
-        car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
+    for (std::size_t i = 0; i < kCount; ++i)
+        car.InsertSorted(J(Start(2024, 3, 6, 9, static_cast<int>(i)), 'J', "A", "B", 1, kMinutes[i]));
     S dc;
     car.Draw(dc);
     // Up to "999:59" the column holds the time; a longer one is written to
     // end before the right border.
-    for (int i = 0; i < 5; ++i) {
-        const std::string text = cases[i].second;
-        const std::string call = text.size() <= 6 ? S::Text(655, 30 + 16 * i, text)
-                                                  : S::TextWithin(655, 30 + 16 * i, 694, text);
-        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), call), dc.calls.end()) << cases[i].first;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::string text = kList.texts[i];
+        const int y = 30 + 16 * static_cast<int>(i);
+        const std::string call = text.size() <= 6 ? S::Text(655, y, text) : S::TextWithin(655, y, 694, text);
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), call), dc.calls.end()) << kMinutes[i];
     }
 }
 
-TEST(CarDraw, DurationsUpToTheColumnsWidthAreWrittenAsBefore)
+TEST(CarDraw, TheLongestDurationTheColumnHoldsIsWrittenAsBefore)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59999, "999:59"}, {60000, "1000:00"}, {600000, "10000:00"}, {0xFFFFFFFFu, "71582788:15"},
-    };
     CCar car;
-    for (int i = 0; i < 4; ++i)
-        car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
+    car.InsertSorted(J(Start(2024, 3, 6, 9, 0), 'J', "A", "B", 1, 59999));
+    car.InsertSorted(J(Start(2024, 3, 6, 9, 1), 'J', "A", "B", 1, 60000));
     S dc;
     car.Draw(dc);
     EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30, "999:59")), dc.calls.end());
-    for (int i = 1; i < 4; ++i)
-        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::TextWithin(655, 30 + 16 * i, 694, cases[i].second)),
-                  dc.calls.end())
-            << cases[i].first;
+    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::TextWithin(655, 46, 694, "1000:00")),
+              dc.calls.end());
 }
 
 TEST(CarHitTest, RowsOfTheClick)

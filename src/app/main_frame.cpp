@@ -207,6 +207,9 @@ void CMainFrame::CreateToolBar()
             button->setAccessibleName(name);
         }
     }
+    // The button that shows the buttons a short toolbar has no room for.
+    for (QToolButton* b : m_toolBar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        b->setAccessibleName(QStringLiteral("Další tlačítka"));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -225,6 +228,7 @@ void CMainFrame::CreateStatusBar()
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 12);
         pane->setProperty("indicatorName", QString::fromLatin1(names[i]));
+        pane->setAccessibleName(QString::fromLatin1(names[i]));
         bar->addPermanentWidget(pane);
         m_indicators[i] = pane;
     }
@@ -272,7 +276,12 @@ bool CMainFrame::OnCommand(int id)
     if (!IsCommandEnabled(id))
         return false;
     // A new command: the last one's result leaves the status line.
-    m_result.clear();
+    if (!m_result.isEmpty()) {
+        const QString shown = m_result;
+        m_result.clear();
+        if (m_message->text() == shown)
+            ShowIdle();
+    }
     emit commandStarting(id);
     bool done = false;
     if (CJizdopisView::HandlesCommand(id))

@@ -96,6 +96,14 @@ COptionsDlg::COptionsDlg(const SOptions& options, const std::vector<SDetectedPor
     row->addWidget(m_captures);
     row->addStretch(1);
     downloadLayout->addLayout(row);
+    // Where the records are, also when no file manager opens the folder:
+    // the path can be selected and copied.
+    auto* where = new QLabel(QDir::toNativeSeparators(capturesFolder), downloadGroup);
+    where->setObjectName(QStringLiteral("capturesFolder"));
+    where->setTextFormat(Qt::PlainText);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    where->setAccessibleName(QStringLiteral("Složka se záznamy nahrávání"));
+    downloadLayout->addWidget(where);
     top->addWidget(downloadGroup);
 
     // Buttons without pictures, "Storno" as Czech programs call it.

@@ -414,9 +414,10 @@ TEST(DownloadFromTheToolbar, TheCountStaysInTheStatusLineUntilTheNextCommand)
         frame.ShowIdle();
         EXPECT_EQ(frame.MessageText().toStdString(), counts);
 
-        // The next command: "Ready" again when nothing is pointed at.
+        // The next command: "Ready" again.
         app.Document().m_car->m_selected = 0;
         ASSERT_TRUE(frame.OnCommand(ID_JOURNEY_DELETE));
+        EXPECT_EQ(frame.MessageText().toStdString(), "Ready");
         frame.ShowIdle();
         EXPECT_EQ(frame.MessageText().toStdString(), "Ready");
         app.Document().SetModifiedFlag(false);

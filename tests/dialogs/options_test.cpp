@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,6 +117,11 @@ TEST_F(Options, TheFormShowsChoosesAndTypes)
     dlg.CapturesButton()->click();
     EXPECT_EQ(opened.toStdString(), CapturesFolder());
     EXPECT_TRUE(told.isEmpty());
+    // The form says where the folder is, selectable, whatever opens it.
+    auto* where = dlg.findChild<QLabel*>(QStringLiteral("capturesFolder"));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->text().toStdString(), CapturesFolder());
+    EXPECT_TRUE(where->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     // No file manager opened it: the message says where the folder is.
     dlg.openFolder = [](const QString&) { return false; };

@@ -168,6 +168,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_by->addItem(QStringLiteral("po dnech"));
     auto* byLabel = new QLabel(QStringLiteral("&Seskupit:"), this);
     byLabel->setBuddy(m_by);
+    m_by->setAccessibleName(QStringLiteral("Seskupit"));
 
     auto* quick = new QHBoxLayout;
     quick->setSpacing(6);
@@ -272,6 +273,9 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     auto* close = new QPushButton(QStringLiteral("&Zavřít"), this);
     print->setObjectName(QStringLiteral("print"));
     preview->setObjectName(QStringLiteral("preview"));
+    // Named apart from the main window's commands of the same text.
+    print->setAccessibleName(QStringLiteral("Tisknout přehled..."));
+    preview->setAccessibleName(QStringLiteral("Náhled na tisk přehledu"));
     m_printJourneys->setObjectName(QStringLiteral("printJourneys"));
     m_previewJourneys->setObjectName(QStringLiteral("previewJourneys"));
     csv->setObjectName(QStringLiteral("exportCsv"));

@@ -1,6 +1,8 @@
 #include "dialogs/qt_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -117,6 +119,9 @@ int CaptionWidth(const QWidget* window)
 void PrepareMessageBox(QMessageBox& box)
 {
     box.setWindowFlags(kModalFrameFlags);
+    // Buttons with their text alone, as everywhere in the program.
+    for (QAbstractButton* b : box.buttons())
+        b->setIcon(QIcon());
     // A message box sizes itself to its layout: a spacer across the whole
     // layout keeps it at least as wide as the caption needs.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

@@ -1,6 +1,7 @@
 // The options dialog: its rules and settings, and its Qt form offscreen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +143,8 @@ TEST_F(Options, TheFolderMessageIsSelectableAndKeepsThePathWhole)
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 text = box->text();
                 flags = box->textInteractionFlags();
+                for (QAbstractButton* b : box->buttons())
+                    EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
                 box->accept();
             }
     });

@@ -23,9 +23,9 @@
 
 #include "app/main_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
+#include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
 #include "exchange/journey_csv.h"
-#include "model/document_file.h"
 #include "exchange/summary_format.h"
 #include "view/jizdopis_view.h"
 #include "view/print_commands.h"
@@ -611,19 +611,7 @@ void CSummaryWindow::ExportCsv()
 {
     if (!Summary())
         return;
-    QFileDialog dialog(this, QStringLiteral("Exportovat přehled"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("Všechny soubory (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("prehled.csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::string path = dialog.selectedFiles().front().toStdString();
-    const std::string text = SummaryToCsvForPeople(*Summary());
-    const SaveResult r =
-        WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
-    if (!r.Ok())
-        QMessageBox::warning(this, windowTitle(), U(r.message));
+    const CSummary& summary = *Summary();
+    SaveTextAs(this, QStringLiteral("Exportovat přehled"), QStringLiteral("CSV"), QStringLiteral("csv"),
+               QStringLiteral("prehled.csv"), [&summary] { return SummaryToCsvForPeople(summary); }, windowTitle());
 }

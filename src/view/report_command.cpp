@@ -12,10 +12,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day]\n"
+    "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day|kind]\n"
     "                [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "    write the totals of the period (all journeys when none is given) by\n"
-    "    month (the default), driver, journey type or day to OUT.pdf\n";
+    "    month (the default), driver, journey type, day or kind to OUT.pdf\n";
 
 int Bad(const std::string& message)
 {
@@ -48,7 +48,7 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
             const std::string& v = args[++i];
             if (a == "--by") {
                 if (!ParseGrouping(v, by))
-                    return Bad("--by " + v + ": not month, driver, type or day");
+                    return Bad("--by " + v + ": not month, driver, type, day or kind");
                 continue;
             }
             CDate d;

@@ -15,6 +15,7 @@
 #include "exchange/journey_json.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/logbook.h"
 #include "model/text.h"
 
 namespace {
@@ -49,6 +50,8 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
     // journeys; it is said, and the file stays as it is.
     if (car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, path, false));
+    if (!car->m_unmatched.empty())
+        Error(UnmatchedMessage(*car));
     return true;
 }
 

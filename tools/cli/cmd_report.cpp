@@ -1,4 +1,4 @@
-// report: the totals of a period, by month, driver, journey type or day.
+// report: the totals of a period, by month, driver, journey type, day or kind.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,10 +15,10 @@
 namespace {
 
 const char kSynopsis[] =
-    "FILE [--by month|driver|type|day] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format table|csv|json] [-o OUT]";
+    "FILE [--by month|driver|type|day|kind] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format table|csv|json] [-o OUT]";
 
 const char kHelp[] =
-    "usage: jizdopis-cli report FILE [--by month|driver|type|day] [--from YYYY-MM-DD]\n"
+    "usage: jizdopis-cli report FILE [--by month|driver|type|day|kind] [--from YYYY-MM-DD]\n"
     "                           [--to YYYY-MM-DD] [--format table|csv|json] [-o OUT]\n"
     "\n"
     "The totals of the journeys that start (local date) from --from to --to, both\n"
@@ -27,14 +27,17 @@ const char kHelp[] =
     "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
     "started outside the car's working time (the rule that colours the program's\n"
     "list: a weekend day that is not a working day, or a time outside the working\n"
-    "hours).  Only groups that hold a journey are listed.\n"
+    "hours), and the km of business, private and unclassified journeys.  Only\n"
+    "groups that hold a journey are listed.\n"
     "\n"
     "--by     month (YYYY-MM, the default), day (YYYY-MM-DD), driver (Czech\n"
-    "         alphabetical order) or type (B, J, P, S, then other for any other code)\n"
+    "         alphabetical order), type (B, J, P, S, then other for any other code)\n"
+    "         or kind (business, private, unclassified)\n"
     "--format table (the default), csv (the dialect of export --format csv; the last\n"
     "         row holds the totals with the key \"total\") or json: one object\n"
     "         {plate, from, to, by, groups: [{key, journeys, distance, duration,\n"
-    "         outsideJourneys, outsideDistance}], total: {...}}, from and to null\n"
+    "         outsideJourneys, outsideDistance, businessDistance, privateDistance,\n"
+    "         unclassifiedDistance}], total: {...}}, from and to null\n"
     "         when not given\n"
     "-o OUT   write to OUT (replaced only when written whole) instead of standard\n"
     "         output\n"
@@ -98,8 +101,8 @@ int CmdReport(const Args& args)
         int r;
         if ((r = value("--by", v)) != 0) {
             if (r < 0 || !ParseGrouping(v, by))
-                return Usage(r < 0 ? "--by needs month, driver, type or day"
-                                   : "--by " + v + ": not month, driver, type or day");
+                return Usage(r < 0 ? "--by needs month, driver, type, day or kind"
+                                   : "--by " + v + ": not month, driver, type, day or kind");
         } else if ((r = value("--from", v)) != 0 || (r = value("--to", v)) != 0) {
             const bool from = a.rfind("--from", 0) == 0;
             CDate d;

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <memory>
 
+#include "view/pdf_command.h"
 #include "model/car.h"
-#include "model/document_file.h"
 #include "model/summary.h"
 #include "view/summary_print_job.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day|kind]\n"
+    "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day]\n"
     "                [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "    write the totals of the period (all journeys when none is given) by\n"
-    "    month (the default), driver, journey type, day or kind to OUT.pdf\n";
+    "    month (the default), driver, journey type or day to OUT.pdf\n";
 
 int Bad(const std::string& message)
 {
@@ -45,16 +45,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
         if (a == "--by" || a == "--from" || a == "--to") {
             if (i + 1 >= args.size())
                 return Bad(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--by") {
-                if (!ParseGrouping(v, by))
-                    return Bad("--by " + v + ": not month, driver, type, day or kind");
-                continue;
-            }
-            CDate d;
-            if (!ParseDate(v, d))
-                return Bad(a + " " + v + ": not a date YYYY-MM-DD that exists");
-            (a == "--from" ? period.from : period.to) = d;
+            std::string problem;
+            if (!ApplyPeriodOption(a, args[++i], by, period, problem))
+                return Bad(problem);
         } else if (a.size() > 1 && a[0] == '-') {
             return Bad("unknown option " + a + " with --report-pdf");
         } else {
@@ -64,18 +57,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (plain.size() != 2)
         return Bad("--report-pdf takes the output and the document: --report-pdf OUT.pdf FILE");
 
-    // The printout must not take the place of the document it sums up.
-    if (SameFile(plain[0], plain[1])) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
-                     plain[0].c_str(), plain[1].c_str());
+    std::unique_ptr<CCar> car = LoadForPrintout(plain[0], plain[1]);
+    if (!car)
         return 1;
-    }
-    LoadResult read = LoadDocument(plain[1]);
-    if (read.Failed()) {
-        std::fprintf(stderr, "jizdopis: %s: %s\n", plain[1].c_str(), read.message.c_str());
-        return 1;
-    }
-    std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
     const CSummary summary = ComputeSummary(*car, by, period);
     const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]));
     if (!r.ok()) {

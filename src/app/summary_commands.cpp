@@ -41,17 +41,33 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
         return;
     const ExportFormat format = choice.Format();
     const bool json = format == ExportFormat::Json;
+    const bool xlsx = format == ExportFormat::Xlsx;
     QFileDialog dialog(&frame, QStringLiteral("Exportovat cesty"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({json ? QStringLiteral("JSON (*.json)") : QStringLiteral("CSV (*.csv)"),
-                           QStringLiteral("Všechny soubory (*)")});
-    dialog.setDefaultSuffix(json ? QStringLiteral("json") : QStringLiteral("csv"));
-    dialog.selectFile(json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"));
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : json ? QStringLiteral("json") : QStringLiteral("csv");
+    const QString filter = xlsx   ? QStringLiteral("Sešit Excel (*.xlsx)")
+                           : json ? QStringLiteral("JSON (*.json)")
+                                  : QStringLiteral("CSV (*.csv)");
+    dialog.setNameFilters({filter, QStringLiteral("Všechny soubory (*)")});
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(QStringLiteral("cesty.") + suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string path = dialog.selectedFiles().front().toStdString();
+    // The export must not take the place of the document.
+    if (!doc.GetPathName().empty() && SameFile(path, doc.GetPathName())) {
+        QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"),
+                             QStringLiteral("Export nelze zapsat přes otevřený dokument."));
+        return;
+    }
+    if (xlsx) {
+        std::string error;
+        if (!ExportJourneysXlsx(*doc.m_car, choice.Period(), path, error))
+            QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(error));
+        return;
+    }
     const std::string text = ExportJourneys(*doc.m_car, format, choice.Period());
     const SaveResult r =
         WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dialogs/logbook_records.h"
 #include "doc/jizdopis_doc.h"
 #include "exchange/journey_csv.h"
 #include "model/document_file.h"
@@ -31,7 +32,7 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
 CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
 
-const char* const kKeyHeaders[] = {"Měsíc", "Řidič", "Typ cesty", "Den"};
+const char* const kKeyHeaders[] = {"Měsíc", "Řidič", "Typ cesty", "Den", "Druh jízdy"};
 
 } // namespace
 
@@ -53,7 +54,7 @@ int CSummaryModel::rowCount(const QModelIndex& parent) const
 
 int CSummaryModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 6;
+    return parent.isValid() ? 0 : 9;
 }
 
 QVariant CSummaryModel::data(const QModelIndex& index, int role) const
@@ -82,6 +83,9 @@ QVariant CSummaryModel::data(const QModelIndex& index, int role) const
     case 3: return U(FormatHours(t.duration));
     case 4: return QString::number(t.outsideJourneys);
     case 5: return QString::number(t.outsideDistance);
+    case 6: return QString::number(t.businessDistance);
+    case 7: return QString::number(t.privateDistance);
+    case 8: return U(FormatShare(BusinessShare(t)));
     default: return QVariant();
     }
 }
@@ -97,6 +101,9 @@ QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int
     case 3: return QStringLiteral("Doba jízdy");
     case 4: return QStringLiteral("Cest mimo prac. dobu");
     case 5: return QStringLiteral("Km mimo prac. dobu");
+    case 6: return QStringLiteral("Km služebně");
+    case 7: return QStringLiteral("Km soukromě");
+    case 8: return QStringLiteral("Podíl služebních");
     default: return QVariant();
     }
 }
@@ -215,7 +222,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addWidget(m_table, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(780, 480);
+    resize(980, 480);
 
     for (QCheckBox* c : {m_fromOn, m_toOn})
         connect(c, &QCheckBox::toggled, this, [this] {

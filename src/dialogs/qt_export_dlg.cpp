@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "exchange/journey_xlsx.h"
+
 namespace {
 
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
@@ -21,6 +23,8 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Exportovat cesty"));
     m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), this);
     m_json = new QRadioButton(QStringLiteral("&JSON"), this);
+    m_xlsx = new QRadioButton(QStringLiteral("&Sešit Excel (xlsx)"), this);
+    m_xlsx->setEnabled(XlsxAvailable());
     m_csv->setChecked(true);
     m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
     m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
@@ -29,6 +33,7 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     auto* formats = new QButtonGroup(this);
     formats->addButton(m_csv);
     formats->addButton(m_json);
+    formats->addButton(m_xlsx);
     auto* which = new QButtonGroup(this);
     which->addButton(m_all);
     which->addButton(m_period);
@@ -49,6 +54,7 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(m_csv);
     formatRow->addWidget(m_json);
+    formatRow->addWidget(m_xlsx);
     formatRow->addStretch(1);
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_period);
@@ -73,6 +79,8 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
 
 ExportFormat CExportDlg::Format() const
 {
+    if (m_xlsx->isChecked())
+        return ExportFormat::Xlsx;
     return m_json->isChecked() ? ExportFormat::Json : ExportFormat::Csv;
 }
 

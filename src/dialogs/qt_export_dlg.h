@@ -7,7 +7,7 @@
 class QDateEdit;
 class QRadioButton;
 
-// "Exportovat cesty": the format (CSV or JSON) and which journeys (all, or
+// "Exportovat cesty": the format (CSV, JSON or the spreadsheet) and which journeys (all, or
 // those of a period, this month's by default).
 class CExportDlg : public QDialog {
 public:
@@ -19,6 +19,7 @@ public:
 private:
     QRadioButton* m_csv;
     QRadioButton* m_json;
+    QRadioButton* m_xlsx;
     QRadioButton* m_all;
     QRadioButton* m_period;
     QDateEdit* m_from;

@@ -24,7 +24,7 @@ const char kUsage[] =
     "  show FILE                                 the car and its journeys as a table\n"
     "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
-    "  report FILE [--by month|driver|type|day] [--from DATE] [--to DATE]\n"
+    "  report FILE [--by month|driver|type|day|kind] [--from DATE] [--to DATE]\n"
     "         [--format table|csv|json] [-o OUT] the totals of a period\n"
     "  download --port PORT [--into FILE] [--retries N] [--keep-duplicates] [--raw RAW]\n"
     "                                            new journeys from the logbook unit\n"

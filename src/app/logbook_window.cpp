@@ -212,6 +212,10 @@ void CLogbookTableView::keyPressEvent(QKeyEvent* event)
         edit(currentIndex());
         return;
     }
+    if (event->key() == Qt::Key_D && event->modifiers() == Qt::ControlModifier && state() != EditingState) {
+        emit copyAboveRequested();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -351,9 +355,7 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
 
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, &CLogbookWindow::Undo);
-    auto* copyAbove = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), m_tableView);
-    copyAbove->setContext(Qt::WidgetShortcut);
-    connect(copyAbove, &QShortcut::activated, this, [this] {
+    connect(m_tableView, &CLogbookTableView::copyAboveRequested, this, [this] {
         const QModelIndex i = m_tableView->currentIndex();
         if (i.isValid())
             CopyFromAbove(i.row(), i.column());

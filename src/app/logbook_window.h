@@ -65,11 +65,14 @@ private:
 };
 
 // The table view of the logbook: Tab and Shift+Tab go from one editable
-// cell to the next, Enter starts editing.
+// cell to the next, Enter starts editing, Ctrl+D asks for the cell above.
 class CLogbookTableView : public QTableView {
     Q_OBJECT
 public:
     using QTableView::QTableView;
+
+signals:
+    void copyAboveRequested();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

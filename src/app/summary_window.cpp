@@ -160,6 +160,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_by->addItem(QStringLiteral("po řidičích"));
     m_by->addItem(QStringLiteral("podle typu cesty"));
     m_by->addItem(QStringLiteral("po dnech"));
+    m_by->addItem(QStringLiteral("podle druhu jízdy"));
     auto* byLabel = new QLabel(QStringLiteral("&Seskupit:"), this);
     byLabel->setBuddy(m_by);
 

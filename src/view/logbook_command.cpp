@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "model/car.h"
-#include "model/document_file.h"
 #include "model/summary.h"
 #include "view/logbook_print_job.h"
+#include "view/pdf_command.h"
 
 namespace {
 
@@ -42,11 +42,10 @@ int RunLogbookPdfCommand(const std::vector<std::string>& args)
         if (a == "--from" || a == "--to") {
             if (i + 1 >= args.size())
                 return Bad(a + " needs a value");
-            const std::string& v = args[++i];
-            CDate d;
-            if (!ParseDate(v, d))
-                return Bad(a + " " + v + ": not a date YYYY-MM-DD that exists");
-            (a == "--from" ? period.from : period.to) = d;
+            SummaryGrouping unused = SummaryGrouping::Month;
+            std::string problem;
+            if (!ApplyPeriodOption(a, args[++i], unused, period, problem))
+                return Bad(problem);
         } else if (a.size() > 1 && a[0] == '-') {
             return Bad("unknown option " + a + " with --logbook-pdf");
         } else {
@@ -56,18 +55,10 @@ int RunLogbookPdfCommand(const std::vector<std::string>& args)
     if (plain.size() != 2)
         return Bad("--logbook-pdf takes the output and the document: --logbook-pdf OUT.pdf FILE");
 
-    // The printout must not take the place of the document it prints.
-    if (SameFile(plain[0], plain[1])) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
-                     plain[0].c_str(), plain[1].c_str());
+    // Refuses an output that would take the place of the document.
+    std::unique_ptr<CCar> car = LoadForPrintout(plain[0], plain[1]);
+    if (!car)
         return 1;
-    }
-    LoadResult read = LoadDocument(plain[1]);
-    if (read.Failed()) {
-        std::fprintf(stderr, "jizdopis: %s: %s\n", plain[1].c_str(), read.message.c_str());
-        return 1;
-    }
-    std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
     const PrintResult r = PrintLogbookToPdf(*car, period, QString::fromStdString(plain[0]));
     if (!r.ok()) {
         std::fprintf(stderr, "jizdopis: %s\n", r.error.toLocal8Bit().constData());

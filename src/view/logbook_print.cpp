@@ -124,7 +124,7 @@ public:
 private:
     void NewPage(bool withTable);
     void HeaderRow();
-    void PageFoot();
+    void PageFoot(int y);
     // The y of the next free line after the table, a new page when it is full.
     int Line(int lines = 1);
 
@@ -169,11 +169,11 @@ void CLogbookPrinter::HeaderRow()
     m_dc.LineTo(kWidth, kFirstRowY - 5);
 }
 
-void CLogbookPrinter::PageFoot()
+void CLogbookPrinter::PageFoot(int y)
 {
-    m_dc.MoveTo(0, kFootY - 10);
-    m_dc.LineTo(kWidth, kFootY - 10);
-    m_dc.TextOut(0, kFootY, KmLine("Součet strany", m_pageKm));
+    m_dc.MoveTo(0, y - 10);
+    m_dc.LineTo(kWidth, y - 10);
+    m_dc.TextOut(0, y, KmLine("Součet strany", m_pageKm));
     m_pageKm = {};
 }
 
@@ -196,7 +196,7 @@ void CLogbookPrinter::Run()
     int onPage = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (onPage == kRowsPerPage) {
-            PageFoot();
+            PageFoot(kFootY);
             NewPage(true);
             onPage = 0;
         }
@@ -230,10 +230,13 @@ void CLogbookPrinter::Run()
         total.Add(d.Kind(), j.m_distance);
         ++onPage;
     }
-    m_y = kFirstRowY + onPage * kRowHeight + 20;
-    if (!rows.empty())
-        PageFoot();
-    m_y = std::max(m_y, kFootY + kRowHeight + 20);
+    // The last page's foot right under its last row, the totals after it.
+    m_y = kFirstRowY + onPage * kRowHeight + 15;
+    if (!rows.empty()) {
+        PageFoot(m_y);
+        m_y += kRowHeight;
+    }
+    m_y += 30;
 
     // The period's totals.
     const std::int64_t all = total.business + total.privateKm + total.unclassified;

@@ -78,7 +78,7 @@ TEST_F(LogbookInTheProgram, EditAPurposeInTheTableAndUndoIt)
     table->setCurrentIndex(window.Model()->index(3, Col::Purpose));
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Return);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = table->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->completer()); // the document's purposes offered
     editor->setText(QStringLiteral("Nákup materiálu"));
@@ -234,15 +234,16 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
           &status);
     ASSERT_EQ(status, 0);
     // A4 landscape: wider than high.
-    EXPECT_NE(Shell("pdfinfo '" + dir + "/out.pdf'").find("841.89 x 595.2"), std::string::npos);
+    const std::string info = Shell("pdfinfo '" + dir + "/out.pdf'");
+    EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
     const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + dir + "/out.pdf' -"));
     for (const char* expected :
          {"Kniha jízd", "SPZ: 3B7 1234", "Značka a model: Škoda Octavia", "Období: 01.01.2024 – 31.01.2024",
           "Strana: 1", "Odkud", "Účel jízdy", "Tach. před",
           "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
-          "Součet strany: služební 118 km, soukromé 40 km, nezařazené 464 km, celkem 622 km",
-          "Celkem za období: služební 118 km, soukromé 40 km, nezařazené 464 km, celkem 622 km",
-          "Podíl služebních jízd: 19,0 %",
+          "Součet strany: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
+          "Celkem za období: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
+          "Podíl služebních jízd: 20,3 %",
           "Stav tachometru na začátku období: 50000 km, na konci období: 50582 km", "Tankování v období",
           "25.01.2024 12:00 15,00 555,00 ano OMV Brno 6,46", "Celkem: 75,00 l za 2 775,50 Kč, průměrná spotřeba 6,46 l/100 km",
           "Podpis řidiče nebo odpovědné osoby"})

@@ -38,7 +38,7 @@ QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
 CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
 
 // Column widths in average characters.
-constexpr int kWidths[CLogbookTable::kColumnCount] = {7, 10, 7, 7, 22, 22, 28, 9, 6, 10, 10, 16, 24};
+constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 18, 18, 24, 11, 5, 9, 9, 14, 20};
 
 } // namespace
 
@@ -326,12 +326,12 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("count"));
 
-    auto* setSelected = new QPushButton(QStringLiteral("Nastavit &vybraným..."), this);
+    auto* setSelected = new QPushButton(QStringLiteral("Nastavit vy&braným..."), this);
     setSelected->setObjectName(QStringLiteral("setSelected"));
     auto* same = new QPushButton(QStringLiteral("&Stejné pro stejný cíl"), this);
     same->setObjectName(QStringLiteral("sameForDestination"));
     same->setToolTip(QStringLiteral("Účel a druh vybrané cesty dostanou všechny nezařazené cesty období se stejným cílem."));
-    m_undoButton = new QPushButton(QStringLiteral("&Zpět"), this);
+    m_undoButton = new QPushButton(QStringLiteral("Z&pět"), this);
     m_undoButton->setObjectName(QStringLiteral("undo"));
     m_undoButton->setToolTip(QStringLiteral("Vrátí poslední změnu (Ctrl+Z)."));
     auto* print = new QPushButton(QStringLiteral("&Tisknout..."), this);
@@ -376,7 +376,7 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addWidget(m_tableView, 1);
     layout->addWidget(m_count);
     layout->addLayout(buttons);
-    resize(1100, 560);
+    resize(1240, 600);
 
     for (QCheckBox* c : {m_fromOn, m_toOn})
         connect(c, &QCheckBox::toggled, this, [this] {

@@ -37,6 +37,10 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     auto* which = new QButtonGroup(this);
     which->addButton(m_all);
     which->addButton(m_period);
+    // Checked once both groups exist: before, all radio buttons of the
+    // dialog exclude each other and the second choice unchecks the first.
+    m_csv->setChecked(true);
+    m_all->setChecked(true);
     const CDate today = Today();
     const SummaryPeriod month = QuickChoice(QuickPeriod::ThisMonth, today);
     m_from = new QDateEdit(ToQDate(*month.from), this);

@@ -66,6 +66,8 @@ QTableWidget* RecordTable(const QStringList& headers, QWidget* parent)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
     return t;
 }
 
@@ -135,6 +137,8 @@ COdometerDlg::COdometerDlg(std::vector<COdometerReading> readings, QWidget* pare
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { Change(); });
     editReading = [this](COdometerReading& r) { return EditReading(r); };
     Fill();
+    if (m_table->rowCount() > 0)
+        m_table->selectRow(m_table->rowCount() - 1); // the latest reading
     resize(420, 360);
 }
 
@@ -244,6 +248,8 @@ CRefuelDlg::CRefuelDlg(std::vector<CRefuel> refuels, QWidget* parent) : QDialog(
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { Change(); });
     editRefuel = [this](CRefuel& r) { return EditRefuel(r); };
     Fill();
+    if (m_table->rowCount() > 0)
+        m_table->selectRow(m_table->rowCount() - 1); // the latest refuelling
     resize(640, 380);
 }
 

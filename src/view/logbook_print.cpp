@@ -29,16 +29,16 @@ struct Col {
 };
 
 constexpr Col kCols[] = {
-    {"Číslo", 0, 6, true, 110},          {"Datum", 130, 10, false, 200},
-    {"Začátek", 340, 5, false, 120},     {"Konec", 470, 5, false, 110},
-    {"Odkud", 590, 24, false, 460},      {"Cíl cesty", 1060, 25, false, 470},
-    {"Účel jízdy", 1540, 30, false, 570}, {"Druh", 2120, 2, false, 90},
-    {"Km", 2210, 6, true, 110},          {"Tach. před", 2340, 9, true, 190},
-    {"Tach. po", 2550, 9, true, 190},    {"Řidič", 2770, 18, false, 330},
-    {"Poznámka", 3110, 14, false, 280},
+    {"Číslo", 0, 5, true, 120},           {"Datum", 150, 10, false, 230},
+    {"Začátek", 400, 5, false, 160},      {"Konec", 580, 5, false, 130},
+    {"Odkud", 730, 20, false, 420},       {"Cíl cesty", 1170, 20, false, 420},
+    {"Účel jízdy", 1610, 25, false, 520}, {"Druh", 2150, 1, false, 90},
+    {"Km", 2250, 5, true, 110},           {"Tach. před", 2390, 9, true, 200},
+    {"Tach. po", 2610, 9, true, 180},     {"Řidič", 2820, 14, false, 290},
+    {"Poznámka", 3130, 12, false, 260},
 };
 constexpr int kColCount = static_cast<int>(sizeof kCols / sizeof kCols[0]);
-constexpr int kCharWidth = 19;
+constexpr int kCharWidth = 23; // a digit of the printer's font
 
 constexpr int kTitleY = 0;
 constexpr int kInfoY = 60;
@@ -163,7 +163,7 @@ void CLogbookPrinter::HeaderRow()
     m_dc.FillRect(0, kHeaderTop, kWidth, kFirstRowY - 5, {225, 225, 225});
     m_dc.SetBkColor({225, 225, 225});
     for (int c = 0; c < kColCount; ++c)
-        Cell(m_dc, c, kHeaderTop + 8, Out(kCols[c].header));
+        m_dc.TextOut(kCols[c].x, kHeaderTop + 8, Out(kCols[c].header));
     m_dc.SetBkColor({255, 255, 255});
     m_dc.MoveTo(0, kFirstRowY - 5);
     m_dc.LineTo(kWidth, kFirstRowY - 5);
@@ -264,7 +264,7 @@ void CLogbookPrinter::Run()
     const std::vector<CConsumption> consumption = ConsumptionBetweenFullTanks(m_car);
     Line();
     m_dc.TextOut(0, Line(), Out("Tankování v období"));
-    const int cx[] = {0, 330, 700, 1000, 1300, 2000, 2300};
+    const int cx[] = {0, 420, 700, 1050, 1300, 2000, 2300};
     const char* heads[] = {"Datum a čas", "Litrů", "Cena Kč s DPH", "Plná nádrž", "Místo", "Spotřeba l/100 km"};
     {
         const int y = Line();

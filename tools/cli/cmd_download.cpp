@@ -14,6 +14,7 @@
 #include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
+#include "device/protocol.h"
 #include "settings/port_names.h"
 #include "device/replay.h"
 #include "model/car.h"
@@ -138,10 +139,12 @@ int RunDownload(const SDownloadJob& job)
     // end it either.
     CInterruptGuard interrupts;
 
+    // The replay asks the downloader how much it has received: both live to
+    // the end of the download.
+    CExtract* receiver = nullptr;
     std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
     if (job.replaying) {
-        CExtract* receiver = nullptr;
         replay = std::make_unique<CCaptureReplay>(job.capture,
                                                   [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
         auto line = replay->Line();
@@ -262,7 +265,8 @@ int CmdReplay(const Args& args)
     if (raw.empty() || job.into.empty())
         return cl.Fail("replay: RAW and --into FILE are required");
     std::string error;
-    if (!ReadBytesFile(raw, job.capture, &error)) {
+    // A capture is never larger than what one download can bring.
+    if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
         return 1;
     }

@@ -1,25 +1,16 @@
 #include "app/summary_commands.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "app/summary_window.h"
 #include "dialogs/qt_export_dlg.h"
+#include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
+#include "model/car.h"
 #include "model/document_file.h"
 
 namespace {
@@ -41,38 +32,35 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
         return;
     const ExportFormat format = choice.Format();
     const bool json = format == ExportFormat::Json;
-    const bool xlsx = format == ExportFormat::Xlsx;
-    QFileDialog dialog(&frame, QStringLiteral("Exportovat cesty"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QString suffix = xlsx ? QStringLiteral("xlsx") : json ? QStringLiteral("json") : QStringLiteral("csv");
-    const QString filter = xlsx   ? QStringLiteral("Sešit Excel (*.xlsx)")
-                           : json ? QStringLiteral("JSON (*.json)")
-                                  : QStringLiteral("CSV (*.csv)");
-    dialog.setNameFilters({filter, QStringLiteral("Všechny soubory (*)")});
-    dialog.setDefaultSuffix(suffix);
-    dialog.selectFile(QStringLiteral("cesty.") + suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::string path = dialog.selectedFiles().front().toStdString();
-    // The export must not take the place of the document.
-    if (!doc.GetPathName().empty() && SameFile(path, doc.GetPathName())) {
-        QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"),
-                             QStringLiteral("Export nelze zapsat přes otevřený dokument."));
-        return;
-    }
-    if (xlsx) {
+    const SummaryPeriod period = choice.Period();
+    const CCar& car = *doc.m_car;
+    if (format == ExportFormat::Xlsx) {
+        // The spreadsheet library writes the file itself.
+        QFileDialog dialog(&frame, QStringLiteral("Exportovat cesty"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({QStringLiteral("Sešit Excel (*.xlsx)"), QStringLiteral("Všechny soubory (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        dialog.selectFile(QStringLiteral("cesty.xlsx"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const std::string path = dialog.selectedFiles().front().toStdString();
+        // The export must not take the place of the document.
+        if (!doc.GetPathName().empty() && SameFile(path, doc.GetPathName())) {
+            QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"),
+                                 QStringLiteral("Export nelze zapsat přes otevřený dokument."));
+            return;
+        }
         std::string error;
-        if (!ExportJourneysXlsx(*doc.m_car, choice.Period(), path, error))
+        if (!ExportJourneysXlsx(car, period, path, error))
             QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(error));
         return;
     }
-    const std::string text = ExportJourneys(*doc.m_car, format, choice.Period());
-    const SaveResult r =
-        WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
-    if (!r.Ok())
-        QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(r.message));
+    SaveTextAs(&frame, QStringLiteral("Exportovat cesty"), json ? QStringLiteral("JSON") : QStringLiteral("CSV"),
+               json ? QStringLiteral("json") : QStringLiteral("csv"),
+               json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"),
+               [&car, format, period] { return ExportJourneys(car, format, period); }, QStringLiteral("Exportovat cesty"));
 }
 
 } // namespace

@@ -25,11 +25,10 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     m_json = new QRadioButton(QStringLiteral("&JSON"), this);
     m_xlsx = new QRadioButton(QStringLiteral("&Sešit Excel (xlsx)"), this);
     m_xlsx->setEnabled(XlsxAvailable());
-    m_csv->setChecked(true);
     m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
     m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
-    m_all->setChecked(true);
-    // Two separate choices: the format, and which journeys.
+    // Two separate choices: the format, and which journeys.  Checked only
+    // once grouped: before, the four buttons of one parent are one choice.
     auto* formats = new QButtonGroup(this);
     formats->addButton(m_csv);
     formats->addButton(m_json);
@@ -37,8 +36,6 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     auto* which = new QButtonGroup(this);
     which->addButton(m_all);
     which->addButton(m_period);
-    // Checked once both groups exist: before, all radio buttons of the
-    // dialog exclude each other and the second choice unchecks the first.
     m_csv->setChecked(true);
     m_all->setChecked(true);
     const CDate today = Today();

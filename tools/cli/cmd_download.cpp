@@ -9,18 +9,17 @@
 
 #include "cli_common.h"
 #include "commands.h"
-#include "download_into.h"
-#include "terminal_ui.h"
-#include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
 #include "device/protocol.h"
-#include "settings/port_names.h"
 #include "device/replay.h"
-#include "model/car.h"
+#include "download_into.h"
 #include "fileio/output_check.h"
+#include "model/car.h"
 #include "model/document_file.h"
-
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
+#include "terminal_ui.h"
 
 namespace {
 
@@ -267,7 +266,7 @@ int CmdReplay(const Args& args)
     std::string error;
     // A capture is never larger than what one download can bring.
     if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     job.port = raw;
@@ -299,7 +298,7 @@ int CmdPort(const Args& args)
         return cl.Fail();
     std::string error;
     if (!SetPortDevice(name, device, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     return 0;

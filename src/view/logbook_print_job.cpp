@@ -1,11 +1,9 @@
 #include "view/logbook_print_job.h"
 
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPrinter>
 
 #include "view/logbook_print.h"
-#include "view/qt_print_surface.h"
 
 CLandscapeForLogbook::CLandscapeForLogbook(QPrinter& printer)
     : m_printer(printer), m_orientation(static_cast<int>(printer.pageLayout().orientation()))
@@ -27,13 +25,5 @@ PrintResult PrintLogbookOn(QPrinter& printer, const CCar& car, const SummaryPeri
 
 PrintResult PrintLogbookToPdf(const CCar& car, const SummaryPeriod& period, const QString& path)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    CQtPrintSurface::PreparePrinter(printer);
-    PrintResult result = PrintLogbookOn(printer, car, period);
-    if (result.status == PrintResult::Refused)
-        result.error = QStringLiteral("Cannot write the PDF file %1.").arg(path);
-    return result;
+    return PrintToPdf(path, [&](QPrinter& printer) { return PrintLogbookOn(printer, car, period); });
 }

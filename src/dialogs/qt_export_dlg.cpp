@@ -8,14 +8,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-<<<<<<< HEAD
-#include "exchange/journey_xlsx.h"
-
-namespace {
-=======
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
->>>>>>> tax
+#include "exchange/journey_xlsx.h"
 
 namespace {
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
@@ -26,34 +21,19 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
 {
     SetModalFrame(this);
     setWindowTitle(QStringLiteral("Exportovat cesty"));
-<<<<<<< HEAD
-    m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), this);
-    m_json = new QRadioButton(QStringLiteral("&JSON"), this);
-    m_xlsx = new QRadioButton(QStringLiteral("&Sešit Excel (xlsx)"), this);
-    m_xlsx->setEnabled(XlsxAvailable());
-    m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
-    m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
-    // Two separate choices: the format, and which journeys.  Checked only
-    // once grouped: before, the four buttons of one parent are one choice.
-    auto* formats = new QButtonGroup(this);
-    formats->addButton(m_csv);
-    formats->addButton(m_json);
-    formats->addButton(m_xlsx);
-    auto* which = new QButtonGroup(this);
-    which->addButton(m_all);
-    which->addButton(m_period);
-=======
 
     // Each choice in a group box of its own: the radio buttons of one group
     // never uncheck those of the other.
     auto* formatGroup = new QGroupBox(QStringLiteral("Formát"), this);
     m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), formatGroup);
     m_json = new QRadioButton(QStringLiteral("&JSON"), formatGroup);
->>>>>>> tax
+    m_xlsx = new QRadioButton(QStringLiteral("&Sešit Excel (xlsx)"), formatGroup);
+    m_xlsx->setEnabled(XlsxAvailable());
     m_csv->setChecked(true);
     auto* formatRow = new QHBoxLayout(formatGroup);
     formatRow->addWidget(m_csv);
     formatRow->addWidget(m_json);
+    formatRow->addWidget(m_xlsx);
     formatRow->addStretch(1);
 
     auto* whichGroup = new QGroupBox(QStringLiteral("Cesty"), this);
@@ -77,17 +57,8 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
         m_from->setEnabled(on);
         m_to->setEnabled(on);
     });
-<<<<<<< HEAD
-
-    auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(m_csv);
-    formatRow->addWidget(m_json);
-    formatRow->addWidget(m_xlsx);
-    formatRow->addStretch(1);
-=======
     auto* until = new QLabel(QStringLiteral("až"), whichGroup);
     until->setBuddy(m_to);
->>>>>>> tax
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_period);
     dates->addWidget(m_from);
@@ -114,7 +85,8 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
     layout->addWidget(buttons);
 
     setTabOrder(m_csv, m_json);
-    setTabOrder(m_json, m_all);
+    setTabOrder(m_json, m_xlsx);
+    setTabOrder(m_xlsx, m_all);
     setTabOrder(m_all, m_period);
     setTabOrder(m_period, m_from);
     setTabOrder(m_from, m_to);

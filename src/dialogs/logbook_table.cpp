@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 
 #include "model/car.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
 namespace {
-
-// The first minute of a local date, or a bound past every journey.
-std::int64_t DayStart(const CDate& d)
-{
-    std::int32_t m = 0;
-    if (StartFromLocal(d.year, d.month, d.day, 0, 0, m))
-        return m;
-    return d.year < 2000 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-}
 
 std::string Lower(std::string_view s)
 {
@@ -37,31 +27,6 @@ std::string Trim(std::string_view s)
 }
 
 } // namespace
-
-std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period)
-{
-    const std::int64_t from = period.from ? DayStart(*period.from) : std::numeric_limits<std::int64_t>::min();
-    std::int64_t to = std::numeric_limits<std::int64_t>::max();
-    if (period.to) {
-        CDate next = *period.to;
-        if (++next.day > DaysInMonth(next.year, next.month)) {
-            next.day = 1;
-            if (++next.month > 12) {
-                next.month = 1;
-                ++next.year;
-            }
-        }
-        to = DayStart(next);
-    }
-    std::vector<int> rows;
-    const int n = car.m_journeys.GetCount();
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t s = car.m_journeys.GetAt(i)->m_start;
-        if (s >= from && s < to)
-            rows.push_back(i);
-    }
-    return rows;
-}
 
 void CLogbookTable::Rebuild()
 {

@@ -85,6 +85,3 @@ private:
     std::vector<int> m_rows;        // those shown
     std::optional<COdometerTable> m_odometer;
 };
-
-// The list indices of the journeys that start in the period, in list order.
-std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period);

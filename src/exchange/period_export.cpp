@@ -37,13 +37,14 @@ bool ExportJourneysXlsx(const CCar& car, const SummaryPeriod& period, const std:
     part.m_saturday = car.m_saturday;
     part.m_sunday = car.m_sunday;
     part.m_make = car.m_make;
-    const CSummary s = ComputeSummary(car, SummaryGrouping::Month, period);
+    const std::vector<int> rows = JourneysInPeriod(car, period);
+    const int firstIndex = rows.empty() ? -1 : rows.front();
     const COdometerTable odometer(car);
-    for (int i = s.firstIndex; i >= 0 && i <= s.lastIndex; ++i) {
+    for (int i : rows) {
         auto j = std::make_unique<CJourney>(*car.m_journeys.GetAt(i));
         // The first journey's origin may be the one suggested by the journey
         // before the period: it is written as it is shown.
-        if (i == s.firstIndex && j->m_details.Get().Origin().empty()) {
+        if (i == firstIndex && j->m_details.Get().Origin().empty()) {
             const COrigin o = EffectiveOrigin(car, i);
             if (!o.m_text.empty())
                 j->m_details.Edit().SetOrigin(o.m_text);
@@ -53,9 +54,9 @@ bool ExportJourneysXlsx(const CCar& car, const SummaryPeriod& period, const std:
     part.Recount();
     // The odometer as the whole car has it: a reading at the first journey's
     // start, then the readings after it.
-    if (s.firstIndex >= 0) {
-        const std::int32_t first = car.m_journeys.GetAt(s.firstIndex)->m_start;
-        if (const auto km = odometer.AtStart(s.firstIndex))
+    if (firstIndex >= 0) {
+        const std::int32_t first = car.m_journeys.GetAt(firstIndex)->m_start;
+        if (const auto km = odometer.AtStart(firstIndex))
             part.m_odometer.push_back({first, *km});
         for (const COdometerReading& r : car.m_odometer)
             if (r.m_at > first)

@@ -1,132 +1,136 @@
-// The logbook window at the size of a busy year: 100,000 journeys of one
-// year, all with details, opened (built, shown and painted once, offscreen),
-// scrolled page by page, and its printout's drawing on a null surface.
+// The logbook's data at the size of a million journeys: loading and saving a
+// document whose every journey has an origin, a purpose, a kind and a note,
+// against the same document without them (the goal: at most 1.5 times), and
+// the derived odometer and consumption.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QScrollBar>
-#include <QSettings>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
+#include <memory>
+#include <random>
 #include <string>
-#include <unistd.h>
 
-#include "app/jizdopis_app.h"
-#include "app/logbook_window.h"
-#include "app/main_frame.h"
-#include "doc/jizdopis_doc.h"
 #include "model/car.h"
-#include "model/timeutil.h"
-#include "view/logbook_print.h"
-#include "view/surface.h"
+#include "model/document_file.h"
+#include "model/logbook.h"
+#include "model/text.h"
 
 namespace {
 
-constexpr int kYear = 100000;
+constexpr int kJourneys = 1000000;
 
-// 100,000 journeys in 2024 (one every 5 minutes and a bit), each with an
-// origin, a purpose, a kind and a note; an odometer reading at the start.
-std::unique_ptr<CCar> MakeCar()
+std::string Text(std::mt19937& rng, int from, int to, bool utf8)
 {
+    static const std::string letters = "abcdeéěfghiíjklmnňoópqrřsštťuúůvwxyýzžABCČDĎEFGHIJKLMNOPRŘSŠTUVZŽ  ,.-0123456789";
+    static const std::string cp1250 = Utf8ToCp1250(letters);
+    std::uniform_int_distribution<int> len(from, to);
+    const std::string& set = cp1250;
+    std::uniform_int_distribution<std::size_t> pick(0, set.size() - 1);
+    std::string s(static_cast<std::size_t>(len(rng)), ' ');
+    for (char& c : s)
+        c = set[pick(rng)];
+    return utf8 ? Cp1250ToUtf8(s) : s;
+}
+
+// A million journeys 1 to 20 minutes apart; with details, every journey has
+// an origin (5 to 20 characters), a purpose (10 to 30), a kind and a note
+// (5 to 25), and the car an odometer reading and a refuelling a day.
+std::unique_ptr<CCar> MakeCar(bool details)
+{
+    std::mt19937 rng(1);
     auto car = std::make_unique<CCar>();
-    car->m_plate = "1AB 2345";
-    car->m_make = "Škoda Octavia";
+    car->m_journeys.Reserve(kJourneys);
     std::int32_t start = 0;
-    StartFromLocal(2024, 1, 1, 0, 0, start);
-    car->m_odometer.push_back({start, 10000});
-    car->m_journeys.Reserve(kYear);
-    for (int i = 0; i < kYear; ++i) {
-        auto j = std::make_unique<CJourney>(start + i * 5);
+    for (int i = 0; i < kJourneys; ++i) {
+        start += 1 + static_cast<std::int32_t>(rng() % 20);
+        auto j = std::make_unique<CJourney>(start);
         j->m_type = 'J';
-        j->m_destination = "C\xEDl " + std::to_string(i % 50);
-        j->m_driver = "\x8Aimek";
-        j->m_distance = static_cast<std::uint32_t>(i % 40);
-        j->m_duration = 4;
-        CJourneyDetails d;
-        d.Set(i % 3 ? "" : "Sklad", "Rozvoz zboží č. " + std::to_string(i % 200), i % 7 ? "" : "Objízdka");
-        d.SetKind(static_cast<JourneyKind>(i % 3));
-        j->m_details.Set(d);
+        j->m_destination = Text(rng, 4, 14, false);
+        j->m_driver = Text(rng, 4, 14, false);
+        j->m_distance = rng() % 600;
+        j->m_duration = rng() % 480;
+        if (details) {
+            CJourneyDetails d;
+            const std::string origin = Text(rng, 5, 20, true), purpose = Text(rng, 10, 30, true),
+                              note = Text(rng, 5, 25, true);
+            d.Set(origin, purpose, note);
+            d.SetKind(rng() % 2 ? JourneyKind::Business : JourneyKind::Private);
+            j->m_details.Set(std::move(d));
+        }
         car->m_journeys.AddTail(std::move(j));
     }
-    car->Recount();
+    if (details) {
+        for (std::int32_t day = 0; day < start; day += 1440) {
+            AddOdometerReading(*car, {day, static_cast<std::uint64_t>(day)});
+            AddRefuel(*car, {day + 600, 40000, 150000, "Benzina", true});
+        }
+    }
     return car;
 }
 
-void BM_LogbookWindowOpen(benchmark::State& state)
+const std::string& Bytes(bool details)
 {
-    CJizdopisApp app;
-    app.InitInstance({});
-    app.Document().m_car = MakeCar();
-    for (auto _ : state) {
-        CLogbookWindow window(app.Document(), app.MainFrame()->View(), app.MainFrame());
-        window.SetToday(CDate{2024, 6, 1});
-        window.ChooseQuick(QuickPeriod::ThisYear);
-        window.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(window.Model()->rowCount());
-        state.PauseTiming();
-        window.hide();
-        state.ResumeTiming();
-    }
-    app.Document().SetModifiedFlag(false);
-    app.ExitInstance();
+    static const std::string plain = DocumentBytes(*MakeCar(false));
+    static const std::string full = DocumentBytes(*MakeCar(true));
+    return details ? full : plain;
 }
-BENCHMARK(BM_LogbookWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_LogbookWindowScrollPage(benchmark::State& state)
+void BM_Load(benchmark::State& state)
 {
-    CJizdopisApp app;
-    app.InitInstance({});
-    app.Document().m_car = MakeCar();
-    CLogbookWindow window(app.Document(), app.MainFrame()->View(), app.MainFrame());
-    window.SetToday(CDate{2024, 6, 1});
-    window.ChooseQuick(QuickPeriod::ThisYear);
-    window.show();
-    QApplication::processEvents();
-    QScrollBar* bar = window.Table()->verticalScrollBar();
-    int value = 0;
+    const std::string& bytes = Bytes(state.range(0) != 0);
     for (auto _ : state) {
-        value = (value + bar->pageStep()) % std::max(1, bar->maximum());
-        bar->setValue(value);
-        window.Table()->viewport()->repaint();
+        LoadResult r = LoadDocumentFromBytes(bytes);
+        benchmark::DoNotOptimize(r.car.get());
     }
-    app.Document().SetModifiedFlag(false);
-    app.ExitInstance();
+    state.counters["MB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
-BENCHMARK(BM_LogbookWindowScrollPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LogbookPrintout(benchmark::State& state)
+void BM_Save(benchmark::State& state)
 {
-    const auto car = MakeCar();
-    SummaryPeriod p{CDate{2024, 1, 1}, CDate{2024, 12, 31}};
+    const bool details = state.range(0) != 0;
+    const std::unique_ptr<CCar> car = LoadDocumentFromBytes(Bytes(details)).car;
     for (auto _ : state) {
-        CNullSurface dc;
-        PrintLogbook(dc, *car, p);
+        std::string bytes = DocumentBytes(*car);
+        benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_LogbookPrintout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SaveToFile(benchmark::State& state)
+{
+    const bool details = state.range(0) != 0;
+    const std::unique_ptr<CCar> car = LoadDocumentFromBytes(Bytes(details)).car;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-logbook.jzd";
+    for (auto _ : state) {
+        SaveResult r = SaveDocument(path, *car);
+        if (!r.Ok())
+            state.SkipWithError(r.message.c_str());
+    }
+    std::remove(path.c_str());
+}
+
+void BM_OdometerTable(benchmark::State& state)
+{
+    const std::unique_ptr<CCar> car = LoadDocumentFromBytes(Bytes(true)).car;
+    for (auto _ : state) {
+        COdometerTable table(*car);
+        benchmark::DoNotOptimize(table.AtEnd(kJourneys - 1));
+    }
+}
+
+void BM_Consumption(benchmark::State& state)
+{
+    const std::unique_ptr<CCar> car = LoadDocumentFromBytes(Bytes(true)).car;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConsumptionBetweenFullTanks(*car).size());
+}
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    char tmpl[] = "/tmp/jizdopis-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir)
-        return 1;
-    // Never the user's own settings.
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("HOME", dir, 1);
-    setenv("TZ", "Europe/Prague", 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qapp(argc, argv);
-    CJizdopisApp::ConfigureSettings();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(dir));
+// Arg 0: the document without the logbook's data; 1: every journey with it.
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OdometerTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Consumption)->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -14,3 +14,6 @@ int CmdReport(const Args& args);
 int CmdDownload(const Args& args);
 int CmdReplay(const Args& args);
 int CmdPort(const Args& args);
+int CmdClassify(const Args& args);
+int CmdOdometer(const Args& args);
+int CmdRefuel(const Args& args);

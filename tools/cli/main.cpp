@@ -22,7 +22,8 @@ const char kUsage[] =
     "usage: jizdopis-cli COMMAND ...\n"
     "\n"
     "  show FILE                                 the car and its journeys as a table\n"
-    "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
+    "  export FILE --format json|csv|xlsx [-o OUT]\n"
+    "                                            the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
     "  report FILE [--by month|driver|type|day|kind] [--from DATE] [--to DATE]\n"
     "         [--format table|csv|json] [-o OUT] the totals of a period\n"
@@ -30,6 +31,12 @@ const char kUsage[] =
     "                                            new journeys from the logbook unit\n"
     "  replay RAW --into FILE [--keep-duplicates]\n"
     "                                            a download played back from what the unit sent\n"
+    "  classify FILE [--from DATE] [--to DATE] [--destination TEXT] [--only-unclassified]\n"
+    "         [--purpose TEXT] [--kind business|private]\n"
+    "                                            purpose and kind of the matching journeys\n"
+    "  odometer FILE --at \"DATE HH:MM\" --km N    a reading of the odometer\n"
+    "  refuel FILE --at \"DATE HH:MM\" --litres L --price P [--place TEXT] [--full]\n"
+    "                                            a refuelling\n"
     "  port [COM1..COM4 DEVICE] | port --list    the devices of the port names (list or set),\n"
     "                                            or the serial ports of this machine\n"
     "\n"
@@ -55,6 +62,9 @@ const Command kCommands[] = {
     {"download", CmdDownload},
     {"replay", CmdReplay},
     {"port", CmdPort},
+    {"classify", CmdClassify},
+    {"odometer", CmdOdometer},
+    {"refuel", CmdRefuel},
 };
 #ifdef _WIN32
 // The arguments as UTF-8, as the rest of the tool takes every text, whatever

@@ -307,6 +307,12 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
             std::int32_t s = 0;
             if (!StartFromLocal(y, mo, d, h, mi, s))
                 throw ShapeError(at.Field("start") + " is out of range");
+            // A time in the hour the clocks skip in spring does not exist:
+            // the conversion would move it an hour on without a word.
+            int y2, mo2, d2, h2, mi2;
+            if (!ParseDateTime(base.AddMinutes(s).Format(kStartFormat), y2, mo2, d2, h2, mi2) || y2 != y ||
+                mo2 != mo || d2 != d || h2 != h || mi2 != mi)
+                throw ShapeError(at.Field("start") + " does not exist in local time (the clocks skip that hour)");
             j->m_start = s;
         }
     }

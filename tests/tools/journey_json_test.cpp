@@ -147,6 +147,9 @@ TEST(JourneyJson, ErrorsNameTheFieldAndJourney)
         {car(R"({"destination": "A", "driver": "B", "startMinutes": 2147483648})"),
          "journey 2: \"startMinutes\" must be a whole number from -2147483648 to 2147483647"},
         {car(R"({"destination": "A", "driver": "B", "start": "9999-12-31 23:59"})"), "journey 2: \"start\" is out of range"},
+        {car(R"({"destination": "A", "driver": "B", "start": "2026-03-29 02:30"})"),
+         "journey 2: \"start\" does not exist in local time (the clocks skip that hour)"},
+        {car(R"({"destination": "A", "driver": "B", "start": "2026-10-25 02:30"})"), ""}, // the repeated hour exists
     };
     for (const auto& [text, expected] : cases) {
         CCar out;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -169,6 +171,8 @@ TEST(DocFile, DamagedBlockIsToldAtOpenAndRescuedAtTheFirstSave)
 
 } // namespace
 
+// The lock is flock on POSIX: these tests hold it from the test itself.
+#ifndef _WIN32
 namespace {
 
 // What a unit sends for these journeys: the greeting, the count and the dump.
@@ -302,3 +306,4 @@ TEST(DocFile, TheProgramAndTheToolKeepTheJourneysOfBoth)
 }
 
 } // namespace
+#endif

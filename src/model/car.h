@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/document_block.h"
+#include "model/history.h"
 #include "model/journey_list.h"
 #include "model/timeutil.h"
 
@@ -35,6 +36,10 @@ public:
     // version does not know them, and what of the block could not be read
     // (model/document_block.h).
     CBlockState m_block;
+    // The history of changes (model/history.h), kept in the block.
+    CHistory m_history;
+    // While a download runs: where the journeys it files are noted.
+    CFilingLog* m_filing = nullptr;
 
     // --- the journey list (model/car.cpp) ------------------------------
     // The one way in for new journeys: keeps the list in start order, puts a

@@ -3,9 +3,11 @@
 // A new kind of data adds its type here: a tag that no other type uses, a
 // Czech name for messages, and its present/write/read functions.
 #include "model/document_block.h"
+#include "model/history.h"
 
 std::vector<CSectionType> BuiltInSectionTypes()
 {
     std::vector<CSectionType> types;
+    types.push_back(HistorySectionType());
     return types;
 }

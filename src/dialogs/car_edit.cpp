@@ -7,6 +7,8 @@
 #include "dialogs/journey_dialogs.h"
 #include "dialogs/journey_edit.h"
 #include "model/car.h"
+#include "model/history.h"
+#include "model/text.h"
 #include "model/trace.h"
 
 namespace {
@@ -15,6 +17,20 @@ int ClampToInt(std::uint64_t v)
 {
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     return static_cast<int>(v > kMax ? kMax : v);
+}
+
+bool Refuse(const CCar& car, std::string* refusal)
+{
+    if (refusal)
+        *refusal = ClosedRefusal(car);
+    return false;
+}
+
+std::string DescribeSettings(const CCar& car)
+{
+    return "SPZ " + Cp1250ToUtf8(car.m_plate) + ", pracovní doba " + car.m_workFrom.Format("%H:%M") + "–" +
+           car.m_workTo.Format("%H:%M") + ", sobota " + (car.m_saturday ? "pracovní" : "volná") + ", neděle " +
+           (car.m_sunday ? "pracovní" : "volná");
 }
 
 } // namespace
@@ -59,7 +75,7 @@ CNewJrnDlgData DialogFromJourney(const CJourney& journey)
     return data;
 }
 
-bool CCar::AddJourney(IDialogRunner& dialogs)
+bool CCar::AddJourney(IDialogRunner& dialogs, std::string* refusal)
 {
     m_selected = -1;
     CNewJrnDlgData data;
@@ -77,12 +93,16 @@ bool CCar::AddJourney(IDialogRunner& dialogs)
         Trace("Journey not added: the dialog gave values out of range");
         return false;
     }
+    if (IsClosed(*this, journey->m_start))
+        return Refuse(*this, refusal);
+    const CJourney* added = journey.get();
     InsertSorted(std::move(journey));
     m_count = m_journeys.GetCount();
+    RecordChange(*this, CHistoryChange{"add", JourneyNumber(*this, added), "", DescribeJourney(*added), std::nullopt});
     return true;
 }
 
-bool CCar::EditJourney(IDialogRunner& dialogs)
+bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
 {
     if (m_selected < 0)
         return false;
@@ -90,6 +110,8 @@ bool CCar::EditJourney(IDialogRunner& dialogs)
     const CJourney* old = m_journeys.GetAt(index);
     if (!old)
         return false;
+    if (IsClosed(*this, old->m_start))
+        return Refuse(*this, refusal);
     CNewJrnDlgData data = DialogFromJourney(*old);
     if (!dialogs.RunNewJourney(data))
         return false;
@@ -102,18 +124,32 @@ bool CCar::EditJourney(IDialogRunner& dialogs)
     // OK on the values as they were: the journey keeps its place in the list.
     if (*journey == *old)
         return false;
+    if (IsClosed(*this, journey->m_start))
+        return Refuse(*this, refusal);
+    const std::string before = DescribeJourney(*old);
+    const CJourney* edited = journey.get();
     m_journeys.RemoveAt(index);
     InsertSorted(std::move(journey));
+    RecordChange(*this,
+                 CHistoryChange{"edit", JourneyNumber(*this, edited), before, DescribeJourney(*edited), std::nullopt});
     return true;
 }
 
-bool CCar::DeleteJourney()
+bool CCar::DeleteJourney(std::string* refusal)
 {
     if (m_selected < 0)
         return false;
-    if (!m_journeys.RemoveAt(m_first + m_selected))
+    const int index = m_first + m_selected;
+    const CJourney* old = m_journeys.GetAt(index);
+    if (!old)
+        return false;
+    if (IsClosed(*this, old->m_start))
+        return Refuse(*this, refusal);
+    const std::string before = DescribeJourney(*old);
+    if (!m_journeys.RemoveAt(index))
         return false;
     m_selected = -1;
+    RecordChange(*this, CHistoryChange{"delete", index + 1, before, "", std::nullopt});
     return true;
 }
 
@@ -130,10 +166,12 @@ bool CCar::Configure(IDialogRunner& dialogs)
     if (data.m_workFrom == m_workFrom && data.m_workTo == m_workTo && data.m_saturday == m_saturday &&
         data.m_sunday == m_sunday && data.m_plate == m_plate)
         return false;
+    const std::string before = DescribeSettings(*this);
     m_workFrom = data.m_workFrom;
     m_workTo = data.m_workTo;
     m_saturday = data.m_saturday;
     m_sunday = data.m_sunday;
     m_plate = data.m_plate;
+    RecordChange(*this, CHistoryChange{"settings", 0, before, DescribeSettings(*this), std::nullopt});
     return true;
 }

@@ -89,6 +89,9 @@ public:
 
 private:
     bool OnOpenDocument(const std::string& path);
+    // A file that had a history and comes without one is said, and its next
+    // change starts a new history that says so.
+    void NoteHistoryOnOpen(const std::string& path);
     bool OnSaveDocument(const std::string& path);
     bool DoSave(const std::string& path, bool replace);
     void SetPathName(const std::string& path);

@@ -62,10 +62,12 @@ public:
 
     // --- editing by hand (dialogs/car_edit.cpp) ------------------------
     // Each returns true when the car changed: a cancelled dialog, or OK on
-    // the values as they were, changes nothing.
-    bool AddJourney(IDialogRunner& dialogs);
-    bool EditJourney(IDialogRunner& dialogs);
-    bool DeleteJourney();
+    // the values as they were, changes nothing.  Each change goes into the
+    // history (model/history.h).  A journey in the closed period is neither
+    // added, changed nor deleted: refusal then gets the reason for the user.
+    bool AddJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
+    bool EditJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
+    bool DeleteJourney(std::string* refusal = nullptr);
     bool Configure(IDialogRunner& dialogs);
 
     // --- presentation (view/) ------------------------------------------

@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -231,6 +232,10 @@ std::string CurrentUserName()
         if (v && *v)
             return CleanUtf8(v);
     }
+#ifndef _WIN32
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return CleanUtf8(pw->pw_name);
+#endif
     return "?";
 }
 
@@ -481,7 +486,9 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
         else
             r.summary = "Otisk " + wanted + " je záznam č. " + std::to_string(at + 1) + ". ";
     }
-    r.summary += "Historie má " + std::to_string(h.entries.size()) + " záznamů, poslední otisk " +
+    const std::size_t n = h.entries.size();
+    const char* noun = n == 1 ? " záznam" : n >= 2 && n <= 4 ? " záznamy" : " záznamů";
+    r.summary += "Historie má " + std::to_string(n) + noun + ", poslední otisk " +
                  DigestHex(digests.back()) + ".";
     return r;
 }

@@ -54,3 +54,11 @@ bool RememberHead(const std::string& documentPath, const std::optional<CDigest>&
     }
     return ini.Save(path, error);
 }
+
+std::string LostHistoryMessage(const std::string& documentPath)
+{
+    return "Soubor " + documentPath +
+           " měl historii změn, ale teď žádnou nemá: nejspíš ho uložil program, který historii nezná, "
+           "nebo byla odstraněna. Jízdy se přečetly; první další změna začne novou historii, "
+           "jejíž první záznam uvede, že navazuje na soubor bez historie.";
+}

@@ -16,3 +16,6 @@
 std::optional<CDigest> RememberedHead(const std::string& documentPath);
 // Remembers the head (or forgets the file when head is empty).
 bool RememberHead(const std::string& documentPath, const std::optional<CDigest>& head, std::string* error = nullptr);
+
+// What the user is told when a file that had a history opens without one.
+std::string LostHistoryMessage(const std::string& documentPath);

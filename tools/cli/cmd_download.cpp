@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@
 #if __has_include("model/document_file.h")
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/history.h"
+#include "settings/history_settings.h"
+#include "cli_history.h"
 #define JIZDOPIS_HAVE_DOCUMENT_FILE 1
 #endif
 
@@ -513,8 +517,13 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
                 car = std::move(loaded.car);
             if (car->m_block.damage.Any())
                 std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
+            NoteLostHistory(path, *car);
         }
     }
+    // The journeys filed are one entry of the history: how many, and a
+    // digest of their keys; those of a closed period are named in it.
+    CFilingLog filing(*car);
+    car->m_filing = &filing;
     {
         std::optional<CKnownJourneys> known;
         if (!keepDuplicates)
@@ -528,12 +537,15 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
             ++counts.added;
         }
     }
+    car->m_filing = nullptr;
+    filing.Record(*car);
     car->Recount();
     if (problem.empty() && counts.added == 0 && !create)
         return 0;
     if (problem.empty()) {
         SaveResult saved = SaveDocument(path, *car);
         if (saved.Ok()) {
+            RememberSavedHead(path, *car);
             if (!saved.notice.empty())
                 std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
             std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
@@ -553,6 +565,43 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     return 1;
 }
 #endif
+} // namespace
+
+#ifdef JIZDOPIS_HAVE_DOCUMENT_FILE
+int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change)
+{
+    CDocumentLock lock;
+    if (int err = lock.Acquire(path)) {
+        std::fprintf(stderr, "jizdopis-cli: %s: cannot be locked: %s\n", path.c_str(), std::strerror(err));
+        return 1;
+    }
+    LoadResult loaded = LoadDocument(path);
+    if (loaded.Failed()) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
+        return 1;
+    }
+    std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
+    if (car->m_block.damage.Any())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
+    NoteLostHistory(path, *car);
+    const std::size_t entries = car->m_history.entries.size();
+    if (int status = change(*car))
+        return status;
+    if (car->m_history.entries.size() == entries)
+        return 0; // nothing changed: the file stays as it is
+    const SaveResult saved = SaveDocument(path, *car);
+    if (!saved.Ok()) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
+        return 1;
+    }
+    if (!saved.notice.empty())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
+    RememberSavedHead(path, *car);
+    return 0;
+}
+#endif
+
+namespace {
 
 } // namespace
 

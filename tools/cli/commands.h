@@ -14,3 +14,7 @@ int CmdReport(const Args& args);
 int CmdDownload(const Args& args);
 int CmdReplay(const Args& args);
 int CmdPort(const Args& args);
+int CmdHistory(const Args& args);
+int CmdVerify(const Args& args);
+int CmdClose(const Args& args);
+int CmdReopen(const Args& args);

@@ -110,6 +110,24 @@ bool ParseDate(std::string_view s, CDate& out)
     return true;
 }
 
+bool ApplyPeriodOption(std::string_view option, const std::string& value, SummaryGrouping& by,
+                       SummaryPeriod& period, std::string& problem)
+{
+    if (option == "--by") {
+        if (ParseGrouping(value, by))
+            return true;
+        problem = "--by " + value + ": not month, driver, type or day";
+        return false;
+    }
+    CDate d;
+    if (!ParseDate(value, d)) {
+        problem = std::string(option) + " " + value + ": not a date YYYY-MM-DD that exists";
+        return false;
+    }
+    (option == "--from" ? period.from : period.to) = d;
+    return true;
+}
+
 std::string FormatDate(const CDate& d) { return Printf2("%04d-%02d-%02d", d.year, d.month, d.day); }
 
 std::string FormatDateCz(const CDate& d) { return Printf2("%02d.%02d.%04d", d.day, d.month, d.year); }

@@ -46,6 +46,13 @@ struct SummaryPeriod {
     friend bool operator==(const SummaryPeriod&, const SummaryPeriod&) = default;
 };
 
+// The value of --by, --from or --to (option), as the tool's report and the
+// program's --report-pdf take them, into by or period.  false with the
+// problem, such as "--by week: not month, driver, type or day" or "--from
+// 2024-02-30: not a date YYYY-MM-DD that exists".
+bool ApplyPeriodOption(std::string_view option, const std::string& value, SummaryGrouping& by,
+                       SummaryPeriod& period, std::string& problem);
+
 // The quick choices of the summary window, relative to today.
 enum class QuickPeriod { ThisMonth, LastMonth, ThisYear, LastYear, All };
 SummaryPeriod QuickChoice(QuickPeriod choice, const CDate& today);

@@ -45,16 +45,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
         if (a == "--by" || a == "--from" || a == "--to") {
             if (i + 1 >= args.size())
                 return Bad(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--by") {
-                if (!ParseGrouping(v, by))
-                    return Bad("--by " + v + ": not month, driver, type or day");
-                continue;
-            }
-            CDate d;
-            if (!ParseDate(v, d))
-                return Bad(a + " " + v + ": not a date YYYY-MM-DD that exists");
-            (a == "--from" ? period.from : period.to) = d;
+            std::string problem;
+            if (!ApplyPeriodOption(a, args[++i], by, period, problem))
+                return Bad(problem);
         } else if (a.size() > 1 && a[0] == '-') {
             return Bad("unknown option " + a + " with --report-pdf");
         } else {

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli_common.h"
 #include "commands.h"
 #include "settings/download_settings.h"
 #include "device/extract.h"
@@ -45,10 +46,7 @@
 
 namespace {
 
-const char kDownloadUsage[] =
-    "usage: jizdopis-cli download --port PORT [--into FILE] [--retries N] [--idle-limit MS]\n"
-    "                             [--keep-duplicates] [--raw RAW]\n"
-    "\n"
+const char kDownloadHelp[] =
     "Downloads the journeys of the Stopovnik 2 logbook unit on PORT (COM1 .. COM4,\n"
     "see 'jizdopis-cli port', or a device path).  With --into the journeys go into\n"
     "FILE: a new document with a default car when FILE does not exist, otherwise\n"
@@ -62,44 +60,24 @@ const char kDownloadUsage[] =
     "The unit's messages go to standard output, a progress line to a terminal on\n"
     "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
     "already received.\n"
-    "\n"
-    "  --retries N      answer Yes to the reconnect question N times (default 0)\n"
-    "  --idle-limit MS  give up when the unit sends nothing for MS ms (default 5000)\n"
-    "  --keep-duplicates  add every journey, also those FILE holds already\n"
-    "  --raw RAW        write every byte the unit sent into RAW, whatever the\n"
-    "                   outcome ('jizdopis-cli replay' plays it back)\n"
-    "\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
     "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
     "slower than it may be.\n";
 
-const char kReplayUsage[] =
-    "usage: jizdopis-cli replay RAW --into FILE [--keep-duplicates]\n"
-    "\n"
+const char kReplayHelp[] =
     "Plays back RAW, the bytes a unit sent during one download (written by\n"
     "'download --raw', or kept by the program in ~/.local/share/Jizdopis/captures),\n"
     "as if the unit were sending them: the same messages, journeys and exit\n"
     "status as that download.  A capture that ends before the unit's answer did\n"
     "counts as a unit that fell silent (status 4).\n";
 
-const char kPortUsage[] =
-    "usage: jizdopis-cli port [COM1..COM4 DEVICE]\n"
-    "       jizdopis-cli port --list\n"
-    "\n"
+const char kPortHelp[] =
     "Without arguments lists the device of each port name; with a name and a\n"
     "device points the name at it (an empty DEVICE restores /dev/ttyS0 .. 3).\n"
     "The setting is shared with the desktop program.  --list prints the serial\n"
     "ports of this machine: stable /dev/serial/by-id names first with their\n"
     "adapters, then USB serial ports, then ttyS ports that have a UART.\n";
-
-bool WantsHelp(const Args& args)
-{
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h")
-            return true;
-    return false;
-}
 
 std::atomic<bool> g_interrupted{false};
 
@@ -738,69 +716,43 @@ int RunDownload(const SDownloadJob& job)
 
 int CmdDownload(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kDownloadUsage, stdout);
-        return 0;
-    }
     SDownloadJob job;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--port" && value(v)) {
-            job.port = v;
-        } else if (a == "--into" && value(v)) {
-            job.into = v;
-        } else if (a == "--raw" && value(v) && !v.empty()) {
-            job.raw = v;
-        } else if (a == "--keep-duplicates") {
-            job.keepDuplicates = true;
-        } else if (a == "--retries" && value(v) && ParseCount(v, job.retries)) {
-        } else if (a == "--idle-limit" && value(v) && ParseCount(v, job.idleMs) && job.idleMs > 0) {
-        } else {
-            std::fprintf(stderr, "jizdopis-cli: download: bad argument '%s'\n%s", a.c_str(), kDownloadUsage);
-            return 2;
-        }
-    }
-    if (job.port.empty()) {
-        std::fprintf(stderr, "jizdopis-cli: download: --port is required\n%s", kDownloadUsage);
-        return 2;
-    }
+    std::string retries, idle;
+    CCommandLine cl("download", kDownloadHelp);
+    cl.Option("--port", "PORT", job.port, "COM1 .. COM4 or a device path", true);
+    cl.Option("--into", "FILE", job.into, "the document the journeys go into");
+    cl.Option("--retries", "N", retries, "answer Yes to the reconnect question N times (default 0)");
+    cl.Option("--idle-limit", "MS", idle, "give up when the unit sends nothing for MS ms (default 5000)");
+    cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
+    cl.Option("--raw", "RAW", job.raw,
+              "write every byte the unit sent into RAW, whatever the outcome ('jizdopis-cli replay' plays it back)");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (cl.Given("--raw") && job.raw.empty())
+        return cl.Fail("download: --raw needs a file name");
+    if (cl.Given("--retries") && !ParseCount(retries, job.retries))
+        return cl.Fail("download: bad argument '--retries " + retries + "'");
+    if (cl.Given("--idle-limit") && (!ParseCount(idle, job.idleMs) || job.idleMs <= 0))
+        return cl.Fail("download: bad argument '--idle-limit " + idle + "'");
+    if (job.port.empty())
+        return cl.Fail("download: --port is required");
     return RunDownload(job);
 }
 
 int CmdReplay(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kReplayUsage, stdout);
-        return 0;
-    }
     SDownloadJob job;
     job.replaying = true;
     job.idleMs = 200; // a capture that is used up sends nothing more
     std::string raw;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--into" && i + 1 < args.size()) {
-            job.into = args[++i];
-        } else if (a == "--keep-duplicates") {
-            job.keepDuplicates = true;
-        } else if (raw.empty() && !a.empty() && a.rfind("--", 0) != 0) {
-            raw = a;
-        } else {
-            std::fprintf(stderr, "jizdopis-cli: replay: bad argument '%s'\n%s", a.c_str(), kReplayUsage);
-            return 2;
-        }
-    }
-    if (raw.empty() || job.into.empty()) {
-        std::fprintf(stderr, "jizdopis-cli: replay: RAW and --into FILE are required\n%s", kReplayUsage);
-        return 2;
-    }
+    CCommandLine cl("replay", kReplayHelp);
+    cl.Positional("RAW", raw, "what the unit sent");
+    cl.Option("--into", "FILE", job.into, "the document the journeys go into", true);
+    cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (raw.empty() || job.into.empty())
+        return cl.Fail("replay: RAW and --into FILE are required");
     std::string error;
     if (!ReadBytesFile(raw, job.capture, &error)) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
@@ -812,26 +764,29 @@ int CmdReplay(const Args& args)
 
 int CmdPort(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kPortUsage, stdout);
-        return 0;
-    }
-    if (args.empty()) {
-        for (const auto& [name, device] : ListPortDevices())
-            std::printf("%s %s\n", name.c_str(), device.c_str());
-        return 0;
-    }
-    if (args.size() == 1 && args[0] == "--list") {
+    std::string name, device;
+    bool list = false;
+    CCommandLine cl("port", kPortHelp);
+    cl.Positional("COM1..COM4", name, "the port name to point at DEVICE", false);
+    cl.Positional("DEVICE", device, "the device (empty: the default)", false);
+    cl.Flag("--list", list, "the serial ports of this machine");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    const bool named = cl.Given("COM1..COM4");
+    if (list && !named) {
         for (const SDetectedPort& p : DetectSerialPorts())
             std::printf("%s\n", DescribePort(p).c_str());
         return 0;
     }
-    if (args.size() != 2 || !IsComName(args[0])) {
-        std::fputs(kPortUsage, stderr);
-        return 2;
+    if (!list && !named) {
+        for (const auto& [name, device] : ListPortDevices())
+            std::printf("%s %s\n", name.c_str(), device.c_str());
+        return 0;
     }
+    if (list || !cl.Given("DEVICE") || !IsComName(name))
+        return cl.Fail();
     std::string error;
-    if (!SetPortDevice(args[0], args[1], &error)) {
+    if (!SetPortDevice(name, device, &error)) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
         return 1;
     }

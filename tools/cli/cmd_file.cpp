@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli_common.h"
 #include "commands.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
@@ -18,22 +19,6 @@
 #include "model/text.h"
 
 namespace {
-
-void Error(const std::string& message)
-{
-    std::fprintf(stderr, "jizdopis-cli: %s\n", message.c_str());
-}
-
-int Usage(const char* command, const char* synopsis)
-{
-    std::fprintf(stderr, "usage: jizdopis-cli %s %s\n", command, synopsis);
-    return 2;
-}
-
-bool WantsHelp(const Args& args)
-{
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
-}
 
 // Opens a document as the program does.  A zero-length file holds no record;
 // the program then shows a new car, and so does the tool.
@@ -49,16 +34,6 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
     // journeys; it is said, and the file stays as it is.
     if (car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, path, false));
-    return true;
-}
-
-// Writes text to standard output; false (with a message) when it fails.
-bool WriteStdout(std::string_view text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        Error(std::string("cannot write the output: ") + std::strerror(errno));
-        return false;
-    }
     return true;
 }
 
@@ -187,11 +162,7 @@ bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
 }
 #endif
 
-const char kExportSynopsis[] = "FILE --format json|csv [-o OUT]";
-
 const char kExportHelp[] =
-    "usage: jizdopis-cli export FILE --format json|csv [-o OUT]\n"
-    "\n"
     "Writes the car and its journeys, in list order, to standard output or to\n"
     "OUT (replaced only when the whole export has been written).\n"
     "\n"
@@ -210,15 +181,13 @@ const char kExportHelp[] =
 
 int CmdShow(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs("usage: jizdopis-cli show FILE\n\nThe car and its journeys as a table, numbered from 1 in list order.\n",
-                   stdout);
-        return 0;
-    }
-    if (args.size() != 1)
-        return Usage("show", "FILE");
+    std::string file;
+    CCommandLine cl("show", "The car and its journeys as a table, numbered from 1 in list order.\n");
+    cl.Positional("FILE", file, "the document");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
     std::unique_ptr<CCar> car;
-    if (!Open(args[0], car))
+    if (!Open(file, car))
         return 1;
 
     std::size_t destWidth = 11, driverWidth = 6;
@@ -258,36 +227,18 @@ int CmdShow(const Args& args)
 
 int CmdExport(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kExportHelp, stdout);
-        return 0;
-    }
     std::string file, format, output;
-    bool haveOutput = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--format" || a == "-f") {
-            if (++i == args.size())
-                return Usage("export", kExportSynopsis);
-            format = args[i];
-        } else if (a.rfind("--format=", 0) == 0) {
-            format = a.substr(9);
-        } else if (a == "-o" || a == "--output") {
-            if (++i == args.size())
-                return Usage("export", kExportSynopsis);
-            output = args[i];
-            haveOutput = true;
-        } else if (a.rfind("--output=", 0) == 0) {
-            output = a.substr(9);
-            haveOutput = true;
-        } else if (file.empty() && (a.empty() || a[0] != '-' || a == "-")) {
-            file = a;
-        } else {
-            return Usage("export", kExportSynopsis);
-        }
-    }
-    if (file.empty() || (format != "json" && format != "csv") || (haveOutput && output.empty()))
-        return Usage("export", kExportSynopsis);
+    CCommandLine cl("export", kExportHelp);
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--format,-f", "json|csv", format, "the format", true);
+    cl.Option("-o,--output", "OUT", output, "write to OUT instead of standard output");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    const bool haveOutput = cl.Given("--output");
+    if (format != "json" && format != "csv")
+        return cl.Fail("--format " + format + ": not json or csv");
+    if (haveOutput && output.empty())
+        return cl.Fail("-o needs a file name");
 
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
@@ -322,20 +273,15 @@ int CmdExport(const Args& args)
 
 int CmdImport(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs("usage: jizdopis-cli import IN.json OUT\n"
-                   "\n"
-                   "Makes a document from JSON of the export shape and saves it as OUT.\n"
-                   "plate, destination and driver are required; every other field is\n"
-                   "optional, but each journey needs start or startMinutes.  Journeys go\n"
-                   "into the list in order of their start.  On any error nothing is written.\n",
-                   stdout);
-        return 0;
-    }
-    if (args.size() != 2)
-        return Usage("import", "IN.json OUT");
-    const std::string& in = args[0];
-    const std::string& out = args[1];
+    std::string in, out;
+    CCommandLine cl("import", "Makes a document from JSON of the export shape and saves it as OUT.\n"
+                              "plate, destination and driver are required; every other field is\n"
+                              "optional, but each journey needs start or startMinutes.  Journeys go\n"
+                              "into the list in order of their start.  On any error nothing is written.\n");
+    cl.Positional("IN.json", in, "the JSON to read");
+    cl.Positional("OUT", out, "the document to write");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
 
     CCar car;
     std::string error;

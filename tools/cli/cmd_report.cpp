@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cli_common.h"
 #include "commands.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-const char kSynopsis[] =
-    "FILE [--by month|driver|type|day] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format table|csv|json] [-o OUT]";
-
 const char kHelp[] =
-    "usage: jizdopis-cli report FILE [--by month|driver|type|day] [--from YYYY-MM-DD]\n"
-    "                           [--to YYYY-MM-DD] [--format table|csv|json] [-o OUT]\n"
-    "\n"
     "The totals of the journeys that start (local date) from --from to --to, both\n"
     "days included; all journeys when no period is given.  For each group and for\n"
     "the whole period: the number of journeys, the distance (km), the driving time\n"
@@ -29,105 +24,41 @@ const char kHelp[] =
     "list: a weekend day that is not a working day, or a time outside the working\n"
     "hours).  Only groups that hold a journey are listed.\n"
     "\n"
-    "--by     month (YYYY-MM, the default), day (YYYY-MM-DD), driver (Czech\n"
-    "         alphabetical order) or type (B, J, P, S, then other for any other code)\n"
-    "--format table (the default), csv (the dialect of export --format csv; the last\n"
-    "         row holds the totals with the key \"total\") or json: one object\n"
-    "         {plate, from, to, by, groups: [{key, journeys, distance, duration,\n"
-    "         outsideJourneys, outsideDistance}], total: {...}}, from and to null\n"
-    "         when not given\n"
-    "-o OUT   write to OUT (replaced only when written whole) instead of standard\n"
-    "         output\n"
-    "\n"
     "A date that is malformed or does not exist is an error (exit status 2).  A\n"
     "period in which no journey starts, also one whose --from lies after its --to,\n"
     "gives an empty result: no groups, zero totals, exit status 0.\n";
-
-void Error(const std::string& message)
-{
-    std::fprintf(stderr, "jizdopis-cli: %s\n", message.c_str());
-}
-
-int Usage(const std::string& problem = std::string())
-{
-    if (!problem.empty())
-        Error(problem);
-    std::fprintf(stderr, "usage: jizdopis-cli report %s\n", kSynopsis);
-    return 2;
-}
-
-bool WriteStdout(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        Error(std::string("cannot write the output: ") + std::strerror(errno));
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
 int CmdReport(const Args& args)
 {
-    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    std::string file, format = "table", output;
-    bool haveOutput = false;
+    std::string file, byText, fromText, toText, format = "table", output;
+    CCommandLine cl("report", kHelp);
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--by", "month|driver|type|day", byText,
+              "month (YYYY-MM, the default), day (YYYY-MM-DD), driver (Czech alphabetical order) or type (B, J, "
+              "P, S, then other for any other code)");
+    cl.Option("--from", "YYYY-MM-DD", fromText, "the first day of the period");
+    cl.Option("--to", "YYYY-MM-DD", toText, "the last day of the period");
+    cl.Option("--format,-f", "table|csv|json", format,
+              "table (the default), csv (the dialect of export --format csv; the last row holds the totals with "
+              "the key \"total\") or json: one object {plate, from, to, by, groups: [{key, journeys, distance, "
+              "duration, outsideJourneys, outsideDistance}], total: {...}}, from and to null when not given");
+    cl.Option("-o,--output", "OUT", output,
+              "write to OUT (replaced only when written whole) instead of standard output");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
     SummaryGrouping by = SummaryGrouping::Month;
     SummaryPeriod period;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // --name value or --name=value
-        auto value = [&](const char* name, std::string& out) {
-            const std::string n = name;
-            if (a == n) {
-                if (i + 1 == args.size())
-                    return -1;
-                out = args[++i];
-                return 1;
-            }
-            if (a.rfind(n + "=", 0) == 0) {
-                out = a.substr(n.size() + 1);
-                return 1;
-            }
-            return 0;
-        };
-        std::string v;
-        int r;
-        if ((r = value("--by", v)) != 0) {
-            if (r < 0 || !ParseGrouping(v, by))
-                return Usage(r < 0 ? "--by needs month, driver, type or day"
-                                   : "--by " + v + ": not month, driver, type or day");
-        } else if ((r = value("--from", v)) != 0 || (r = value("--to", v)) != 0) {
-            const bool from = a.rfind("--from", 0) == 0;
-            CDate d;
-            if (r < 0 || !ParseDate(v, d))
-                return Usage(std::string(from ? "--from" : "--to") + (r < 0 ? " needs a date" : " " + v) +
-                             ": not a date YYYY-MM-DD that exists");
-            (from ? period.from : period.to) = d;
-        } else if ((r = value("--format", v)) != 0 || (r = value("-f", v)) != 0) {
-            if (r < 0)
-                return Usage("--format needs table, csv or json");
-            format = v;
-        } else if ((r = value("--output", v)) != 0 || (r = value("-o", v)) != 0) {
-            if (r < 0)
-                return Usage("-o needs a file name");
-            output = v;
-            haveOutput = true;
-        } else if (file.empty() && (a.empty() || a[0] != '-' || a == "-")) {
-            file = a;
-        } else {
-            return Usage("unknown argument " + a);
-        }
-    }
-    if (file.empty())
-        return Usage();
+    std::string problem;
+    for (const auto& [option, value] : {std::pair{"--by", &byText}, {"--from", &fromText}, {"--to", &toText}})
+        if (cl.Given(option) && !ApplyPeriodOption(option, *value, by, period, problem))
+            return cl.Fail(problem);
     if (format != "table" && format != "csv" && format != "json")
-        return Usage("--format " + format + ": not table, csv or json");
+        return cl.Fail("--format " + format + ": not table, csv or json");
+    const bool haveOutput = cl.Given("--output");
     if (haveOutput && output.empty())
-        return Usage("-o needs a file name");
+        return cl.Fail("-o needs a file name");
 
     LoadResult read = LoadDocument(file);
     if (read.Failed()) {

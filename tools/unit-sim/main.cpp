@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli_common.h"
 #include "unit_sim.h"
 
 #ifdef JIZDOPIS_HAVE_JOURNEY_JSON
@@ -19,28 +20,10 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: stopovnik-sim [--random N] [--seed S] [--link PATH] [--fast] [faults]\n"
-    "\n"
+const char kHelp[] =
     "Opens a pseudo-terminal, prints its device path and answers the logbook\n"
-    "unit's protocol on it until killed.\n"
-    "\n"
-    "  --json FILE         hold the journeys of FILE (as jizdopis-cli export writes)\n"
-    "  --random N          hold N generated journeys (default 20)\n"
-    "  --seed S            seed of the generated journeys (default 1)\n"
-    "  --link PATH         also make PATH a symbolic link to the device\n"
-    "  --fast              send at full speed instead of 960 bytes a second\n"
-    "faults:\n"
-    "  --no-greeting       never answer the greeting\n"
-    "  --wrong-greeting    answer the greeting with 0xFE 0x05\n"
-    "  --garbage N         N bytes of noise before every answer\n"
-    "  --count N           announce N journeys whatever it holds\n"
-    "  --short-count       cut the count answer short\n"
-    "  --faulty I[,I...]   records I get an impossible date (month 13)\n"
-    "  --wrong-marker I    record I gets a wrong marker\n"
-    "  --silent-after count|dump   no answer to that command\n"
-    "  --silent-at I       fall silent before record I of the dump\n"
-    "  --hangup-at I       hang up the line before record I of the dump\n";
+    "unit's protocol on it until killed.  The options from --no-greeting on\n"
+    "are faults of the unit.\n";
 
 CSimUnit* g_unit = nullptr;
 volatile std::sig_atomic_t g_quit = 0;
@@ -82,78 +65,69 @@ int ToInt(const char* s, const char* option)
 
 int Run(int argc, char** argv)
 {
-    int count = 20;
-    std::uint32_t seed = 1;
-    std::string link, json;
-    std::vector<int> faulty;
+    std::string count = "20", seed = "1", link, json, garbage, countOverride, faultyList, wrongMarker, silentAfter,
+                silentAt, hangupAt;
+    bool fast = false, paced = false, noGreeting = false, wrongGreeting = false, shortCount = false;
+    CCommandLine cl("", kHelp, "stopovnik-sim");
+    cl.Option("--json", "FILE", json, "hold the journeys of FILE (as jizdopis-cli export writes)");
+    cl.Option("--random", "N", count, "hold N generated journeys (default 20)");
+    cl.Option("--seed", "S", seed, "seed of the generated journeys (default 1)");
+    cl.Option("--link", "PATH", link, "also make PATH a symbolic link to the device");
+    cl.Flag("--fast", fast, "send at full speed instead of 960 bytes a second");
+    cl.Flag("--paced", paced, "send at 960 bytes a second (the default)");
+    cl.Flag("--no-greeting", noGreeting, "never answer the greeting");
+    cl.Flag("--wrong-greeting", wrongGreeting, "answer the greeting with 0xFE 0x05");
+    cl.Option("--garbage", "N", garbage, "N bytes of noise before every answer");
+    cl.Option("--count", "N", countOverride, "announce N journeys whatever it holds");
+    cl.Flag("--short-count", shortCount, "cut the count answer short");
+    cl.Option("--faulty", "I[,I...]", faultyList, "records I get an impossible date (month 13)");
+    cl.Option("--wrong-marker", "I", wrongMarker, "record I gets a wrong marker");
+    cl.Option("--silent-after", "count|dump", silentAfter, "no answer to that command");
+    cl.Option("--silent-at", "I", silentAt, "fall silent before record I of the dump");
+    cl.Option("--hangup-at", "I", hangupAt, "hang up the line before record I of the dump");
+    if (const int status = cl.Parse(Args(argv + 1, argv + argc)); status >= 0)
+        return status;
+
     SSimOptions options;
-    options.paced = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "stopovnik-sim: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--json") {
-            json = value();
-        } else if (a == "--random") {
-            count = ToInt(value(), "--random");
-        } else if (a == "--seed") {
-            seed = static_cast<std::uint32_t>(ToInt(value(), "--seed"));
-        } else if (a == "--link") {
-            link = value();
-        } else if (a == "--fast") {
-            options.paced = false;
-        } else if (a == "--paced") {
-            options.paced = true;
-        } else if (a == "--no-greeting") {
-            options.greeting = SSimOptions::EGreeting::None;
-        } else if (a == "--wrong-greeting") {
-            options.greeting = SSimOptions::EGreeting::Wrong;
-        } else if (a == "--garbage") {
-            options.garbage = ToInt(value(), "--garbage");
-        } else if (a == "--count") {
-            options.countOverride = ToInt(value(), "--count");
-        } else if (a == "--short-count") {
-            options.shortCount = true;
-        } else if (a == "--faulty") {
-            std::string list = value();
-            std::size_t pos = 0;
-            while (pos <= list.size()) {
-                std::size_t comma = list.find(',', pos);
-                std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-                faulty.push_back(ToInt(item.c_str(), "--faulty"));
-                if (comma == std::string::npos)
-                    break;
-                pos = comma + 1;
-            }
-        } else if (a == "--wrong-marker") {
-            options.wrongMarkerAt = ToInt(value(), "--wrong-marker");
-        } else if (a == "--silent-after") {
-            std::string v = value();
-            if (v == "count")
-                options.silentAfter = SSimOptions::ESilence::Count;
-            else if (v == "dump")
-                options.silentAfter = SSimOptions::ESilence::Dump;
-            else {
-                std::fprintf(stderr, "stopovnik-sim: --silent-after count|dump\n");
-                return 2;
-            }
-        } else if (a == "--silent-at") {
-            options.silentAt = ToInt(value(), "--silent-at");
-        } else if (a == "--hangup-at") {
-            options.hangupAt = ToInt(value(), "--hangup-at");
-        } else {
-            std::fprintf(stderr, "stopovnik-sim: unknown option '%s'\n\n%s", a.c_str(), kUsage);
-            return 2;
+    options.paced = paced || !fast;
+    if (noGreeting)
+        options.greeting = SSimOptions::EGreeting::None;
+    if (wrongGreeting)
+        options.greeting = SSimOptions::EGreeting::Wrong;
+    options.shortCount = shortCount;
+    if (cl.Given("--garbage"))
+        options.garbage = ToInt(garbage.c_str(), "--garbage");
+    if (cl.Given("--count"))
+        options.countOverride = ToInt(countOverride.c_str(), "--count");
+    if (cl.Given("--wrong-marker"))
+        options.wrongMarkerAt = ToInt(wrongMarker.c_str(), "--wrong-marker");
+    if (cl.Given("--silent-at"))
+        options.silentAt = ToInt(silentAt.c_str(), "--silent-at");
+    if (cl.Given("--hangup-at"))
+        options.hangupAt = ToInt(hangupAt.c_str(), "--hangup-at");
+    if (cl.Given("--silent-after")) {
+        if (silentAfter == "count")
+            options.silentAfter = SSimOptions::ESilence::Count;
+        else if (silentAfter == "dump")
+            options.silentAfter = SSimOptions::ESilence::Dump;
+        else
+            return cl.Fail("--silent-after count|dump");
+    }
+    std::vector<int> faulty;
+    if (cl.Given("--faulty")) {
+        std::size_t pos = 0;
+        while (pos <= faultyList.size()) {
+            const std::size_t comma = faultyList.find(',', pos);
+            const std::string item =
+                faultyList.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            faulty.push_back(ToInt(item.c_str(), "--faulty"));
+            if (comma == std::string::npos)
+                break;
+            pos = comma + 1;
         }
     }
+    const int journeyCount = ToInt(count.c_str(), "--random");
+    const auto journeySeed = static_cast<std::uint32_t>(ToInt(seed.c_str(), "--seed"));
 
     std::vector<CJourney> journeys;
     if (!json.empty()) {
@@ -176,7 +150,7 @@ int Run(int argc, char** argv)
         return 2;
 #endif
     } else {
-        journeys = GenerateJourneys(count, seed);
+        journeys = GenerateJourneys(journeyCount, journeySeed);
     }
     CSimUnit unit(MakeRecords(journeys, faulty), options);
     g_unit = &unit;

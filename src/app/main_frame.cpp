@@ -19,6 +19,7 @@
 #include "app/key_state.h"
 #include "doc/recent_files.h"
 #include "app/summary_commands.h"
+#include "app/history_window.h"
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_options_dlg.h"
 #include "model/trace.h"
@@ -146,6 +147,9 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addSeparator();
     // Totals and export of a period (app/summary_commands.cpp).
     InstallSummaryCommands(*this, m_view, m_doc, m_fileMenu);
+    m_fileMenu->addSeparator();
+    // The history of changes and closed periods (app/history_window.cpp).
+    InstallHistoryCommands(*this, m_doc, m_fileMenu);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(ID_OPTIONS));
     m_fileMenu->addSeparator();

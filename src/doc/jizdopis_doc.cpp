@@ -280,6 +280,24 @@ void CJizdopisDoc::OnJourneyDelete()
     UpdateAllViews();
 }
 
+bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
+{
+    if (!m_car || !::ClosePeriod(*m_car, day, message))
+        return false;
+    SetModifiedFlag(true);
+    UpdateAllViews();
+    return true;
+}
+
+bool CJizdopisDoc::ReopenPeriod(const std::string& reason, std::string& message)
+{
+    if (!m_car || !::ReopenPeriod(*m_car, reason, message))
+        return false;
+    SetModifiedFlag(true);
+    UpdateAllViews();
+    return true;
+}
+
 void CJizdopisDoc::OnPagePrev()
 {
     m_car->PrevPage();

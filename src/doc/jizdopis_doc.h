@@ -69,6 +69,10 @@ public:
     void OnConfigure();
     void OnJourneyEdit();
     void OnJourneyDelete();
+    // Closing and reopening the period (model/history.h): false with a
+    // message for the user when refused; the document is modified otherwise.
+    bool ClosePeriodTo(const std::string& day, std::string& message);
+    bool ReopenPeriod(const std::string& reason, std::string& message);
     void OnPagePrev();
     void OnPageNext();
     // The download from the logbook unit (32777) on "COM1" (the downloader

@@ -8,9 +8,7 @@
 #include <ctime>
 #include <unordered_map>
 #include <utility>
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -617,4 +615,36 @@ CSectionType HistorySectionType()
     t.write = WriteHistory;
     t.read = ReadHistory;
     return t;
+}
+
+std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t journey, const std::string& from,
+                                       const std::string& to)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = history.entries.size(); i-- > 0;) {
+        const CHistoryEntry& e = history.entries[i];
+        if (journey > 0 && e.journey != journey)
+            continue;
+        if (!from.empty() || !to.empty()) {
+            const std::string day = IsoUtc(e.time).substr(0, 10);
+            if ((!from.empty() && day < from) || (!to.empty() && day > to))
+                continue;
+        }
+        out.push_back(i);
+    }
+    return out;
+}
+
+const char kHistoryHonestLimit[] =
+    "Historie odhalí změnu provedenou mimo ni, ne však toho, kdo má soubor v rukou: ten může napsat novou, "
+    "v sobě souvislou historii. Důkazem je otisk uložený jinde (vytištěný nebo zaslaný účetní).";
+
+std::string HistoryFooter(const CCar& car)
+{
+    const CHistory& h = car.m_history;
+    if (h.Empty())
+        return {};
+    const std::string day = h.ClosedDay();
+    return (day.empty() ? std::string("Období neuzavřeno") : "Uzavřeno do " + CzechDay(day)) + ", historie " +
+           DigestHex(h.Head()).substr(0, 16);
 }

@@ -177,3 +177,15 @@ CSectionType HistorySectionType();
 
 // An entry's time as "YYYY-MM-DDTHH:MM:SSZ".
 std::string IsoUtc(std::int64_t time);
+
+// The entries a history window shows: those of the journey with that number
+// (0: all) made on the UTC days from .. to ("YYYY-MM-DD", empty: open),
+// newest first, as indices into entries.
+std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t journey, const std::string& from,
+                                       const std::string& to);
+
+// The sentence every window and printout about the history carries.
+extern const char kHistoryHonestLimit[];
+// For a printout's footer: "Uzavřeno do 31. 1. 2026, historie 0123456789abcdef"
+// (or "Období neuzavřeno, ..."); empty when the car has no history.
+std::string HistoryFooter(const CCar& car);

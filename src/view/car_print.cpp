@@ -63,7 +63,8 @@ void BeginPage(IPrintSurface& dc, const std::string& plate)
 
 // The grid of a page with the given number of rows, a line of text under
 // the last row if there is one, the page's number, its end.
-void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& under = std::string())
+void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& footer,
+             const std::string& under = std::string())
 {
     const int e = kFirstRowY + 5 + kRowHeight * rows;
     if (!under.empty())
@@ -76,6 +77,8 @@ void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& und
     char text[32];
     std::snprintf(text, sizeof text, "Strana: %d", pageNumber);
     dc.TextOut(kPageNumberX, kPageNumberY, text);
+    if (!footer.empty())
+        dc.TextOut(kFooterX, kFooterY, footer);
     dc.EndPage();
 }
 
@@ -114,6 +117,9 @@ void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, cons
     const long long wanted = static_cast<long long>(last) - first + 1;
 
     const CTime base = BaseInstant();
+    // The history's closing date and head digest, so that the paper can be
+    // matched to its file later.
+    const std::string footer = Utf8ToCp1250(HistoryFooter(car));
     dc.StartDoc("Tisk cest");
     int index = first - 1;
     long long printed = 0;
@@ -121,7 +127,7 @@ void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, cons
     for (const CJourney* j = car.m_journeys.GetAt(index); j != nullptr && printed < wanted;
          j = car.m_journeys.GetAt(++index)) {
         if (printed > 0 && printed % kRowsPerPage == 0)
-            EndPage(dc, row, static_cast<int>(printed / kRowsPerPage));
+            EndPage(dc, row, static_cast<int>(printed / kRowsPerPage), footer);
         if (printed % kRowsPerPage == 0) {
             BeginPage(dc, car.m_plate);
             row = 0;
@@ -131,7 +137,7 @@ void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, cons
         ++row;
     }
     const int pages = static_cast<int>(printed / kRowsPerPage + (printed % kRowsPerPage ? 1 : 0));
-    EndPage(dc, row, pages, under);
+    EndPage(dc, row, pages, footer, under);
     dc.EndDoc();
 }
 

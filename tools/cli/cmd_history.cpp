@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli_common.h"
 #include "cli_history.h"
 #include "commands.h"
-#include "exchange/journey_json.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
@@ -15,74 +15,7 @@
 
 namespace {
 
-const char kHistoryUsage[] =
-    "usage: jizdopis-cli history FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format table|json]\n"
-    "  the history of changes of the document, oldest first (days in UTC)\n";
-const char kVerifyUsage[] =
-    "usage: jizdopis-cli verify FILE [--head DIGEST]\n"
-    "  checks the chain of the history and that the journeys were not changed outside it;\n"
-    "  with --head, also that the history still reaches DIGEST (at least its first 16\n"
-    "  hexadecimal digits, as printed).  Exit status 0 whole, 1 the file cannot be read,\n"
-    "  8 the history is broken or the document was changed outside it.\n";
-const char kCloseUsage[] =
-    "usage: jizdopis-cli close FILE --to YYYY-MM-DD\n"
-    "  closes the journeys up to that day (inclusive): they can no longer be changed\n";
-const char kReopenUsage[] =
-    "usage: jizdopis-cli reopen FILE --reason TEXT\n"
-    "  reopens the closed period; the reason goes into the history\n";
-
 constexpr int kBroken = 8;
-
-int Usage(const char* usage, const std::string& problem)
-{
-    if (!problem.empty())
-        std::fprintf(stderr, "jizdopis-cli: %s\n", problem.c_str());
-    std::fputs(usage, stderr);
-    return 2;
-}
-
-bool WantsHelp(const Args& args)
-{
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
-}
-
-// FILE and --name VALUE options; false (with problem) for anything else.
-bool Parse(const Args& args, const std::vector<std::string>& names, std::string& file,
-           std::vector<std::string>& values, std::string& problem)
-{
-    values.assign(names.size(), std::string());
-    std::vector<bool> seen(names.size(), false);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto it = std::find(names.begin(), names.end(), a);
-        if (it != names.end()) {
-            const std::size_t k = static_cast<std::size_t>(it - names.begin());
-            if (i + 1 >= args.size()) {
-                problem = a + " needs a value";
-                return false;
-            }
-            if (seen[k]) {
-                problem = a + " given twice";
-                return false;
-            }
-            seen[k] = true;
-            values[k] = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            problem = "unknown option '" + a + "'";
-            return false;
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            problem = "unexpected argument '" + a + "'";
-            return false;
-        }
-    }
-    if (file.empty()) {
-        problem = "FILE is required";
-        return false;
-    }
-    return true;
-}
 
 bool IsDay(const std::string& s)
 {
@@ -155,20 +88,20 @@ void RememberSavedHead(const std::string& path, const CCar& car)
 
 int CmdHistory(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kHistoryUsage, stdout);
-        return 0;
-    }
-    std::string file, problem;
-    std::vector<std::string> v;
-    if (!Parse(args, {"--from", "--to", "--format"}, file, v, problem))
-        return Usage(kHistoryUsage, problem);
-    const std::string &from = v[0], &to = v[1];
-    const std::string format = v[2].empty() ? "table" : v[2];
+    std::string file, from, to, format = "table";
+    CCommandLine cl("history", "The history of changes of the document, oldest first.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--from", "YYYY-MM-DD", from, "the first day (UTC) of the entries shown");
+    cl.Option("--to", "YYYY-MM-DD", to, "the last day (UTC) of the entries shown");
+    cl.Option("--format,-f", "table|json", format,
+              "table (the default) or json: an array of objects {time, user, host, action, journey, before, "
+              "after, reason, digest}, null where there is nothing");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
     if ((!from.empty() && !IsDay(from)) || (!to.empty() && !IsDay(to)))
-        return Usage(kHistoryUsage, "--from and --to take a date YYYY-MM-DD");
+        return cl.Fail("--from and --to take a date YYYY-MM-DD");
     if (format != "table" && format != "json")
-        return Usage(kHistoryUsage, "--format is table or json");
+        return cl.Fail("--format " + format + ": not table or json");
     std::unique_ptr<CCar> car;
     if (!Load(file, car))
         return 1;
@@ -209,18 +142,20 @@ int CmdHistory(const Args& args)
 
 int CmdVerify(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kVerifyUsage, stdout);
-        return 0;
-    }
-    std::string file, problem;
-    std::vector<std::string> v;
-    if (!Parse(args, {"--head"}, file, v, problem))
-        return Usage(kVerifyUsage, problem);
-    const std::string& head = v[0];
-    if (!head.empty() && (head.size() < 16 || head.size() > 64 ||
-                          head.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
-        return Usage(kVerifyUsage, "--head takes 16 to 64 hexadecimal digits");
+    std::string file, head;
+    CCommandLine cl("verify",
+                    "Checks the chain of the history and that the document was not changed outside it.  Exit "
+                    "status 0 whole, 1 the file cannot be read, 8 the history is broken or the document was "
+                    "changed outside it (the first entry or journey that differs on standard error).");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--head", "DIGEST", head,
+              "a head digest printed earlier (at least its first 16 hexadecimal digits) that the history must "
+              "still pass through");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (cl.Given("--head") && (head.size() < 16 || head.size() > 64 ||
+                               head.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
+        return cl.Fail("--head takes 16 to 64 hexadecimal digits");
     std::unique_ptr<CCar> car;
     if (!Load(file, car))
         return 1;
@@ -236,44 +171,42 @@ int CmdVerify(const Args& args)
 
 int CmdClose(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kCloseUsage, stdout);
-        return 0;
-    }
-    std::string file, problem;
-    std::vector<std::string> v;
-    if (!Parse(args, {"--to"}, file, v, problem))
-        return Usage(kCloseUsage, problem);
-    if (!IsDay(v[0]))
-        return Usage(kCloseUsage, "--to takes a date YYYY-MM-DD");
+    std::string file, day;
+    CCommandLine cl("close",
+                    "Closes the journeys up to the day (inclusive): the program and the tool no longer add, "
+                    "change or delete them.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--to", "YYYY-MM-DD", day, "the last day of the closed period", true);
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (!IsDay(day))
+        return cl.Fail("--to takes a date YYYY-MM-DD");
     return ChangeDocument(file, [&](CCar& car) {
         std::string message;
-        if (!ClosePeriod(car, v[0], message)) {
-            std::fprintf(stderr, "jizdopis-cli: %s\n", message.c_str());
+        if (!ClosePeriod(car, day, message)) {
+            Error(message);
             return 1;
         }
         std::fprintf(stderr, "jizdopis-cli: %s: období do %s je uzavřené, otisk historie %s\n", file.c_str(),
-                     CzechDay(v[0]).c_str(), DigestHex(car.m_history.Head()).c_str());
+                     CzechDay(day).c_str(), DigestHex(car.m_history.Head()).c_str());
         return 0;
     });
 }
 
 int CmdReopen(const Args& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(kReopenUsage, stdout);
-        return 0;
-    }
-    std::string file, problem;
-    std::vector<std::string> v;
-    if (!Parse(args, {"--reason"}, file, v, problem))
-        return Usage(kReopenUsage, problem);
-    if (v[0].find_first_not_of(" \t\r\n") == std::string::npos)
-        return Usage(kReopenUsage, "--reason TEXT is required: it goes into the history");
+    std::string file, reason;
+    CCommandLine cl("reopen", "Reopens the closed period; the reason goes into the history.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--reason", "TEXT", reason, "why the period is reopened", true);
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+        return cl.Fail("--reason TEXT is required: it goes into the history");
     return ChangeDocument(file, [&](CCar& car) {
         std::string message;
-        if (!ReopenPeriod(car, v[0], message)) {
-            std::fprintf(stderr, "jizdopis-cli: %s\n", message.c_str());
+        if (!ReopenPeriod(car, reason, message)) {
+            Error(message);
             return 1;
         }
         return 0;

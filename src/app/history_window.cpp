@@ -259,13 +259,17 @@ void ReopenDialog(QWidget& frame, CJizdopisDoc& doc)
                                  QStringLiteral("Žádné období není uzavřené."));
         return;
     }
-    bool ok = false;
-    const QString reason = QInputDialog::getMultiLineText(
-        &frame, QStringLiteral("Otevřít období"),
-        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."),
-        QString(), &ok);
-    if (!ok)
+    QInputDialog ask(&frame);
+    ask.setObjectName(QStringLiteral("reopenPeriodDialog"));
+    ask.setWindowTitle(QStringLiteral("Otevřít období"));
+    ask.setLabelText(
+        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."));
+    ask.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    ask.setOkButtonText(QStringLiteral("Otevřít"));
+    ask.setCancelButtonText(QStringLiteral("Storno"));
+    if (ask.exec() != QDialog::Accepted)
         return;
+    const QString reason = ask.textValue();
     std::string message;
     if (!doc.ReopenPeriod(reason.toStdString(), message))
         QMessageBox::warning(&frame, QStringLiteral("Otevřít období"), Q(message));

@@ -1,5 +1,6 @@
 #include "device/extract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -67,9 +68,13 @@ CExtract::~CExtract()
 void CExtract::OnReceive(const unsigned char* bytes, std::size_t count)
 {
     {
+        // A capture holds no more than a download can bring, so that every
+        // capture can be played back.
         std::lock_guard<std::mutex> lock(m_captureMutex);
-        if (m_capturing)
-            m_capture.insert(m_capture.end(), bytes, bytes + count);
+        if (m_capturing && m_capture.size() < proto::kMaxCapture) {
+            const std::size_t take = std::min(count, proto::kMaxCapture - m_capture.size());
+            m_capture.insert(m_capture.end(), bytes, bytes + take);
+        }
     }
     m_queue.Append(bytes, count);
     m_arrived.fetch_add(count, std::memory_order_release);
@@ -113,7 +118,7 @@ std::chrono::milliseconds CExtract::AnswerTimeLimit(std::size_t bytes) const
 void CExtract::Command(unsigned char code, std::size_t maxAnswer)
 {
     m_queue.RemoveAll();
-    m_queue.SetLimit(maxAnswer + 1);
+    m_queue.SetLimit(proto::kMaxNoise + maxAnswer + 1);
     m_replyComplete.store(false, std::memory_order_release);
     if (m_serial) {
         m_serial->Write(proto::kCommand);
@@ -122,14 +127,17 @@ void CExtract::Command(unsigned char code, std::size_t maxAnswer)
 }
 
 CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
-                                  std::chrono::steady_clock::duration timeLimit, bool idle, const FeedFn& feed)
+                                  std::chrono::steady_clock::duration timeLimit, bool idle, bool endBegins,
+                                  const FeedFn& feed)
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
-    const auto deadline = start + timeLimit;
+    auto deadline = start + timeLimit;
     auto lastActivity = start;
     auto lastReport = start;
     std::size_t total = 0;
+    std::size_t noise = 0;
+    bool begun = false;
     std::vector<unsigned char> chunk;
     Report(phase, 0, m_pumpRecords);
     if (m_cancelled)
@@ -144,13 +152,28 @@ CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
         const auto now = clock::now();
         if (!chunk.empty()) {
             lastActivity = now;
-            const std::size_t room = maxBytes - total;
-            const std::size_t n = chunk.size() < room ? chunk.size() : room;
-            total += n;
-            if (n > 0 && feed(chunk.data(), n))
-                return EWait::Complete;
-            if (chunk.size() > room || total >= maxBytes)
-                return EWait::TooLong;
+            std::size_t at = 0;
+            if (!begun) {
+                // Noise: skipped, and given the time the line needs for it.
+                while (at < chunk.size() && chunk[at] != proto::kStart && !(endBegins && chunk[at] == proto::kEnd))
+                    ++at;
+                noise += at;
+                if (noise > proto::kMaxNoise)
+                    return EWait::TooLong;
+                const auto lineTime = std::chrono::microseconds(static_cast<std::int64_t>(at) * 1000000 / 960);
+                deadline += lineTime + lineTime / 10;
+                begun = at < chunk.size();
+            }
+            const std::size_t avail = chunk.size() - at;
+            if (avail > 0) {
+                const std::size_t room = maxBytes - total;
+                const std::size_t n = avail < room ? avail : room;
+                total += n;
+                if (n > 0 && feed(chunk.data() + at, n))
+                    return EWait::Complete;
+                if (avail > room || total >= maxBytes)
+                    return EWait::TooLong;
+            }
         }
         if (lost)
             return EWait::LinkLost;
@@ -178,7 +201,7 @@ bool CExtract::Greet()
 {
     m_lastWait = EWait::Complete;
     m_queue.RemoveAll();
-    m_queue.SetLimit(kMaxGreetingAnswer + 1);
+    m_queue.SetLimit(proto::kMaxNoise + kMaxGreetingAnswer + 1);
     if (m_serial) {
         m_serial->Write(proto::kCommand);
         m_serial->Write(proto::kGreeting);
@@ -186,16 +209,10 @@ bool CExtract::Greet()
     // The answer is looked at once 0xFE and the byte after it have come, or
     // when the pause is over.
     std::vector<unsigned char> answer;
-    bool start = false;
-    EWait w = Collect(EDownloadPhase::Greeting, kMaxGreetingAnswer, m_greetingPause, false,
+    EWait w = Collect(EDownloadPhase::Greeting, kMaxGreetingAnswer, m_greetingPause, false, false,
                       [&](const unsigned char* b, std::size_t n) {
-                          for (std::size_t i = 0; i < n; ++i) {
-                              answer.push_back(b[i]);
-                              if (start)
-                                  return true;
-                              start = b[i] == proto::kStart;
-                          }
-                          return false;
+                          answer.insert(answer.end(), b, b + n);
+                          return answer.size() >= 2;
                       });
     if (w == EWait::Cancelled || w == EWait::LinkLost)
         m_lastWait = w;
@@ -206,21 +223,29 @@ void CExtract::ReadCount()
 {
     m_lastWait = EWait::Complete;
     m_pumpRecords = 0;
-    Command(proto::kCount, kMaxCountAnswer);
+    // Room for the answer and for the rest of one that runs past its bound:
+    // the rest is taken off the line up to its 0xFD, so that no tail of it
+    // is left for the dump to read.
+    const std::size_t room = kMaxCountAnswer + proto::kMaxNoise;
+    Command(proto::kCount, room);
     // The count answer ends at its first 0xFD.
     std::vector<unsigned char> answer;
-    EWait w = Collect(EDownloadPhase::Count, kMaxCountAnswer, AnswerTimeLimit(kMaxCountAnswer), true,
+    bool overlong = false;
+    EWait w = Collect(EDownloadPhase::Count, room, AnswerTimeLimit(room), true, true,
                       [&](const unsigned char* b, std::size_t n) {
                           const void* end = std::memchr(b, proto::kEnd, n);
                           const std::size_t take =
                               end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - b) + 1 : n;
-                          answer.insert(answer.end(), b, b + take);
+                          if (answer.size() + take > kMaxCountAnswer)
+                              overlong = true;
+                          else
+                              answer.insert(answer.end(), b, b + take);
                           return end != nullptr;
                       });
     // More bytes than a count answer may have is a wrong answer: the count
     // keeps its value and the download goes on (the dump has its own bounds).
     m_lastWait = w == EWait::TooLong ? EWait::Complete : w;
-    if (w != EWait::Complete)
+    if (w != EWait::Complete || overlong)
         return;
     ParseCountAnswer(answer.data(), answer.size(), m_itemCount);
 }
@@ -257,7 +282,7 @@ int CExtract::ReadJourneys(CCar* car)
         }
         ++m_pumpRecords;
     };
-    EWait w = Collect(EDownloadPhase::Dump, maxBytes, AnswerTimeLimit(maxBytes), true,
+    EWait w = Collect(EDownloadPhase::Dump, maxBytes, AnswerTimeLimit(maxBytes), true, true,
                       [&](const unsigned char* b, std::size_t n) {
                           parser.Feed(b, n, onRecord);
                           return parser.AnswerEnded();

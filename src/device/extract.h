@@ -113,9 +113,9 @@ public:
     // The longest time an answer of this many bytes may take.
     std::chrono::milliseconds AnswerTimeLimit(std::size_t bytes) const;
 
-    // The most bytes a count answer may have, noise before it included.
+    // The most bytes a count answer may have, from its 0xFE on.
     static constexpr std::size_t kMaxCountAnswer = 256;
-    // The most bytes a greeting answer may have, noise before it included.
+    // The most bytes a greeting answer may have, from its 0xFE on.
     static constexpr std::size_t kMaxGreetingAnswer = 256;
     // What the queue keeps while no command waits for an answer.
     static constexpr std::size_t kIdleQueueLimit = 65536;
@@ -139,13 +139,17 @@ private:
         TooSlow,   // the answer's time ran out
     };
     // Takes the bytes of one answer off the queue: feed gets them in order,
-    // never more than maxBytes in all, and returns true once the answer has
-    // ended.  Bytes after the end are left alone (the next command empties
-    // the queue).  The wait ends at the latest after timeLimit; the idle
-    // limit applies when idle is set.
+    // from the answer's first byte on, never more than maxBytes in all, and
+    // returns true once the answer has ended.  Bytes after the end are left
+    // alone (the next command empties the queue).  The wait ends at the
+    // latest after timeLimit; the idle limit applies when idle is set.
+    //
+    // Noise before the answer (bytes before its 0xFE, or before a 0xFD when
+    // endBegins is set) is skipped and bounded on its own: at most
+    // proto::kMaxNoise bytes, each adding its line time to the time limit.
     using FeedFn = std::function<bool(const unsigned char* bytes, std::size_t count)>;
     EWait Collect(EDownloadPhase phase, std::size_t maxBytes, std::chrono::steady_clock::duration timeLimit,
-                  bool idle, const FeedFn& feed);
+                  bool idle, bool endBegins, const FeedFn& feed);
 
     void Command(unsigned char code, std::size_t maxAnswer);
     // Ends the download after a wait that did not complete; false for a

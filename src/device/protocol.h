@@ -73,11 +73,25 @@ private:
     std::uint64_t m_records = 0;
 };
 
+// The most journeys a count answer can announce: 252 * 250 + 249 (a high
+// byte of 253 or more would be a framing byte).
+inline constexpr int kMaxItemCount = 252 * 250 + 249;
+
 // The longest dump answer a unit that announced `announced` journeys may
-// send: its records, one record more for noise before the 0xFE, the start and
-// the end byte.
-inline std::size_t MaxDumpAnswer(int announced)
+// send, counted from its 0xFE: its records, one record more to spare, the
+// start and the end byte.
+inline constexpr std::size_t MaxDumpAnswer(int announced)
 {
     const std::size_t n = announced > 0 ? static_cast<std::size_t>(announced) : 0;
     return (n + 1) * 82 + 2;
 }
+
+namespace proto {
+// The most bytes of noise skipped before an answer's first byte, on top of
+// the answer's own bound.
+inline constexpr std::size_t kMaxNoise = 4096;
+// The most bytes one download can bring: the greeting, count and dump
+// answers with noise before each, and a few greetings more for retries.  A
+// capture is never larger.
+inline constexpr std::size_t kMaxCapture = MaxDumpAnswer(kMaxItemCount) + 4 * (kMaxNoise + 256);
+} // namespace proto

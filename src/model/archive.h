@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/byte_sink.h"
 #include "model/timeutil.h"
 
 class CCar;
@@ -28,11 +29,7 @@ public:
 };
 
 // Where a storing archive's bytes go.  Write throws on failure.
-class IArchiveSink {
-public:
-    virtual ~IArchiveSink() = default;
-    virtual void Write(const char* data, std::size_t size) = 0;
-};
+using IArchiveSink = IByteSink;
 
 // A sink that appends to a string in memory.
 class CStringSink : public IArchiveSink {

@@ -1,51 +1,21 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "fileio/bounded_read.h"
+#include "fileio/file_error.h"
+#include "fileio/file_stamp.h"
+#include "fileio/output_file.h"
+#include "fileio/safe_replace.h"
 #include "model/archive.h"
 #include "model/car.h"
 
-// Opening and saving document files: the car as an archive stream, the
-// messages the user sees, and saves that never leave a half-written file in
-// place of a good one.
-
-// The kinds of file error, each with its message for the user.
-enum class FileErrorCause {
-    Generic,       // "An unexpected error occurred while accessing %1."
-    NotFound,      // "%1 was not found."
-    BadPath,       // "%1 contains an invalid path."
-    TooManyOpen,   // "%1 could not be opened because there are too many open files."
-    AccessDenied,  // "Access to %1 was denied."
-    InvalidFile,   // "An invalid file handle was associated with %1."
-    DirectoryFull, // "%1 could not be created because the directory is full."
-    HardIO,        // "A hardware I/O error was reported while accessing %1."
-    Sharing,       // "A sharing violation occurred while accessing %1."
-    Locking,       // "A locking violation occurred while accessing %1."
-    DiskFull,      // "Disk full while accessing %1."
-    EndOfFile,     // "An attempt was made to access %1 past its end."
-};
-
-FileErrorCause FileErrorCauseFromErrno(int err);
-// The message with the path put in for %1.
-std::string FileErrorMessage(FileErrorCause cause, const std::string& path);
-std::string FileErrorMessageFromErrno(int err, const std::string& path);
-
-// A failed system call on a file, carrying the errno value.
-class CFileException : public std::runtime_error {
-public:
-    CFileException(int err, std::string path);
-    int Errno() const { return m_errno; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    int m_errno;
-    std::string m_path;
-};
+// Opening and saving document files: the car as an archive stream and the
+// messages the user sees.  The files themselves (bounded reading, safe
+// replacement) are fileio's.
 
 extern const char kMsgUnexpectedFormat[]; // "Unexpected file format."
 extern const char kMsgFailedToOpen[];     // "Failed to open document."
@@ -79,60 +49,14 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes);
 // block (which a save over that file first puts in a rescue file).
 LoadResult WithBlockSource(LoadResult r, const std::string& path);
 
-// The file's bytes for a car.
+// The file's bytes for a car, and how many they are.
 std::string DocumentBytes(const CCar& car);
-
-struct SaveResult {
-    enum class Status { Saved, FileError, OtherError };
-    Status status = Status::Saved;
-    std::string message; // for the user unless saved
-    std::string notice;  // when saved: something the user should know (a rescue file written)
-
-    bool Ok() const { return status == Status::Saved; }
-};
+std::uint64_t DocumentSize(const CCar& car);
 
 // Saves the car: unread data of a damaged block read from this same file
 // goes to a rescue file first (model/document_block.h; notice names it, and
-// the save fails when it cannot be kept).  Then a temporary file beside the target is written, flushed to
-// disk and renamed over the target.  On failure the target is untouched, the
-// temporary file is removed and the message says why ("Disk full while
-// accessing %1.", "Failed to save document." ...).
-//
-// Only a regular file is replaced; a folder, device, FIFO or socket of that
-// name is refused and stays.  A symbolic link stays and the file at the end
-// of its chain is replaced, or made when the link dangles; a chain that runs
-// in a circle is refused.  A file without any write permission bit is not
-// replaced, whoever saves.  The new file keeps the owner, group and mode of
-// the old one where the process may give them.  When the folder lets no new
-// file be made, a writable file is written in place once a copy of its old
-// content is safe in the temporary folder (put back if the write fails).
+// the save fails when it cannot be kept).  Then the car is written through
+// WriteFileAtomically; a failure other than the file's says "Failed to save
+// document.".  A car whose file would be larger than
+// kMaxDocumentSize is refused before anything is written.
 SaveResult SaveDocument(const std::string& path, const CCar& car);
-
-// The same for any content: write() gets a sink that throws CFileException
-// on failure.  Other exceptions give OtherError with their what() text.
-SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IArchiveSink&)>& write);
-
-// An output file of the command-line tool: a character device or a FIFO is
-// written directly (a FIFO that finds no reader within two seconds is an
-// error); anything else as WriteFileAtomically.
-SaveResult WriteOutputFile(const std::string& path, const std::function<void(IArchiveSink&)>& write);
-
-// Reads a whole regular file of at most limit bytes; anything else (a FIFO, a
-// device, a larger file) is refused at once, with the reason in message.
-bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& message);
-
-// What tells whether a file changed on disk: which file a name stands for
-// (links followed), its size and its time of last change.
-struct FileStamp {
-    bool exists = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modified = 0; // nanoseconds since 1970
-
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOfFile(const std::string& path);
-
-// Whether two names stand for the same existing file.
-bool SameFile(const std::string& a, const std::string& b);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "fileio/bounded_read.h"
 #include "settings/port_names.h"
 #include "model/timeutil.h"
 
@@ -89,83 +90,159 @@ bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& b
     return ok;
 }
 
-bool ReadBytesFile(const std::string& path, std::vector<unsigned char>& bytes, std::string* error)
+bool ReadBytesFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes, std::string* error)
 {
     bytes.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    std::string text, message;
+    if (!ReadRegularFile(path, limit, text, message)) {
         if (error)
-            *error = "cannot read " + path + ": " + std::strerror(errno);
+            *error = message;
         return false;
     }
-    unsigned char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok && error)
-        *error = "cannot read " + path;
-    return ok;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
+
+namespace {
+
+// A capture of ours: "SEQUENCE_YYYY-MM-DD_HH-MM-SS.raw" with a sequence of 6
+// to 12 digits, or, as earlier versions named them,
+// "YYYY-MM-DD_HH-MM-SS-NN.raw" (older than any with a sequence).  The
+// sequence of an older one is 0.
+bool MatchDigits(const std::string& s, std::size_t at, std::size_t n)
+{
+    if (at + n > s.size())
+        return false;
+    for (std::size_t i = at; i < at + n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            return false;
+    return true;
+}
+
+// "YYYY-MM-DD_HH-MM-SS" at s[at]
+bool MatchStamp(const std::string& s, std::size_t at)
+{
+    static const char kShape[] = "0000-00-00_00-00-00";
+    if (at + sizeof kShape - 1 > s.size())
+        return false;
+    for (std::size_t i = 0; i + 1 < sizeof kShape; ++i) {
+        const char c = s[at + i];
+        if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != kShape[i])
+            return false;
+    }
+    return true;
+}
+
+bool IsCaptureName(const std::string& name, std::uint64_t& sequence)
+{
+    const std::size_t stamp = 19; // "YYYY-MM-DD_HH-MM-SS"
+    const std::size_t suffix = sizeof kCaptureSuffix - 1;
+    if (name.size() < suffix || name.compare(name.size() - suffix, suffix, kCaptureSuffix) != 0)
+        return false;
+    const std::size_t body = name.size() - suffix;
+    // Earlier versions.
+    if (body == stamp + 3 && MatchStamp(name, 0) && name[stamp] == '-' && MatchDigits(name, stamp + 1, 2)) {
+        sequence = 0;
+        return true;
+    }
+    const std::size_t digits = body - stamp - 1;
+    if (body < stamp + 1 + 6 || digits > 12 || !MatchDigits(name, 0, digits) || name[digits] != '_' ||
+        !MatchStamp(name, digits + 1))
+        return false;
+    sequence = std::strtoull(name.substr(0, digits).c_str(), nullptr, 10);
+    return true;
+}
+
+struct SCapture {
+    std::uint64_t sequence;
+    std::string name;
+};
+
+// Our captures in folder (regular files only, links are not followed), oldest
+// first.
+std::vector<SCapture> ListCaptures(const std::string& folder)
+{
+    std::vector<SCapture> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::uint64_t sequence = 0;
+        if (!IsCaptureName(name, sequence))
+            continue;
+        std::error_code sec;
+        if (fs::symlink_status(it->path(), sec).type() != fs::file_type::regular)
+            continue;
+        out.push_back({sequence, name});
+    }
+    std::sort(out.begin(), out.end(), [](const SCapture& a, const SCapture& b) {
+        return a.sequence != b.sequence ? a.sequence < b.sequence : a.name < b.name;
+    });
+    return out;
+}
+
+} // namespace
 
 std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::string& folder, std::size_t keep,
                          std::string* error)
 {
+    auto fail = [&](const std::string& message) {
+        if (error)
+            *error = message;
+        return std::string();
+    };
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot make " + folder + ": " + ec.message();
-        return std::string();
-    }
+    if (ec)
+        return fail("cannot make " + folder + ": " + ec.message());
+    // Old captures are removed from this folder: never from one that a link
+    // leads to, which may hold anybody's files.
+    const fs::file_status st = fs::symlink_status(folder, ec);
+    if (ec)
+        return fail("cannot use " + folder + ": " + ec.message());
+    if (fs::is_symlink(st))
+        return fail(folder + " is a link; captures are kept only in a folder of their own");
+    if (!fs::is_directory(st))
+        return fail(folder + " is not a folder");
+
+    // Named by a sequence that follows the highest one in the folder, so
+    // that the newest is known whatever the clock says.
+    const std::vector<SCapture> before = ListCaptures(folder);
+    std::uint64_t sequence = before.empty() ? 1 : before.back().sequence + 1;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     ToLocalTm(static_cast<std::int64_t>(now), local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    // The number follows the highest of the same second (never one freed by
-    // removing old captures), so that the newest always sorts last.
-    int first = 0;
-    const std::string prefix = std::string(stamp) + "-";
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 2 + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-            std::isdigit(static_cast<unsigned char>(name[prefix.size()])) &&
-            std::isdigit(static_cast<unsigned char>(name[prefix.size() + 1])))
-            first = std::max(first, std::atoi(name.substr(prefix.size(), 2).c_str()) + 1);
-    }
-    std::string path;
-    for (int n = std::min(first, 99);; ++n) {
-        char name[96];
-        std::snprintf(name, sizeof name, "%s-%02d%s", stamp, n, kCaptureSuffix);
+    std::string path, name;
+    for (int attempt = 0;; ++attempt, ++sequence) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%06llu_%s%s", static_cast<unsigned long long>(sequence), stamp, kCaptureSuffix);
+        name = buf;
         path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kRawFlags, 0644);
+#ifdef _WIN32
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kRawFlags, 0644);
+#else
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kRawFlags, 0644);
+#endif
         if (fd >= 0) {
             ::close(fd);
             break;
         }
-        if (errno != EEXIST || n >= 99) {
-            if (n >= 99)
-                errno = EEXIST;
-            if (error)
-                *error = "cannot write " + path + ": " + std::strerror(errno);
-            return std::string();
-        }
+        if (errno != EEXIST || attempt >= 99)
+            return fail("cannot write " + path + ": " + std::strerror(errno));
     }
     if (!WriteBytesFile(path, bytes, error)) {
         ::unlink(path.c_str());
         return std::string();
     }
-    // The names sort in time order.
-    std::vector<std::string> captures;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && name.size() > 4 && name.compare(name.size() - 4, 4, kCaptureSuffix) == 0)
-            captures.push_back(entry.path().string());
-    }
-    std::sort(captures.begin(), captures.end());
-    for (std::size_t i = 0; i + keep < captures.size(); ++i)
-        fs::remove(captures[i], ec);
+    // The new capture stays; of the others, the newest up to keep in all.
+    if (keep > kKeptCaptures)
+        keep = kKeptCaptures;
+    std::vector<SCapture> others = ListCaptures(folder);
+    others.erase(std::remove_if(others.begin(), others.end(), [&](const SCapture& c) { return c.name == name; }),
+                 others.end());
+    const std::size_t room = keep > 0 ? keep - 1 : 0;
+    for (std::size_t i = 0; i + room < others.size(); ++i)
+        fs::remove(fs::path(folder) / others[i].name, ec);
     return path;
 }

@@ -20,14 +20,20 @@ std::string CapturesFolder();
 inline constexpr std::size_t kKeptCaptures = 20;
 
 // Writes the bytes of one download as a new file in folder (made when
-// missing), named after the local time and a number for downloads within
-// the same second ("2026-12-16_05-12-03-00.raw"), then removes the oldest captures
-// beyond keep.  The path written, or an empty string and a message.
+// missing), named by a sequence that follows the highest in the folder and
+// the local time ("000042_2026-12-16_05-12-03.raw"), then removes the oldest
+// of the program's captures (by sequence) so that at most keep (never more
+// than kKeptCaptures) stay, the new one always among them.  Only files named
+// exactly as captures are removed; a folder that is a link is refused.  The
+// path written, or an empty string and a message.
 std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::string& folder,
                          std::size_t keep = kKeptCaptures, std::string* error = nullptr);
 
 // Writes bytes to path exactly (replacing the file); false and a message on
 // failure.
 bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error = nullptr);
-// Reads a whole file; false and a message on failure.
-bool ReadBytesFile(const std::string& path, std::vector<unsigned char>& bytes, std::string* error = nullptr);
+// Reads a regular file of at most limit bytes (a capture: proto::kMaxCapture,
+// what one download can bring); anything else is refused without reading
+// it.  false and a message on failure.
+bool ReadBytesFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
+                   std::string* error = nullptr);

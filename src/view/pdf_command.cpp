@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/car.h"
+#include "fileio/output_check.h"
 #include "model/document_file.h"
 #include "view/pdf_switch.h"
 #include "view/print_commands.h"
@@ -25,19 +26,30 @@ int RunPdfCommand(const std::vector<std::string>& args)
         std::fprintf(stderr, "jizdopis: %s\n\n%s", error.c_str(), PdfSwitchUsage());
         return 2;
     }
-    // The printout must not take the place of the document it prints.
-    if (SameFile(sw.output, sw.file)) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
-                     sw.output.c_str(), sw.file.c_str());
-        return 1;
-    }
-    LoadResult read = LoadDocument(sw.file);
-    if (read.Failed()) {
-        std::fprintf(stderr, "jizdopis: %s: %s\n", sw.file.c_str(), read.message.c_str());
-        return 1;
-    }
-    std::unique_ptr<CCar> car = std::move(read.car);
+    std::unique_ptr<CCar> car = LoadForPrintout(sw.output, sw.file);
     if (!car)
-        car = std::make_unique<CCar>(); // an empty file holds no journeys
+        return 1;
     return RunPdfSwitch(sw, *car);
+}
+
+std::unique_ptr<CCar> LoadForPrintout(const std::string& output, const std::string& file)
+{
+    // The printout must not take the place of the document it prints.
+    const SOutputClash clash = CheckOutput(output, {file});
+    if (clash.kind == EOutputClash::Input) {
+        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
+                     output.c_str(), file.c_str());
+        return nullptr;
+    }
+    if (clash) {
+        std::fprintf(stderr, "jizdopis: %s\n", OutputClashMessage(clash, "PDF", output).c_str());
+        return nullptr;
+    }
+    LoadResult read = LoadDocument(file);
+    if (read.Failed()) {
+        std::fprintf(stderr, "jizdopis: %s: %s\n", file.c_str(), read.message.c_str());
+        return nullptr;
+    }
+    // An empty file holds no journeys.
+    return read.car ? std::move(read.car) : std::make_unique<CCar>();
 }

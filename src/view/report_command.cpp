@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "view/pdf_command.h"
 #include "model/car.h"
-#include "model/document_file.h"
 #include "model/summary.h"
 #include "view/summary_print_job.h"
 
@@ -57,18 +57,9 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (plain.size() != 2)
         return Bad("--report-pdf takes the output and the document: --report-pdf OUT.pdf FILE");
 
-    // The printout must not take the place of the document it sums up.
-    if (SameFile(plain[0], plain[1])) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
-                     plain[0].c_str(), plain[1].c_str());
+    std::unique_ptr<CCar> car = LoadForPrintout(plain[0], plain[1]);
+    if (!car)
         return 1;
-    }
-    LoadResult read = LoadDocument(plain[1]);
-    if (read.Failed()) {
-        std::fprintf(stderr, "jizdopis: %s: %s\n", plain[1].c_str(), read.message.c_str());
-        return 1;
-    }
-    std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
     const CSummary summary = ComputeSummary(*car, by, period);
     const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]), HistoryFooter(*car));
     if (!r.ok()) {

@@ -692,22 +692,31 @@ TEST(AboutBox, ShowsTheVersion)
         iconShown |= !l->pixmap().isNull();
     EXPECT_TRUE(iconShown);
 
-    // The texts at their template places and sizes, widened only where the
-    // font needs it.
-    const QFontMetrics fm(dialog.font());
-    const double x = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
-    const double y = fm.height() / 8.0;
-    const auto rect = [&](int l, int t, int w, int h) {
-        return QRect(qRound(l * x), qRound(t * y), qRound(w * x), qRound(h * y));
-    };
-    for (const auto& [name, place] : {std::pair{"version", rect(40, 10, 119, 8)}, std::pair{"purpose", rect(39, 20, 105, 8)}}) {
-        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
-        ASSERT_NE(label, nullptr) << name;
-        EXPECT_EQ(label->pos(), place.topLeft()) << name;
-        EXPECT_EQ(label->height(), place.height()) << name;
-        EXPECT_EQ(label->width(), std::max(place.width(), label->sizeHint().width())) << name;
-    }
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+TEST(AboutBox, TemplatePlacesInAFixedFont)
+{
+    // In a fixed font a dialog unit is a known number of pixels: the box and
+    // its texts stand at these places (the texts widened only where the font
+    // needs it).
+#ifdef _WIN32
+    GTEST_SKIP() << "the font's pixels are those of FreeType on Linux";
+#endif
+    App();
+    testenv::ScopedDialogFont font;
+    CAboutDlg dialog;
+    // 228 x 52 units of 420 / 52 / 4 by 15 / 8 pixels.
+    EXPECT_EQ(dialog.size(), QSize(460, 98));
+    const struct {
+        const char* name;
+        QRect place;
+    } labels[] = {{"version", QRect(81, 19, 240, 15)}, {"purpose", QRect(79, 38, 221, 15)}};
+    for (const auto& l : labels) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(l.name));
+        ASSERT_NE(label, nullptr) << l.name;
+        EXPECT_EQ(label->geometry(), l.place) << l.name;
+    }
 }
 
 } // namespace

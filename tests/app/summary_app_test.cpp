@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
 #include "model/document_file.h"
+#include "support/formula_cells.h"
 #include "support/qt_test_app.h"
 #include "support/summary_fixture.h"
 #include "support/shell.h"
@@ -114,8 +116,54 @@ TEST_F(SummaryInTheProgram, AutoMenuHasTheNewItems)
 TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
 {
     const CCar& car = *m_app.Document().m_car;
-    EXPECT_EQ(ExportJourneys(car, ExportFormat::Csv, SummaryPeriod()), CarToCsv(car));
-    EXPECT_EQ(ExportJourneys(car, ExportFormat::Json, SummaryPeriod()), CarToJson(car));
+    // The bytes `jizdopis-cli export` writes for the same journeys.
+    SummaryPeriod lastDays;
+    lastDays.from = CDate{2024, 10, 27};
+    const std::string csv = ExportJourneys(car, ExportFormat::Csv, lastDays);
+    EXPECT_EQ(csv, "\xEF\xBB\xBF"
+                   "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
+                   "1;P;80;\"C\xC3\xADl\";\"Chalupa\";8;12;2024-10-27 02:30;13055190;\"\"\r\n"
+                   "2;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
+    const std::string all = ExportJourneys(car, ExportFormat::Csv, SummaryPeriod());
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 13); // the header and every journey
+    EXPECT_EQ(all.substr(all.size() - 60),
+              "12;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
+    EXPECT_EQ(ExportJourneys(car, ExportFormat::Json, lastDays), R"({
+  "plate": "3B7 1234",
+  "workFrom": "07:00",
+  "workTo": "15:30",
+  "workFromTime": 946706400,
+  "workToTime": 946737000,
+  "saturday": true,
+  "sunday": true,
+  "journeys": [
+    {
+      "number": 1,
+      "type": "P",
+      "typeCode": 80,
+      "destination": "Cíl",
+      "driver": "Chalupa",
+      "distance": 8,
+      "duration": 12,
+      "start": "2024-10-27 02:30",
+      "startMinutes": 13055190,
+      "pause": ""
+    },
+    {
+      "number": 2,
+      "type": "J",
+      "typeCode": 74,
+      "destination": "Cíl",
+      "driver": "Šimek",
+      "distance": 12,
+      "duration": 25,
+      "start": "2024-10-27 15:30",
+      "startMinutes": 13055970,
+      "pause": ""
+    }
+  ]
+}
+)");
     SummaryPeriod march;
     march.from = CDate{2024, 3, 1};
     march.to = CDate{2024, 3, 31};
@@ -126,6 +174,19 @@ TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
     EXPECT_EQ(*part.m_journeys.GetAt(0), *car.m_journeys.GetAt(8));
     EXPECT_EQ(*part.m_journeys.GetAt(1), *car.m_journeys.GetAt(9));
     EXPECT_EQ(part.m_plate, car.m_plate);
+}
+
+TEST_F(SummaryInTheProgram, ExportKeepsCellsThatLookLikeFormulasText)
+{
+    for (const formulacells::Cell& c : formulacells::kCells) {
+        SCOPED_TRACE(c.text);
+        const auto car = formulacells::CarWith(c.text);
+        EXPECT_EQ(ExportJourneys(*car, ExportFormat::Csv, SummaryPeriod()),
+                  std::string("\xEF\xBB\xBF"
+                              "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
+                              "1;B;66;") +
+                      c.csv + ";" + c.csv + ";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+    }
 }
 
 // --- the program run with --report-pdf ---------------------------------------------

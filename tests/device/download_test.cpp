@@ -180,17 +180,43 @@ TEST(Download, ShortCountAnswerKeepsTheLastCount)
     EXPECT_EQ(car.m_journeys.GetCount(), 3); // the dump goes on
 }
 
-TEST(Download, GarbageBeforeEveryAnswerIsSkipped)
+TEST(Download, NoiseBeforeEveryAnswerIsSkippedWithinItsOwnBound)
 {
-    SSimOptions o;
-    o.garbage = 37;
-    CUnitRig rig(Records(12), o);
-    CCar car;
-    CScriptedUi ui;
-    auto extract = MakeExtract();
-    EXPECT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 12"});
-    EXPECT_EQ(car.m_journeys.GetCount(), 12);
+    // Noise before an answer's 0xFE does not count against the answer's own
+    // size bound: every journey is filed.  Beyond the noise bound the
+    // greeting is refused, in bounded time.
+    struct Case {
+        int noise;
+        EDownloadOutcome outcome;
+        int filed;
+    };
+    const Case cases[] = {
+        {0, EDownloadOutcome::Done, 12},    {1, EDownloadOutcome::Done, 12},
+        {37, EDownloadOutcome::Done, 12},   {100, EDownloadOutcome::Done, 12},
+        {250, EDownloadOutcome::Done, 12},  {300, EDownloadOutcome::Done, 12},
+        {1000, EDownloadOutcome::Done, 12}, {4096, EDownloadOutcome::Done, 12},
+        {4097, EDownloadOutcome::GaveUp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noise);
+        SSimOptions o;
+        o.garbage = c.noise;
+        CUnitRig rig(Records(12), o);
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        extract->SetGreetingPause(2s); // answered at once: no waiting
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+        EXPECT_EQ(extract->GetLastReport().outcome, c.outcome);
+        EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
+        EXPECT_EQ(extract->GetLastReport().faulty, 0);
+        if (c.filed > 0)
+            EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 12"});
+        else
+            EXPECT_EQ(ui.retryAsked, 1);
+    }
 }
 
 TEST(Download, WrongMarkerKeepsJourneysAndReportsNoFaults)
@@ -457,6 +483,9 @@ TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
         CCar car;
         CScriptedUi ui;
         auto extract = MakeExtract();
+        // Every case's unit answers the greeting (a wrong answer is one):
+        // a pause that a slow (sanitized) run cannot miss costs nothing.
+        extract->SetGreetingPause(2s);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
         const Bytes capture = extract->TakeCapture();

@@ -2,6 +2,7 @@
 // that arrive out of turn, and a unit that breaks the protocol's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -152,15 +153,6 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     EXPECT_EQ(extract->TakeCapture(), answers);
 }
 
-// Records whose first journey has a pause of 253 x 2 minutes: the byte that
-// also ends an answer.
-std::vector<UnitRecord> RecordsWithPause253(int n)
-{
-    std::vector<UnitRecord> records = MakeRecords(GenerateJourneys(n, 2));
-    records[0][rec::kPauseLength] = 0xFD;
-    return records;
-}
-
 TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
 {
     struct Case {
@@ -229,24 +221,47 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
     }
 }
 
+// Two records written out by hand; the first has a pause of 253 x 2
+// minutes, the byte that also ends an answer.
+std::vector<UnitRecord> TwoHandWrittenRecords()
+{
+    UnitRecord a{}, b{};
+    const unsigned char aText[][8] = {{0x04, 0x90, 's', 'l', 'a', 'v'}, {'O', 'b', 0xEA, 'd'}, {'N', 'o', 'v', 0x90, 'k'}};
+    std::copy_n(aText[0], 6, a.begin() + rec::kDestination);
+    std::copy_n(aText[1], 4, a.begin() + rec::kPause);
+    std::copy_n(aText[2], 5, a.begin() + rec::kDriver);
+    a[rec::kType] = 'J';
+    const unsigned char aNumbers[] = {2, 17, 1, 0, 124, 3, 6, 9, 30, 0xFD};
+    std::copy_n(aNumbers, 10, a.begin() + rec::kDistance);
+    const unsigned char bDriver[] = {'D', 'v', 'o', 0xEC, 0x90, 'k'};
+    std::copy_n("Praha", 5, b.begin() + rec::kDestination);
+    std::copy_n(bDriver, 6, b.begin() + rec::kDriver);
+    b[rec::kType] = 'B';
+    const unsigned char bNumbers[] = {0, 10, 0, 30, 124, 3, 6, 11, 0, 0};
+    std::copy_n(bNumbers, 10, b.begin() + rec::kDistance);
+    return {a, b};
+}
+
 TEST(MemoryLine, FramingDoesNotDependOnHowTheLineCutsTheDump)
 {
     // A 0xFD inside the first record: wherever the reads split the dump, the
     // same two journeys are filed and the answer ends at its own 0xFD.
-    SScriptedUnit unit(RecordsWithPause253(2));
-    const std::vector<CJourney> expected = [] {
-        CCar car;
-        SScriptedUnit once(RecordsWithPause253(2));
-        CScriptedUi ui;
-        auto e = MakeExtract(once.line);
-        e->Download("COM1", &car, ui);
-        std::vector<CJourney> out;
-        for (int i = 0; i < car.m_journeys.GetCount(); ++i)
-            out.push_back(*car.m_journeys.GetAt(i));
-        return out;
-    }();
-    ASSERT_EQ(expected.size(), 2u);
-    EXPECT_EQ(expected[0].m_pause.substr(expected[0].m_pause.rfind('_')), "_8:26");
+    SScriptedUnit unit(TwoHandWrittenRecords());
+    CJourney first(12717210); // 2024-03-06 09:30
+    first.m_type = 'J';
+    first.m_destination = Utf8ToCp1250("Čáslav");
+    first.m_pause = Utf8ToCp1250("Oběd_8:26");
+    first.m_driver = Utf8ToCp1250("Novák");
+    first.m_distance = 517;
+    first.m_duration = 250;
+    CJourney second(12717300); // 2024-03-06 11:00
+    second.m_type = 'B';
+    second.m_destination = "Praha";
+    second.m_pause = "_0:0";
+    second.m_driver = Utf8ToCp1250("Dvořák");
+    second.m_distance = 10;
+    second.m_duration = 30;
+    const std::vector<CJourney> expected = {first, second};
     auto extract = MakeExtract(unit.line);
     for (std::size_t k = 1; k < unit.dump.size(); ++k) {
         SCOPED_TRACE(k);
@@ -350,6 +365,119 @@ TEST(MemoryLine, RefusedPortAndLostLine)
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
         EXPECT_EQ(ui.messages, std::vector<std::string>{"Spojeni se stopovnikem bylo preruseno"});
         EXPECT_FALSE(extract->HasLink());
+    }
+}
+
+// Bytes of line noise: never a start or an end byte.
+Bytes Noise(std::size_t n)
+{
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(i * 37 + 11);
+        out[i] = b == proto::kStart || b == proto::kEnd ? 0x02 : b;
+    }
+    return out;
+}
+
+TEST(MemoryLine, NoiseBeforeEachAnswerIsBoundedOnItsOwn)
+{
+    // The answers' own bounds count from their 0xFE, however much noise came
+    // before it and however the reads cut it.
+    for (const std::size_t noise : {0u, 1u, 100u, 250u, 300u, 1000u}) {
+        for (const std::size_t read : {0u, 7u, 64u}) {
+            SCOPED_TRACE(std::to_string(noise) + " bytes of noise, reads of " + std::to_string(read));
+            SScriptedUnit unit(MakeRecords(GenerateJourneys(10, 4)));
+            const Bytes pre = Noise(noise);
+            for (Bytes* answer : {&unit.greeting, &unit.count, &unit.dump})
+                answer->insert(answer->begin(), pre.begin(), pre.end());
+            if (read > 0)
+                unit.dumpReads.assign(unit.dump.size() / read + 1, read);
+            CCar car;
+            CScriptedUi ui;
+            auto extract = MakeExtract(unit.line);
+            // The greeting is looked at as soon as it has come: a pause
+            // that a slow (sanitized) run cannot miss costs nothing here.
+            extract->SetGreetingPause(2s);
+            ASSERT_TRUE(extract->Download("COM1", &car, ui));
+            EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+            EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});
+            EXPECT_EQ(car.m_journeys.GetCount(), 10);
+            EXPECT_FALSE(extract->GetLastReport().brokenOff);
+        }
+    }
+}
+
+TEST(MemoryLine, CountAnswerPastItsBoundLeavesNoTailForTheDump)
+{
+    // A count answer longer than a count answer may be is a wrong one.  Its
+    // rest comes while the downloader has already read past the bound; the
+    // unit answers the dump command only when it has sent it (as a unit
+    // busy sending does).  The rest, up to its 0xFD, is taken off the line
+    // before the dump is asked for, so the dump's answer is read from its own
+    // 0xFE: it has the room of a count of 0, one record.
+    const Bytes junk = Noise(300);
+    for (const std::size_t head : {std::size_t{40}, std::size_t{250}, std::size_t{290}}) {
+        SCOPED_TRACE(head);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(1, 6)));
+        Bytes answer = {0xFE, 0x01, 0x00, 0x01};
+        answer.insert(answer.end(), junk.begin(), junk.end());
+        answer.push_back(0xFD);
+        unit.count.assign(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(head));
+        const Bytes rest(answer.begin() + static_cast<std::ptrdiff_t>(head), answer.end());
+        std::thread later;
+        auto inner = unit.line->onWrite;
+        unit.line->onWrite = [&, inner](unsigned char b) {
+            const bool count = unit.command && b == proto::kCount;
+            const bool dump = unit.command && b == proto::kDump;
+            if (dump && later.joinable())
+                later.join();
+            inner(b);
+            if (count)
+                later = std::thread([&] {
+                    std::this_thread::sleep_for(100ms);
+                    unit.line->Send(rest);
+                });
+        };
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        if (later.joinable())
+            later.join();
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 0"});
+        EXPECT_EQ(car.m_journeys.GetCount(), 1);
+        EXPECT_FALSE(extract->GetLastReport().brokenOff);
+    }
+}
+
+TEST(MemoryLine, NoiseBeyondItsBoundEndsTheAnswer)
+{
+    // Noise runs against a bound of its own: the greeting is refused, a count
+    // answer is taken as a wrong one and the dump ends as too long.
+    const std::string tooLong = Utf8ToCp1250(msg::kTooLong);
+    {
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(3, 4)));
+        const Bytes pre = Noise(proto::kMaxNoise + 1);
+        unit.greeting.insert(unit.greeting.begin(), pre.begin(), pre.end());
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::GaveUp);
+        EXPECT_EQ(ui.retryAsked, 1);
+    }
+    {
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(3, 4)));
+        const Bytes pre = Noise(proto::kMaxNoise + 1);
+        unit.dump.insert(unit.dump.begin(), pre.begin(), pre.end());
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Overrun);
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 3", tooLong}));
+        EXPECT_EQ(car.m_journeys.GetCount(), 0);
     }
 }
 

@@ -253,56 +253,61 @@ TEST_F(QtDialogs, CalendarDropsDownAlignedToTheRightEdge)
 
 TEST_F(QtDialogs, ControlsStandAtTheirTemplatePlaces)
 {
+    // In a fixed font, whose dialog units are 2 pixels across and 15 / 8
+    // down, every control stands at its template place in pixels.
+#ifdef _WIN32
+    GTEST_SKIP() << "the font's pixels are those of FreeType on Linux";
+#endif
+    testenv::ScopedDialogFont font;
     CNewJrnDlg dlg;
     dlg.m_data = SampleJourney();
     Open(dlg);
-    ddx::CDialogUnits du(dlg.font());
-    EXPECT_EQ(dlg.size(), du.Size(235, 175));
-    EXPECT_EQ(dlg.m_ok->geometry(), du.Rect(49, 150, 50, 14));
-    EXPECT_EQ(dlg.m_cancel->geometry(), du.Rect(131, 149, 50, 14));
-    EXPECT_EQ(dlg.m_destination->geometry(), du.Rect(63, 7, 165, 14));
-    EXPECT_EQ(dlg.m_driver->geometry(), du.Rect(63, 25, 165, 14));
-    EXPECT_EQ(dlg.m_distance->geometry(), du.Rect(63, 44, 40, 14));
-    EXPECT_EQ(dlg.m_hours->geometry(), du.Rect(63, 63, 40, 14));
-    EXPECT_EQ(dlg.m_minutes->geometry(), du.Rect(125, 63, 40, 14));
-    EXPECT_EQ(dlg.m_time->geometry(), du.Rect(63, 97, 99, 15));
-    EXPECT_EQ(dlg.m_date->geometry(), du.Rect(63, 118, 100, 15));
-    EXPECT_EQ(dlg.m_startGroup->geometry(), du.Rect(39, 84, 149, 56));
+    ASSERT_EQ(ddx::CDialogUnits(dlg.font()).BaseX(), 8);
+    ASSERT_EQ(ddx::CDialogUnits(dlg.font()).BaseY(), 15);
+    EXPECT_EQ(dlg.size(), QSize(470, 328));
+    EXPECT_EQ(dlg.m_ok->geometry(), QRect(98, 281, 100, 26));
+    EXPECT_EQ(dlg.m_cancel->geometry(), QRect(262, 279, 100, 26));
+    EXPECT_EQ(dlg.m_destination->geometry(), QRect(126, 13, 330, 26));
+    EXPECT_EQ(dlg.m_driver->geometry(), QRect(126, 47, 330, 26));
+    EXPECT_EQ(dlg.m_distance->geometry(), QRect(126, 83, 80, 26));
+    EXPECT_EQ(dlg.m_hours->geometry(), QRect(126, 118, 80, 26));
+    EXPECT_EQ(dlg.m_minutes->geometry(), QRect(250, 118, 80, 26));
+    EXPECT_EQ(dlg.m_time->geometry(), QRect(126, 182, 198, 28));
+    EXPECT_EQ(dlg.m_date->geometry(), QRect(126, 221, 200, 28));
+    EXPECT_EQ(dlg.m_startGroup->geometry(), QRect(78, 158, 298, 105));
     // The labels of the edits at their places too.
     const struct {
         const char* text;
         int x, y;
-    } labels[] = {{"Cíl cesty:", 31, 10}, {"Jméno řidiče:", 18, 28}, {"Ujetá vzdálenost:", 7, 47}, {"Doba jízdy:", 25, 66}};
+    } labels[] = {{"Cíl cesty:", 62, 19}, {"Jméno řidiče:", 36, 53}, {"Ujetá vzdálenost:", 14, 88}, {"Doba jízdy:", 50, 124}};
     for (const auto& l : labels) {
         QLabel* label = nullptr;
         for (QLabel* c : dlg.findChildren<QLabel*>())
             if (c->text() == QString::fromUtf8(l.text))
                 label = c;
         ASSERT_NE(label, nullptr) << l.text;
-        EXPECT_EQ(label->pos(), du.Rect(l.x, l.y, 0, 0).topLeft()) << l.text;
+        EXPECT_EQ(label->pos(), QPoint(l.x, l.y)) << l.text;
     }
     EXPECT_EQ(dlg.m_startGroup->title(), QStringLiteral("Čas vyjetí"));
 
     CConfigDlg config;
     Open(config);
-    ddx::CDialogUnits cu(config.font());
-    EXPECT_EQ(config.size(), cu.Size(217, 106));
-    EXPECT_EQ(config.m_ok->geometry(), cu.Rect(158, 7, 50, 14));
-    EXPECT_EQ(config.m_cancel->geometry(), cu.Rect(158, 24, 50, 14));
-    EXPECT_EQ(config.m_workFrom->geometry(), cu.Rect(17, 17, 100, 15));
-    EXPECT_EQ(config.m_workTo->geometry(), cu.Rect(17, 38, 100, 15));
-    EXPECT_EQ(config.m_workGroup->geometry(), cu.Rect(7, 7, 124, 82));
-    EXPECT_EQ(config.m_saturday->pos(), cu.Rect(19, 61, 39, 10).topLeft());
-    EXPECT_EQ(config.m_sunday->pos(), cu.Rect(19, 73, 39, 10).topLeft());
-    EXPECT_EQ(config.m_plate->geometry(), cu.Rect(154, 73, 40, 14));
+    EXPECT_EQ(config.size(), QSize(434, 199));
+    EXPECT_EQ(config.m_ok->geometry(), QRect(316, 13, 100, 26));
+    EXPECT_EQ(config.m_cancel->geometry(), QRect(316, 45, 100, 26));
+    EXPECT_EQ(config.m_workFrom->geometry(), QRect(34, 32, 200, 28));
+    EXPECT_EQ(config.m_workTo->geometry(), QRect(34, 71, 200, 28));
+    EXPECT_EQ(config.m_workGroup->geometry(), QRect(14, 13, 248, 154));
+    EXPECT_EQ(config.m_saturday->pos(), QPoint(38, 114));
+    EXPECT_EQ(config.m_sunday->pos(), QPoint(38, 137));
+    EXPECT_EQ(config.m_plate->geometry(), QRect(308, 137, 80, 26));
 
     CInfoJourney info;
     Open(info);
-    ddx::CDialogUnits iu(info.font());
-    EXPECT_EQ(info.size(), iu.Size(197, 172));
-    EXPECT_EQ(info.m_ok->geometry(), iu.Rect(11, 140, 178, 25));
-    EXPECT_EQ(info.m_destination->geometry().topLeft(), iu.Rect(11, 38, 178, 8).topLeft());
-    EXPECT_EQ(info.m_end->geometry().topLeft(), iu.Rect(11, 119, 178, 8).topLeft());
+    EXPECT_EQ(info.size(), QSize(394, 323));
+    EXPECT_EQ(info.m_ok->geometry(), QRect(22, 263, 356, 47));
+    EXPECT_EQ(info.m_destination->geometry().topLeft(), QPoint(22, 71));
+    EXPECT_EQ(info.m_end->geometry().topLeft(), QPoint(22, 223));
 }
 
 // No text is cut off and no label runs into a control: every label and

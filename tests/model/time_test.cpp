@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/journey.h"
+#include "model/summary.h"
 #include "model/timeutil.h"
+#include "support/duration_texts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -88,13 +90,11 @@ TEST(StartTime, NewJourneyStartsAtTheCurrentMinute)
 
 TEST(Duration, KeepsWholeHoursPastADay)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {0, "00:00"},       {59, "00:59"},         {90, "01:30"},
-        {1439, "23:59"},    {1440, "24:00"},       {1505, "25:05"},
-        {64005, "1066:45"}, {4294967295u, "71582788:15"},
-    };
-    for (const auto& [minutes, text] : cases)
-        EXPECT_EQ(FormatDuration(minutes), text) << minutes;
+    using namespace durationtexts;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        EXPECT_EQ(FormatDuration(kMinutes[i]), kFormatDuration.texts[i]) << kMinutes[i];
+        EXPECT_EQ(FormatHours(kMinutes[i]), kTotals.texts[i]) << kMinutes[i];
+    }
 }
 
 TEST(CTimeFields, DayOfWeekCountsFromSunday)

@@ -14,4 +14,17 @@ QApplication& QtApp()
     return *app;
 }
 
+ScopedDialogFont::ScopedDialogFont() : m_old(QApplication::font("QDialog"))
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font, "QDialog");
+}
+
+ScopedDialogFont::~ScopedDialogFont()
+{
+    QApplication::setFont(m_old, "QDialog");
+}
+
 } // namespace testenv

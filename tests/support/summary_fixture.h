@@ -49,7 +49,7 @@ inline std::unique_ptr<CCar> MakeCar(bool saturday = true, bool sunday = true)
         auto j = std::make_unique<CJourney>(start);
         j->m_type = r.type;
         j->m_driver = Utf8ToCp1250(r.driver);
-        j->m_destination = "Cíl";
+        j->m_destination = Utf8ToCp1250("Cíl");
         j->m_distance = r.distance;
         j->m_duration = r.duration;
         car->InsertSorted(std::move(j));

@@ -14,6 +14,8 @@
 #include "model/document_file.h"
 #include "model/text.h"
 #include "cli_run.h"
+#include "support/duration_texts.h"
+#include "support/formula_cells.h"
 #include "support/test_env.h"
 
 namespace {
@@ -88,14 +90,12 @@ TEST_F(CliTest, ShowKeepsControlCharactersOffTheTerminal)
 
 TEST_F(CliTest, ShowKeepsWholeHoursOfLongJourneys)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59, "0:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
-    };
+    using namespace durationtexts;
     CCar car;
-    for (int i = 0; i < 5; ++i) {
-        auto j = std::make_unique<CJourney>(60 * i);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        auto j = std::make_unique<CJourney>(60 * static_cast<std::int32_t>(i));
         j->m_type = 'J';
-        j->m_duration = cases[i].first;
+        j->m_duration = kMinutes[i];
         car.InsertSorted(std::move(j));
     }
     ASSERT_TRUE(SaveDocument(doc, car).Ok());
@@ -104,11 +104,12 @@ TEST_F(CliTest, ShowKeepsWholeHoursOfLongJourneys)
     std::vector<std::string> lines;
     for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
         lines.push_back(r.out.substr(at, nl - at));
-    ASSERT_GE(lines.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const std::string& line = lines[lines.size() - 5 + i];
-        const std::string end = std::string(" ") + cases[i].second;
-        EXPECT_EQ(line.substr(line.size() - end.size()), end) << cases[i].first;
+    ASSERT_GE(lines.size(), kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::string& line = lines[lines.size() - kCount + i];
+        const std::string end = std::string(" ") + kShow.texts[i];
+        ASSERT_GE(line.size(), end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << kMinutes[i];
     }
 }
 
@@ -146,6 +147,28 @@ TEST_F(CliTest, ExportCsvForACzechSpreadsheet)
               "\xEF\xBB\xBF"
               "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
               "1;B;66;\"Praha; \"\"centrum\"\"\";\"'=1+1\";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+}
+
+TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
+{
+    // The same guard at the start of a destination and of a driver, in the
+    // journeys' export and in the totals by driver.
+    for (const formulacells::Cell& c : formulacells::kCells) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(SaveDocument(doc, *formulacells::CarWith(c.text)).Ok());
+        const CliRun exported = Cli({"export", doc, "--format", "csv"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, std::string("\xEF\xBB\xBF"
+                                            "number;type;typeCode;destination;driver;distance;duration;start;"
+                                            "startMinutes;pause\r\n"
+                                            "1;B;66;") +
+                                    c.csv + ";" + c.csv + ";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
+        const CliRun report = Cli({"report", doc, "--by", "driver", "--format", "csv"});
+        ASSERT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(report.out, std::string("\xEF\xBB\xBF"
+                                          "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n") +
+                                  c.csv + ";1;12;30;1;12\r\n\"total\";1;12;30;1;12\r\n");
+    }
 }
 
 TEST_F(CliTest, ImportBuildsTheDocumentInStartOrder)

@@ -49,6 +49,41 @@ public:
         posix_spawn_file_actions_destroy(&fa);
     }
     pid_t Pid() const { return m_pid; }
+    // What it wrote to standard output so far.
+    std::string Output() const { return testenv::ReadFile(m_outPath); }
+    // Waits until its standard output holds text; false after limit.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (Output().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // Waits at most limit for it to end; kills it when it does not.
+    SRun WaitAtMost(std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < until) {
+            int st = 0;
+            if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
+                SRun r;
+                m_pid = -1;
+                r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                r.out = testenv::ReadFile(m_outPath);
+                r.err = testenv::ReadFile(m_errPath);
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m_pid > 0)
+            kill(m_pid, SIGKILL);
+        SRun r = Wait();
+        r.status = -2; // did not end in time
+        return r;
+    }
     SRun Wait()
     {
         SRun r;
@@ -284,7 +319,8 @@ TEST(CliDownload, FailedSaveLeavesTheJourneysInARescueFile)
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
     const std::string doc = dir + "/sub/car.jzd";
     CRunning run({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the count has come, the journeys are on their way.
+    ASSERT_TRUE(run.WaitForOutput("Polozek 12\n", std::chrono::seconds(20))) << run.Output();
     ASSERT_EQ(rename((dir + "/sub").c_str(), (dir + "/old").c_str()), 0);
     testenv::WriteFile(dir + "/sub", "not a folder");
     SRun r = run.Wait();
@@ -378,6 +414,43 @@ TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
     // Wrong arguments.
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw"}).status, 2);
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/none.raw", "--into", doc}).status, 1);
+}
+
+TEST(CliDownload, NoiseBeforeEveryAnswerKeepsEveryJourney)
+{
+    // The simulated unit puts N bytes of noise before each of its answers.
+    for (const char* noise : {"0", "1", "100", "250", "300", "1000"}) {
+        SCOPED_TRACE(noise);
+        CSimProcess sim({"--random", "25", "--seed", "11", "--garbage", noise});
+        const std::string doc = testenv::MakeTempSubdir("noise") + "/car.jzd";
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Polozek 25\n");
+        EXPECT_NE(r.err.find("25 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+        EXPECT_EQ(JourneysIn(doc), 25);
+    }
+}
+
+TEST(CliReplay, OnlyABoundedRegularFileIsPlayedBack)
+{
+    // A FIFO, a device and a file larger than any download can bring are
+    // refused at once, and no document is written.
+    const std::string dir = testenv::MakeTempSubdir("replay-odd");
+    const std::string fifo = dir + "/fifo.raw";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir + "/big.raw";
+    testenv::WriteFile(big, "");
+    std::filesystem::resize_file(big, 6000000); // above (63,249 + 1) x 82 and every noise bound
+    for (const std::string& raw : {fifo, std::string("/dev/zero"), big}) {
+        SCOPED_TRACE(raw);
+        const std::string doc = dir + "/car.jzd";
+        CRunning run({JIZDOPIS_CLI_PATH, "replay", raw, "--into", doc});
+        SRun r = run.WaitAtMost(std::chrono::seconds(10));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(raw), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(doc));
+    }
 }
 
 TEST(CliPort, ListPrintsTheSerialPortsFound)

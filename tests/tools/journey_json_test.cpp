@@ -275,6 +275,56 @@ std::unique_ptr<CCar> RandomCar(unsigned seed, int journeys)
     return car;
 }
 
+TEST(JourneyJsonStream, WriterGivesTheHandWrittenText)
+{
+    CCar car;
+    car.m_plate = Utf8ToCp1250("3B7 ŽĎ1");
+    car.m_workFrom = CTime(2000, 1, 1, 7, 0, 0);
+    car.m_workTo = CTime(2000, 1, 1, 15, 30, 0);
+    car.m_saturday = 1;
+    car.m_sunday = 0;
+    auto a = J('B', "Plzeň \"centrum\"", "Řidič 1", 92, 75, 1770150);
+    a->m_pause = Utf8ToCp1250("Oběd_1:05");
+    car.m_journeys.AddTail(std::move(a));
+    car.m_journeys.AddTail(J(88, "Brno", "Řidič 2", 205, 1505, 1771925));
+    EXPECT_EQ(CarToJson(car), R"({
+  "plate": "3B7 ŽĎ1",
+  "workFrom": "07:00",
+  "workTo": "15:30",
+  "workFromTime": 946706400,
+  "workToTime": 946737000,
+  "saturday": true,
+  "sunday": false,
+  "journeys": [
+    {
+      "number": 1,
+      "type": "B",
+      "typeCode": 66,
+      "destination": "Plzeň \"centrum\"",
+      "driver": "Řidič 1",
+      "distance": 92,
+      "duration": 75,
+      "start": "2003-05-14 07:30",
+      "startMinutes": 1770150,
+      "pause": "Oběd_1:05"
+    },
+    {
+      "number": 2,
+      "type": null,
+      "typeCode": 88,
+      "destination": "Brno",
+      "driver": "Řidič 2",
+      "distance": 205,
+      "duration": 1505,
+      "start": "2003-05-15 13:05",
+      "startMinutes": 1771925,
+      "pause": ""
+    }
+  ]
+}
+)");
+}
+
 TEST(JourneyJsonStream, WriterMatchesTheLibrarysDumpPieceForPiece)
 {
     for (unsigned seed = 1; seed <= 20; ++seed) {

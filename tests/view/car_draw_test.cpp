@@ -6,6 +6,7 @@
 
 #include "model/car.h"
 #include "model/text.h"
+#include "support/duration_texts.h"
 #include "view/recording_surface.h"
 
 namespace {
@@ -262,18 +263,17 @@ TEST(CarDraw, SelectionOfAMissingRowHighlightsNothing)
 
 TEST(CarDraw, DurationKeepsWholeHoursPastADay)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59, "00:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
-    };
+    using namespace durationtexts;
     CCar car;
-    for (int i = 0; i < 5; ++i)
-        car.InsertSorted(J(Start(2024, 3, 6, 9, i), 'J', "A", "B", 1, cases[i].first));
+    for (std::size_t i = 0; i < kCount; ++i)
+        car.InsertSorted(J(Start(2024, 3, 6, 9, static_cast<int>(i)), 'J', "A", "B", 1, kMinutes[i]));
     S dc;
     car.Draw(dc);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30 + 16 * i, cases[i].second)),
+    for (std::size_t i = 0; i < kCount; ++i)
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(),
+                            S::Text(655, 30 + 16 * static_cast<int>(i), kList.texts[i])),
                   dc.calls.end())
-            << cases[i].first;
+            << kMinutes[i];
 }
 
 TEST(CarHitTest, RowsOfTheClick)

@@ -7,6 +7,7 @@
 
 #include "model/car.h"
 #include "model/text.h"
+#include "support/duration_texts.h"
 #include "view/print_range.h"
 #include "view/print_recorder.h"
 
@@ -320,21 +321,19 @@ TEST(Print, StartHasATwoDigitYearAndDurationKeepsWholeHours)
 
 TEST(Print, DurationsPastADay)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {59, "00:59"}, {1439, "23:59"}, {1440, "24:00"}, {1505, "25:05"}, {64005, "1066:45"},
-    };
+    using namespace durationtexts;
     CCar car;
-    for (int i = 0; i < 5; ++i) {
-        auto j = std::make_unique<CJourney>(Start() + i);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        auto j = std::make_unique<CJourney>(Start() + static_cast<std::int32_t>(i));
         j->m_type = 'J';
-        j->m_duration = cases[i].first;
+        j->m_duration = kMinutes[i];
         car.InsertSorted(std::move(j));
     }
     car.Recount();
-    CPrintRecorder rec = Record(car, 1, 5);
+    CPrintRecorder rec = Record(car, 1, static_cast<int>(kCount));
     ASSERT_EQ(rec.pages.size(), 1u);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(rec.pages[0].TextAt(2130, RowY(i)), cases[i].second) << cases[i].first;
+    for (std::size_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(rec.pages[0].TextAt(2130, RowY(static_cast<int>(i))), kPrintout.texts[i]) << kMinutes[i];
 }
 
 TEST(Print, ARangeBeyondTheListStopsAtItsEnd)

@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
+#include "fileio/output_check.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/text.h"
@@ -240,14 +241,21 @@ int CmdExport(const Args& args)
     if (haveOutput && output.empty())
         return cl.Fail("-o needs a file name");
 
+    // The output replaces its file: never the document being exported.
+    if (haveOutput) {
+        const SOutputClash clash = CheckOutput(output, {file});
+        if (clash.kind == EOutputClash::Input) {
+            Error("Export nelze zapsat do " + output + ": je to sám exportovaný dokument. Zůstává, jak byl.");
+            return 1;
+        }
+        if (clash) {
+            Error(OutputClashMessage(clash, "Export", output));
+            return 1;
+        }
+    }
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
-    // The output replaces its file: never the document being exported.
-    if (haveOutput && SameFile(file, output)) {
-        Error("Export nelze zapsat do " + output + ": je to sám exportovaný dokument. Zůstává, jak byl.");
-        return 1;
-    }
     // JSON is handed on a piece at a time as it is made, so that its text is
     // never held whole.
     auto produce = [&](const JsonWriter& write) {
@@ -283,6 +291,11 @@ int CmdImport(const Args& args)
     if (const int status = cl.Parse(args); status >= 0)
         return status;
 
+    // The new document never takes the place of the JSON it is made of.
+    if (const SOutputClash clash = CheckOutput(out, {in})) {
+        Error(OutputClashMessage(clash, "Dokument", out));
+        return 1;
+    }
     CCar car;
     std::string error;
     if (!ReadJsonCar(in, car, error)) {

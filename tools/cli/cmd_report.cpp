@@ -8,6 +8,7 @@
 
 #include "cli_common.h"
 #include "commands.h"
+#include "fileio/output_check.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/summary.h"
@@ -60,6 +61,13 @@ int CmdReport(const Args& args)
     if (haveOutput && output.empty())
         return cl.Fail("-o needs a file name");
 
+    // The output replaces its file: never the document summed up.
+    if (haveOutput) {
+        if (const SOutputClash clash = CheckOutput(output, {file})) {
+            Error(OutputClashMessage(clash, "Přehled", output));
+            return 1;
+        }
+    }
     LoadResult read = LoadDocument(file);
     if (read.Failed()) {
         Error(read.message);
@@ -74,7 +82,7 @@ int CmdReport(const Args& args)
                                                : SummaryToTable(summary, car->m_plate);
     if (!haveOutput)
         return WriteStdout(text) ? 0 : 1;
-    SaveResult s = WriteFileAtomically(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
+    SaveResult s = WriteOutputFile(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
     if (!s.Ok()) {
         Error(s.status == SaveResult::Status::FileError ? s.message : "cannot write " + output + ": " + s.message);
         return 1;

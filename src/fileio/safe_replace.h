@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "fileio/byte_sink.h"
+
+// Replacing a file so that it is never left half written: a temporary file
+// beside the target is written, flushed to disk and put in its place.
+
+struct SaveResult {
+    enum class Status { Saved, FileError, OtherError };
+    Status status = Status::Saved;
+    std::string message; // for the user unless saved
+    std::string notice;  // when saved: something the user should know (a rescue file written)
+
+    bool Ok() const { return status == Status::Saved; }
+};
+
+// Writes the file at path: write() gets a sink that throws CFileException on
+// failure; other exceptions give OtherError with their what() text.  On
+// failure the target is untouched, the temporary file is removed and the
+// message says why ("Disk full while accessing %1." ...).
+//
+// Only a regular file is replaced; a folder, device, FIFO or socket of that
+// name is refused and stays.  A symbolic link stays and the file at the end
+// of its chain is replaced, or made when the link dangles; a chain that runs
+// in a circle is refused.  A file without any write permission bit is not
+// replaced, whoever saves.  The new file keeps the owner, group and mode of
+// the old one where the process may give them.  When the folder lets no new
+// file be made, a writable file is written in place once a copy of its old
+// content is safe in the temporary folder (put back if the write fails).
+SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write);
+
+// Whether a file can be saved at path before anything is asked of anyone: an
+// existing one may be written (by its permission bits, also for the
+// administrator) and its folder takes a new file.  0 or the errno value.
+int CheckReplaceable(const std::string& path);
+
+// Where a save to path goes: a symbolic link is followed to the end of its
+// chain (which need not exist).  False, with the message, for a chain that
+// runs in a circle or cannot be read.
+bool ResolveSaveTarget(const std::string& path, std::string& target, std::string& message);
+
+// Makes a new, empty file at path that nobody else may have made first, for
+// the owner only.  0, EEXIST when the name is taken, or another errno value.
+int CreateNewFile(const std::string& path);
+
+// Removes a file; errors are ignored.
+void RemoveFile(const std::string& path);

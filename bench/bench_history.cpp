@@ -70,9 +70,10 @@ const Fixture& Data()
                 const int n = 1 + static_cast<int>(rng() % (kDownloads * kJourneysPerDownload));
                 e.action = "edit";
                 e.journey = n;
+                // As the program records an edit: the whole journey before,
+                // the values it changed after.
                 e.before = DescribeJourney(*x.with->m_journeys.GetAt(n - 1));
-                e.after = e.before;
-                e.after.replace(e.after.find(" km"), 0, "0");
+                e.after = "km: " + std::to_string(rng() % 400);
             }
             e.prev = prev;
             for (auto& b : e.state)

@@ -26,6 +26,29 @@ bool Refuse(const CCar& car, std::string* refusal)
     return false;
 }
 
+// The values an edit changed, as they are after it ("cíl: Jinam; km: 120"):
+// the entry's "before" holds the whole journey, so that the history of a
+// decade of daily edits stays small.
+std::string DescribeEdit(const CJourney& was, const CJourney& now)
+{
+    std::string out;
+    auto add = [&out](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
+    if (now.m_start != was.m_start)
+        add("začátek: " + StartInstant(now.m_start).Format("%Y-%m-%d %H:%M"));
+    if (now.m_destination != was.m_destination)
+        add("cíl: " + Cp1250ToUtf8(now.m_destination));
+    if (now.m_driver != was.m_driver)
+        add("řidič: " + Cp1250ToUtf8(now.m_driver));
+    if (now.m_distance != was.m_distance)
+        add("km: " + std::to_string(now.m_distance));
+    if (now.m_duration != was.m_duration)
+        add("doba: " + std::to_string(now.m_duration / 60) + ":" + (now.m_duration % 60 < 10 ? "0" : "") +
+            std::to_string(now.m_duration % 60));
+    if (now.m_type != was.m_type)
+        add(std::string("typ: ") + static_cast<char>(now.m_type >= 'A' && now.m_type <= 'Z' ? now.m_type : '?'));
+    return out;
+}
+
 std::string DescribeSettings(const CCar& car)
 {
     return "SPZ " + Cp1250ToUtf8(car.m_plate) + ", pracovní doba " + car.m_workFrom.Format("%H:%M") + "–" +
@@ -127,11 +150,11 @@ bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
     if (IsClosed(*this, journey->m_start))
         return Refuse(*this, refusal);
     const std::string before = DescribeJourney(*old);
+    const std::string after = DescribeEdit(*old, *journey);
     const CJourney* edited = journey.get();
     m_journeys.RemoveAt(index);
     InsertSorted(std::move(journey));
-    RecordChange(*this,
-                 CHistoryChange{"edit", JourneyNumber(*this, edited), before, DescribeJourney(*edited), std::nullopt});
+    RecordChange(*this, CHistoryChange{"edit", JourneyNumber(*this, edited), before, after, std::nullopt});
     return true;
 }
 

@@ -1,26 +1,14 @@
 #include "app/summary_commands.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "app/summary_window.h"
 #include "dialogs/qt_export_dlg.h"
+#include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
-#include "model/document_file.h"
+#include "model/car.h"
 
 namespace {
 
@@ -41,22 +29,12 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
         return;
     const ExportFormat format = choice.Format();
     const bool json = format == ExportFormat::Json;
-    QFileDialog dialog(&frame, QStringLiteral("Exportovat cesty"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({json ? QStringLiteral("JSON (*.json)") : QStringLiteral("CSV (*.csv)"),
-                           QStringLiteral("Všechny soubory (*)")});
-    dialog.setDefaultSuffix(json ? QStringLiteral("json") : QStringLiteral("csv"));
-    dialog.selectFile(json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::string path = dialog.selectedFiles().front().toStdString();
-    const std::string text = ExportJourneys(*doc.m_car, format, choice.Period());
-    const SaveResult r =
-        WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
-    if (!r.Ok())
-        QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(r.message));
+    const SummaryPeriod period = choice.Period();
+    const CCar& car = *doc.m_car;
+    SaveTextAs(&frame, QStringLiteral("Exportovat cesty"), json ? QStringLiteral("JSON") : QStringLiteral("CSV"),
+               json ? QStringLiteral("json") : QStringLiteral("csv"),
+               json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"),
+               [&car, format, period] { return ExportJourneys(car, format, period); }, QStringLiteral("Exportovat cesty"));
 }
 
 } // namespace

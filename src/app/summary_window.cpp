@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,9 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
 #include "exchange/journey_csv.h"
-#include "model/document_file.h"
 #include "exchange/summary_format.h"
 #include "view/jizdopis_view.h"
 #include "view/print_commands.h"
@@ -399,19 +398,7 @@ void CSummaryWindow::ExportCsv()
 {
     if (!Summary())
         return;
-    QFileDialog dialog(this, QStringLiteral("Exportovat přehled"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("Všechny soubory (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("prehled.csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::string path = dialog.selectedFiles().front().toStdString();
-    const std::string text = SummaryToCsv(*Summary());
-    const SaveResult r =
-        WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
-    if (!r.Ok())
-        QMessageBox::warning(this, windowTitle(), U(r.message));
+    const CSummary& summary = *Summary();
+    SaveTextAs(this, QStringLiteral("Exportovat přehled"), QStringLiteral("CSV"), QStringLiteral("csv"),
+               QStringLiteral("prehled.csv"), [&summary] { return SummaryToCsv(summary); }, windowTitle());
 }

@@ -21,17 +21,18 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Exportovat cesty"));
     m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), this);
     m_json = new QRadioButton(QStringLiteral("&JSON"), this);
-    m_csv->setChecked(true);
     m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
     m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
-    m_all->setChecked(true);
-    // Two separate choices: the format, and which journeys.
+    // Two separate choices: the format, and which journeys.  Checked only
+    // once grouped: before, the four buttons of one parent are one choice.
     auto* formats = new QButtonGroup(this);
     formats->addButton(m_csv);
     formats->addButton(m_json);
     auto* which = new QButtonGroup(this);
     which->addButton(m_all);
     which->addButton(m_period);
+    m_csv->setChecked(true);
+    m_all->setChecked(true);
     const CDate today = Today();
     const SummaryPeriod month = QuickChoice(QuickPeriod::ThisMonth, today);
     m_from = new QDateEdit(ToQDate(*month.from), this);

@@ -1,10 +1,16 @@
 #include "doc/doc_file.h"
 
+#include "fileio/document_lock.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 
 namespace {
+class CHeldLock : public IFileLock {
+public:
+    CDocumentLock lock;
+};
+
 class CArchiveDocumentFile : public IDocumentFile {
 public:
     FileResult Load(const std::string& path, std::unique_ptr<CCar>& car) override
@@ -39,6 +45,16 @@ public:
     }
 
     FileStamp Stamp(const std::string& path) override { return StampOfFile(path); }
+
+    std::unique_ptr<IFileLock> Lock(const std::string& path, FileResult& result) override
+    {
+        auto held = std::make_unique<CHeldLock>();
+        if (const int err = held->lock.Acquire(path)) {
+            result = {FileResult::WriteFailed, LockFailureMessage(err, path), {}};
+            return nullptr;
+        }
+        return held;
+    }
 };
 } // namespace
 

@@ -21,6 +21,11 @@ struct FileResult {
     bool ok() const { return status == Ok; }
 };
 
+// Holds a document's lock while it lives.
+struct IFileLock {
+    virtual ~IFileLock() = default;
+};
+
 // Reading and writing the car of a document file.
 class IDocumentFile {
 public:
@@ -32,6 +37,13 @@ public:
     virtual FileResult Save(const std::string& path, CCar& car) = 0;
     // What tells whether the file changed on disk since (nothing by default).
     virtual FileStamp Stamp(const std::string& /*path*/) { return {}; }
+    // Takes the document's lock for a check and a save, the one every writer
+    // of documents takes (waiting for another writer a bounded time).  Null,
+    // with the reason in result, when it cannot be had.  None by default.
+    virtual std::unique_ptr<IFileLock> Lock(const std::string& /*path*/, FileResult& /*result*/)
+    {
+        return std::make_unique<IFileLock>();
+    }
 };
 
 // The document files of the program.

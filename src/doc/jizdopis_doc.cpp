@@ -170,28 +170,45 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
 bool CJizdopisDoc::OnSaveDocument(const std::string& path)
 {
     // Another program (or the command-line tool) may have written the file
-    // since: its work is not lost without a question.
-    if (path == m_path && m_stamp.exists) {
-        const FileStamp now = m_files.Stamp(path);
-        if (now.exists && now != m_stamp) {
-            const IDocHost::Answer answer =
-                m_host ? m_host->AskOverwriteChanged(GetTitle()) : IDocHost::Answer::No;
-            if (answer != IDocHost::Answer::Yes)
-                return false;
+    // since: its work is not lost without a question.  The check and the
+    // save are made under the document's lock, the one the tool takes to add
+    // journeys, so that nothing is written in between.
+    FileStamp agreed; // a change the user chose to write over
+    for (;;) {
+        FileResult locked;
+        std::unique_ptr<IFileLock> lock = m_files.Lock(path, locked);
+        if (!lock) {
+            Tell(locked.message, IDocHost::Icon::Warning);
+            return false;
         }
+        if (path == m_path && m_stamp.exists) {
+            const FileStamp now = m_files.Stamp(path);
+            if (now.exists && now != m_stamp && now != agreed) {
+                // Nobody waits for the lock while the user thinks; the file
+                // is looked at again once it is taken again.
+                lock.reset();
+                const IDocHost::Answer answer =
+                    m_host ? m_host->AskOverwriteChanged(GetTitle()) : IDocHost::Answer::No;
+                if (answer != IDocHost::Answer::Yes)
+                    return false;
+                agreed = now;
+                continue;
+            }
+        }
+        const FileResult r = m_files.Save(path, *m_car);
+        if (!r.ok()) {
+            Tell(r.message, IDocHost::Icon::Warning);
+            return false;
+        }
+        m_modified = false;
+        m_stamp = m_files.Stamp(path); // still under the lock: no other write in between
+        lock.reset();
+        if (!m_car->m_history.Empty())
+            RememberHead(path, m_car->m_history.Head());
+        if (!r.notice.empty())
+            Tell(r.notice, IDocHost::Icon::Information);
+        return true;
     }
-    const FileResult r = m_files.Save(path, *m_car);
-    if (!r.ok()) {
-        Tell(r.message, IDocHost::Icon::Warning);
-        return false;
-    }
-    m_modified = false;
-    m_stamp = m_files.Stamp(path);
-    if (!m_car->m_history.Empty())
-        RememberHead(path, m_car->m_history.Head());
-    if (!r.notice.empty())
-        Tell(r.notice, IDocHost::Icon::Information);
-    return true;
 }
 
 void CJizdopisDoc::NoteHistoryOnOpen(const std::string& path)

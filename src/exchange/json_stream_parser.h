@@ -309,24 +309,16 @@ private:
     // shortest forms, no surrogates, nothing beyond U+10FFFF.
     bool Utf8(int lead)
     {
-        int more;
-        std::uint32_t cp, min;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1, cp = lead & 0x1F, min = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2, cp = lead & 0x0F, min = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3, cp = lead & 0x07, min = 0x10000;
-        } else {
+        char32_t cp = 0;
+        const int more = Utf8Lead(static_cast<unsigned char>(lead), cp);
+        if (more == 0)
             return Fail("invalid UTF-8");
-        }
         for (int i = 0; i < more; ++i) {
             const int c = Next();
-            if (c < 0x80 || c > 0xBF)
+            if (c < 0 || !Utf8Continue(static_cast<unsigned char>(c), cp))
                 return Fail("invalid UTF-8");
-            cp = (cp << 6) | static_cast<std::uint32_t>(c & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (!Utf8Complete(cp, more))
             return Fail("invalid UTF-8");
         ::AppendUtf8(m_text, cp);
         return true;

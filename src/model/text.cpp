@@ -60,29 +60,56 @@ const Cp1250Table& Table()
 // Decodes one UTF-8 sequence at s[i]; returns false on malformed input.
 bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
 {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else return false;
-    if (extra > 0 && i + static_cast<std::size_t>(extra) >= s.size())
-        return false;
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (cc & 0x3F);
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        cp = c;
+        ++i;
+        return true;
     }
-    static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    const int more = Utf8Lead(c, cp);
+    if (more == 0 || i + static_cast<std::size_t>(more) >= s.size())
         return false;
-    i += static_cast<std::size_t>(extra) + 1;
+    for (int k = 1; k <= more; ++k)
+        if (!Utf8Continue(static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]), cp))
+            return false;
+    if (!Utf8Complete(cp, more))
+        return false;
+    i += static_cast<std::size_t>(more) + 1;
     return true;
 }
 
 } // namespace
+
+int Utf8Lead(unsigned char lead, char32_t& cp)
+{
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        cp = lead & 0x1Fu;
+        return 1;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        cp = lead & 0x0Fu;
+        return 2;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        cp = lead & 0x07u;
+        return 3;
+    }
+    return 0;
+}
+
+bool Utf8Continue(unsigned char byte, char32_t& cp)
+{
+    if ((byte & 0xC0) != 0x80)
+        return false;
+    cp = (cp << 6) | (byte & 0x3Fu);
+    return true;
+}
+
+bool Utf8Complete(char32_t cp, int more)
+{
+    static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    return more >= 1 && more <= 3 && cp >= kShortest[more] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {

@@ -20,6 +20,17 @@ std::string Cp1250ToUtf8(std::string_view cp1250);
 // Appends the code point cp to out as UTF-8 (one to four bytes).
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The UTF-8 decoder, a byte at a time, for readers that get a text in
+// pieces.  Utf8Lead takes the first byte of a sequence of two to four bytes:
+// how many bytes follow it (1 to 3) with the code point's bits of it in cp,
+// or 0 for a byte that cannot begin one.  Utf8Continue adds a following byte
+// (false when it is not 10xxxxxx).  Utf8Complete tells whether the code
+// point made of 1 + more bytes is a character written in its shortest form
+// (not a surrogate, at most U+10FFFF).
+int Utf8Lead(unsigned char lead, char32_t& cp);
+bool Utf8Continue(unsigned char byte, char32_t& cp);
+bool Utf8Complete(char32_t cp, int more);
+
 // UTF-8 to Windows-1250.  A character that Windows-1250 cannot hold, or
 // malformed UTF-8, throws TextEncodingError with a message that names it
 // ("the character 'X' (U+XXXX) has no Windows-1250 form").

@@ -13,6 +13,7 @@
 
 #include "fileio/bounded_read.h"
 #include "settings/port_names.h"
+#include "settings/user_folders.h"
 #include "model/timeutil.h"
 
 namespace fs = std::filesystem;
@@ -56,15 +57,11 @@ bool SetKeepDuplicatesSetting(bool keep, std::string* error)
 
 std::string CapturesFolder()
 {
-    std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
-    }
-    return base + "/Jizdopis/captures";
+#ifdef _WIN32
+    return UserFolderPath(UserFolder::Data) + "\\Jizdopis\\captures";
+#else
+    return UserFolderPath(UserFolder::Data) + "/Jizdopis/captures";
+#endif
 }
 
 bool WriteBytesFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error)

@@ -12,8 +12,7 @@ bool KeepDuplicatesSetting();
 bool SetKeepDuplicatesSetting(bool keep, std::string* error = nullptr);
 
 // The folder that keeps what the unit sent in the last downloads:
-// $XDG_DATA_HOME/Jizdopis/captures ($HOME/.local/share when XDG_DATA_HOME is
-// not set).
+// Jizdopis/captures in the user's data folder (settings/user_folders.h).
 std::string CapturesFolder();
 
 // How many captures the program keeps.

@@ -8,13 +8,15 @@
 #include <fstream>
 #include <sstream>
 #ifdef _WIN32
-#include "model/document_file.h"
 #include "fileio/win32_util.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "model/document_file.h"
+#include "settings/user_folders.h"
 
 namespace {
 
@@ -107,21 +109,9 @@ std::string Quote(const std::string& value)
 std::string SettingsFilePath()
 {
 #ifdef _WIN32
-    // Where Windows programs keep per-user settings that roam with the user.
-    std::string base = win32::GetEnv("APPDATA");
-    if (base.empty())
-        base = win32::GetEnv("USERPROFILE") + "\\AppData\\Roaming";
-    return base + "\\Local AppWizard-Generated Applications\\Jizdopis.ini";
+    return UserFolderPath(UserFolder::Config) + "\\Local AppWizard-Generated Applications\\Jizdopis.ini";
 #else
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.config";
-    }
-    return base + "/Local AppWizard-Generated Applications/Jizdopis.ini";
+    return UserFolderPath(UserFolder::Config) + "/Local AppWizard-Generated Applications/Jizdopis.ini";
 #endif
 }
 
@@ -291,47 +281,11 @@ bool CIniFile::Save(const std::string& path, std::string* error) const
     std::filesystem::path p = FsPath(path);
     if (p.has_parent_path())
         std::filesystem::create_directories(p.parent_path(), ec);
-#ifdef _WIN32
+    // The same safe replacement as a document: a temporary file beside it,
+    // flushed, then renamed over it, keeping the mode of the file it replaces.
     const std::string text = Text();
     SaveResult saved = WriteFileAtomically(path, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
     if (!saved.Ok() && error)
         *error = "cannot write " + path + ": " + saved.message;
     return saved.Ok();
-#else
-    const std::string tmp = path + ".tmp-XXXXXX";
-    std::string name = tmp;
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        if (error)
-            *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string text = Text();
-    // Keep the mode of the file it replaces; a new one is the user's alone.
-    struct stat st{};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(name.c_str(), path.c_str()) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(name.c_str());
-        if (error)
-            *error = "cannot write " + path + ": " + std::strerror(err);
-    }
-    return ok;
-#endif
 }

@@ -32,15 +32,20 @@ PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range)
                        QStringLiteral("There are no journeys in the range to print."));
 }
 
-PrintResult PrintCarToPdf(CCar& car, PrintRange range, const QString& path)
+PrintResult PrintToPdf(const QString& path, const std::function<PrintResult(QPrinter&)>& job)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
     CQtPrintSurface::PreparePrinter(printer);
-    PrintResult result = PrintCar(car, printer, range);
+    PrintResult result = job(printer);
     if (result.status == PrintResult::Refused)
         result.error = QStringLiteral("Cannot write the PDF file %1.").arg(path);
     return result;
+}
+
+PrintResult PrintCarToPdf(CCar& car, PrintRange range, const QString& path)
+{
+    return PrintToPdf(path, [&](QPrinter& printer) { return PrintCar(car, printer, range); });
 }

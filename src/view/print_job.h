@@ -22,6 +22,12 @@ struct PrintResult {
 // will not begin gives Refused.
 PrintResult RunPrintJob(QPrinter& printer, const std::function<void(IPrintSurface&)>& draw, const QString& nothing);
 
+// Runs job on a printer that writes the PDF file path (A4), set up by
+// CQtPrintSurface::PreparePrinter, without a window; needs a
+// QGuiApplication.  A printer that will not begin gives Refused with "Cannot
+// write the PDF file PATH.".
+PrintResult PrintToPdf(const QString& path, const std::function<PrintResult(QPrinter&)>& job);
+
 // Prints the journeys of the range onto the printer as one job named
 // "Tisk cest".  The printer should have been set up by
 // CQtPrintSurface::PreparePrinter.

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "app/main_frame.h"
 #include "app/summary_commands.h"
 #include "app/summary_window.h"
+#include "dialogs/qt_export_dlg.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
 #include "model/document_file.h"
@@ -111,6 +113,20 @@ TEST_F(SummaryInTheProgram, AutoMenuHasTheNewItems)
         texts << a->text();
     EXPECT_TRUE(texts.contains("&Přehled..."));
     EXPECT_TRUE(texts.contains("&Exportovat..."));
+}
+
+TEST(ExportDialog, OpensWithCsvAndAllJourneysChosen)
+{
+    App();
+    CExportDlg dialog(nullptr);
+    QStringList checked;
+    for (QRadioButton* b : dialog.findChildren<QRadioButton*>())
+        if (b->isChecked())
+            checked << b->text();
+    checked.sort();
+    EXPECT_EQ(checked, (QStringList{"&CSV pro tabulkový procesor", "&Všechny cesty"}));
+    EXPECT_EQ(dialog.Format(), ExportFormat::Csv);
+    EXPECT_TRUE(dialog.Period().IsAll());
 }
 
 TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)

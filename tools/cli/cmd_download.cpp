@@ -9,18 +9,18 @@
 
 #include "cli_common.h"
 #include "commands.h"
-#include "download_into.h"
-#include "terminal_ui.h"
-#include "settings/download_settings.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
 #include "device/protocol.h"
-#include "settings/port_names.h"
 #include "device/replay.h"
-#include "model/car.h"
+#include "download_into.h"
+#include "fileio/document_lock.h"
 #include "fileio/output_check.h"
+#include "model/car.h"
 #include "model/document_file.h"
-
+#include "settings/download_settings.h"
+#include "settings/port_names.h"
+#include "terminal_ui.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ const char kDownloadHelp[] =
     "added to it; the file is replaced only once it has been written whole.  FILE\n"
     "must be writable before the unit is asked; should saving still fail, the\n"
     "journeys go to a rescue file named in the message.  Two downloads into one\n"
-    "FILE at once keep the journeys of both.\n"
+    "FILE at once keep the journeys of both: while another program writes FILE\n"
+    "the download waits for it (--wait seconds), its journeys kept meanwhile in a\n"
+    "rescue file.\n"
     "Only new journeys are added: one with the same start, destination, driver,\n"
     "distance and duration as a journey FILE held before is left out, and the\n"
     "new and the already known are counted on standard error.\n"
@@ -73,6 +75,7 @@ struct SDownloadJob {
     std::string raw;           // where the unit's bytes go, or empty
     int retries = 0;
     int idleMs = 5000;
+    int waitSeconds = static_cast<int>(kDocumentLockWait.count()); // for a document another program writes
     bool keepDuplicates = false;
     bool replaying = false;
     std::vector<unsigned char> capture; // what a replay plays back
@@ -210,7 +213,8 @@ int RunDownload(const SDownloadJob& job)
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
         SAdded added;
-        if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, added) != 0)
+        if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, std::chrono::seconds(job.waitSeconds),
+                          added) != 0)
             status = 1;
         counted.filed = added.added;
         counted.already = added.already;
@@ -226,13 +230,14 @@ int RunDownload(const SDownloadJob& job)
 int CmdDownload(const Args& args)
 {
     SDownloadJob job;
-    std::string retries, idle;
+    std::string retries, idle, wait;
     CCommandLine cl("download", kDownloadHelp);
     cl.Option("--port", "PORT", job.port, "COM1 .. COM4 or a device path", true);
     cl.Option("--into", "FILE", job.into, "the document the journeys go into");
     cl.Option("--retries", "N", retries, "answer Yes to the reconnect question N times (default 0)");
     cl.Option("--idle-limit", "MS", idle, "give up when the unit sends nothing for MS ms (default 5000)");
     cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
+    cl.Option("--wait", "S", wait, "wait at most S seconds for a FILE another program writes (default 30)");
     cl.Option("--raw", "RAW", job.raw,
               "write every byte the unit sent into RAW, whatever the outcome ('jizdopis-cli replay' plays it back)");
     if (const int status = cl.Parse(args); status >= 0)
@@ -245,6 +250,8 @@ int CmdDownload(const Args& args)
         return cl.Fail("download: bad argument '--retries " + retries + "'");
     if (cl.Given("--idle-limit") && (!ParseCount(idle, job.idleMs) || job.idleMs <= 0))
         return cl.Fail("download: bad argument '--idle-limit " + idle + "'");
+    if (cl.Given("--wait") && !ParseCount(wait, job.waitSeconds))
+        return cl.Fail("download: bad argument '--wait " + wait + "'");
     if (job.port.empty())
         return cl.Fail("download: --port is required");
     return RunDownload(job);
@@ -255,19 +262,22 @@ int CmdReplay(const Args& args)
     SDownloadJob job;
     job.replaying = true;
     job.idleMs = 200; // a capture that is used up sends nothing more
-    std::string raw;
+    std::string raw, wait;
     CCommandLine cl("replay", kReplayHelp);
     cl.Positional("RAW", raw, "what the unit sent");
     cl.Option("--into", "FILE", job.into, "the document the journeys go into", true);
     cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
+    cl.Option("--wait", "S", wait, "wait at most S seconds for a FILE another program writes (default 30)");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     if (raw.empty() || job.into.empty())
         return cl.Fail("replay: RAW and --into FILE are required");
+    if (cl.Given("--wait") && !ParseCount(wait, job.waitSeconds))
+        return cl.Fail("replay: bad argument '--wait " + wait + "'");
     std::string error;
     // A capture is never larger than what one download can bring.
     if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     job.port = raw;
@@ -299,7 +309,7 @@ int CmdPort(const Args& args)
         return cl.Fail();
     std::string error;
     if (!SetPortDevice(name, device, &error)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
+        Error(error);
         return 1;
     }
     return 0;

@@ -1,84 +1,55 @@
 #include "download_into.h"
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 
-#include "fileio/document_lock.h"
-#include "fileio/rescue_file.h"
+#include "doc/journeys_into_file.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
-#include "model/history.h"
-#include "model/journey_key.h"
 #include "cli_history.h"
+#include "terminal_ui.h"
 
-int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts)
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
+                  std::chrono::seconds wait, SAdded& counts)
 {
-    CDocumentLock lock;
-    auto car = std::make_unique<CCar>();
-    std::string problem;
-    if (int err = lock.Acquire(path)) {
-        problem = path + ": cannot be locked: " + std::strerror(err);
-    } else {
-        if (FileExists(path)) {
-            LoadResult loaded = LoadDocument(path);
-            if (loaded.Failed())
-                problem = loaded.message;
-            else if (loaded.car) // a zero-length file keeps the default car
-                car = std::move(loaded.car);
-            if (car->m_block.damage.Any())
-                std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
-            NoteLostHistory(path, *car);
-        }
-    }
-    // The journeys filed are one entry of the history: how many, and a
-    // digest of their keys; those of a closed period are named in it.
-    CFilingLog filing(*car);
-    car->m_filing = &filing;
-    {
-        std::optional<CKnownJourneys> known;
-        if (!keepDuplicates)
-            known.emplace(*car);
-        for (const auto& journey : got.m_journeys) {
-            if (known && known->Contains(*journey)) {
-                ++counts.already;
-                continue;
-            }
-            car->InsertSorted(std::make_unique<CJourney>(*journey));
-            ++counts.added;
-        }
-    }
-    car->m_filing = nullptr;
-    filing.Record(*car);
-    car->Recount();
-    if (problem.empty() && counts.added == 0 && !create)
+    SIntoFileOptions options;
+    options.keepDuplicates = keepDuplicates;
+    options.create = create;
+    options.wait.limit = wait;
+    // A signal that came before (one that cancelled the download) does not
+    // cancel the wait: the journeys it kept are to be saved.
+    const unsigned signalsBefore = InterruptCount();
+    options.wait.cancelled = [signalsBefore] { return InterruptCount() != signalsBefore; };
+    options.waiting = [&path, wait](const std::string& rescue) {
+        std::fprintf(stderr, "jizdopis-cli: Dokument %s právě zapisuje jiný program; čekám nejvýš %d s.", path.c_str(),
+                     static_cast<int>(wait.count()));
+        if (!rescue.empty())
+            std::fprintf(stderr, " Stažené cesty jsou zatím uloženy v %s.", rescue.c_str());
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    };
+    const SJourneysIntoFile r = AddJourneysToFile(path, got, options);
+    counts.added = r.added;
+    counts.already = r.already;
+    if (!r.damage.empty())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", r.damage.c_str());
+    if (r.saved) {
+        if (!r.notice.empty())
+            std::fprintf(stderr, "jizdopis-cli: %s\n", r.notice.c_str());
+        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), r.total);
         return 0;
-    if (problem.empty()) {
-        SaveResult saved = SaveDocument(path, *car);
-        if (saved.Ok()) {
-            RememberSavedHead(path, *car);
-            if (!saved.notice.empty())
-                std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
-            std::fprintf(stderr, "jizdopis-cli: %s: %d journeys\n", path.c_str(), car->m_journeys.GetCount());
-            return 0;
-        }
-        problem = saved.message;
     }
-    std::fprintf(stderr, "jizdopis-cli: %s\n", problem.c_str());
-    const std::string rescue = WriteRescueFile(path, [&car](IByteSink& sink) {
-        CArchive ar(sink);
-        ar.WriteObject(*car);
-        ar.Flush();
-    });
-    if (rescue.empty()) {
+    if (r.problem.empty())
+        return 0; // nothing new: the document stays as it was
+    std::fprintf(stderr, "jizdopis-cli: %s\n", r.problem.c_str());
+    if (r.rescue.empty()) {
         std::fprintf(stderr, "jizdopis-cli: the %d downloaded journeys could not be saved anywhere\n",
                      got.m_journeys.GetCount());
     } else {
         std::fprintf(stderr, "jizdopis-cli: %s not changed; the %d downloaded journeys are saved with it in %s\n",
-                     path.c_str(), got.m_journeys.GetCount(), rescue.c_str());
+                     path.c_str(), got.m_journeys.GetCount(), r.rescue.c_str());
     }
     return 1;
 }
@@ -87,7 +58,7 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& cha
 {
     CDocumentLock lock;
     if (int err = lock.Acquire(path)) {
-        std::fprintf(stderr, "jizdopis-cli: %s: cannot be locked: %s\n", path.c_str(), std::strerror(err));
+        std::fprintf(stderr, "jizdopis-cli: %s\n", LockFailureMessage(err, path, SLockWait()).c_str());
         return 1;
     }
     LoadResult loaded = LoadDocument(path);

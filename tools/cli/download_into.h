@@ -1,5 +1,7 @@
 #pragma once
-// Journeys downloaded by the tool, added to a document file under its lock.
+// Journeys downloaded by the tool, added to a document file: what the tool
+// says about it.
+#include <chrono>
 #include <string>
 
 class CCar;
@@ -10,9 +12,8 @@ struct SAdded {
     int already = 0;
 };
 
-// Adds the journeys of got to the document at path under its lock: the
-// document is read again, so that journeys another download saved meanwhile
-// stay.  Unless keepDuplicates, a journey the document held before is left
-// out.  A document that gains nothing is left as it is, unless it is new
-// (create).  When saving fails the journeys go to a rescue file.  0 or 1.
-int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create, SAdded& counts);
+// Adds the journeys of got to the document at path (AddJourneysToFile),
+// waiting for its lock at most wait, and no longer than Ctrl-C (SIGTERM,
+// SIGHUP) lets it.  0 or 1.
+int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
+                  std::chrono::seconds wait, SAdded& counts);

@@ -18,12 +18,14 @@
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<unsigned> g_interrupts{0};
 
 #ifdef _WIN32
 // Ctrl-C, Ctrl-Break and the console closing cancel the download.
 BOOL WINAPI OnConsoleEvent(DWORD)
 {
     g_interrupted.store(true);
+    g_interrupts.fetch_add(1);
     return TRUE;
 }
 
@@ -35,6 +37,7 @@ bool StderrIsTerminal()
 extern "C" void OnInterrupt(int)
 {
     g_interrupted.store(true);
+    g_interrupts.fetch_add(1);
 }
 
 bool StderrIsTerminal()
@@ -48,6 +51,11 @@ bool StderrIsTerminal()
 bool Interrupted()
 {
     return g_interrupted.load();
+}
+
+unsigned InterruptCount()
+{
+    return g_interrupts.load();
 }
 
 struct CInterruptGuard::SSaved {

@@ -8,6 +8,8 @@
 // Whether Ctrl-C, SIGTERM or SIGHUP (on Windows Ctrl-C, Ctrl-Break or the
 // console closing) came while a CInterruptGuard lived.
 bool Interrupted();
+// How many of those came: a wait that began after one ends at the next.
+unsigned InterruptCount();
 
 // Cancels the download on Ctrl-C (SIGTERM, SIGHUP) while it lives; a closed
 // pipe on the output does not end the tool either.

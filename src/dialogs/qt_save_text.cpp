@@ -1,0 +1,27 @@
+#include "dialogs/qt_save_text.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "model/document_file.h"
+
+void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
+                const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({typeName + QStringLiteral(" (*.") + suffix + QStringLiteral(")"),
+                           QStringLiteral("Všechny soubory (*)")});
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string path = dialog.selectedFiles().front().toStdString();
+    const std::string bytes = text();
+    const SaveResult r =
+        WriteFileAtomically(path, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    if (!r.Ok())
+        QMessageBox::warning(parent, warningTitle, QString::fromStdString(r.message));
+}

@@ -90,6 +90,13 @@ int RunDownload(const SDownloadJob& job)
     auto car = std::make_unique<CCar>();
     bool existed = false;
     if (!job.into.empty()) {
+        // A replay never writes over the capture it plays back.
+        if (job.replaying) {
+            if (const SOutputClash clash = CheckOutput(job.into, {job.port})) {
+                std::fprintf(stderr, "jizdopis-cli: %s\n", OutputClashMessage(clash, "Dokument", job.into).c_str());
+                return 1;
+            }
+        }
         // Found out before the unit is asked, not after it has sent.
         if (int err = CheckReplaceable(job.into)) {
             std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
@@ -100,13 +107,6 @@ int RunDownload(const SDownloadJob& job)
             LoadResult loaded = LoadDocument(job.into);
             if (loaded.Failed()) {
                 std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
-                return 1;
-            }
-        }
-        // A replay never writes over the capture it plays back.
-        if (job.replaying) {
-            if (const SOutputClash clash = CheckOutput(job.into, {job.port})) {
-                std::fprintf(stderr, "jizdopis-cli: %s\n", OutputClashMessage(clash, "Dokument", job.into).c_str());
                 return 1;
             }
         }

@@ -85,6 +85,8 @@ CMainFrame::CMainFrame(CJizdopisDoc& doc, CRecentFileList& recent, AppCommands a
     UpdateCommandUI();
     ShowIdle();
 
+    InstallMinimizeGuard(this);
+
     auto* keys = new QTimer(this);
     connect(keys, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
     keys->start(250);
@@ -200,8 +202,18 @@ void CMainFrame::CreateToolBar()
         if (QWidget* button = m_toolBar->widgetForAction(Action(id))) {
             button->setProperty(kIdProperty, id);
             button->installEventFilter(this);
+            // A screen reader names the button by its command: the menu
+            // item's text, or the tooltip of a command without one.
+            QString name = Action(id)->text();
+            name.remove(QLatin1Char('&'));
+            if (name.isEmpty())
+                name = Q(CommandTip(id));
+            button->setAccessibleName(name);
         }
     }
+    // The button that shows the buttons a short toolbar has no room for.
+    for (QToolButton* b : m_toolBar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        b->setAccessibleName(QStringLiteral("Další tlačítka"));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -220,6 +232,7 @@ void CMainFrame::CreateStatusBar()
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 12);
         pane->setProperty("indicatorName", QString::fromLatin1(names[i]));
+        pane->setAccessibleName(QString::fromLatin1(names[i]));
         bar->addPermanentWidget(pane);
         m_indicators[i] = pane;
     }
@@ -266,6 +279,14 @@ bool CMainFrame::OnCommand(int id)
 {
     if (!IsCommandEnabled(id))
         return false;
+    // A new command: the last one's result leaves the status line.
+    if (!m_result.isEmpty()) {
+        const QString shown = m_result;
+        m_result.clear();
+        if (m_message->text() == shown)
+            ShowIdle();
+    }
+    emit commandStarting(id);
     bool done = false;
     if (CJizdopisView::HandlesCommand(id))
         done = m_view->OnCommand(id);
@@ -276,6 +297,7 @@ bool CMainFrame::OnCommand(int id)
     else if (m_app.execute)
         done = m_app.execute(id);
     UpdateCommandUI();
+    emit commandFinished(id);
     return done;
 }
 
@@ -294,11 +316,12 @@ void CMainFrame::ShowPrompt(int id)
 
 void CMainFrame::ShowIdle()
 {
-    m_message->setText(QString::fromLatin1(kIdleMessage));
+    m_message->setText(m_result.isEmpty() ? QString::fromLatin1(kIdleMessage) : m_result);
 }
 
 void CMainFrame::ShowMessageText(const QString& text)
 {
+    m_result = text;
     m_message->setText(text);
 }
 
@@ -460,7 +483,7 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
 
 void CMainFrame::ShowStatus(const std::string& text)
 {
-    m_message->setText(Q(text));
+    ShowMessageText(Q(text));
 }
 
 void CMainFrame::TitleChanged()

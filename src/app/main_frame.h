@@ -53,7 +53,9 @@ public:
     // The prompt of a command as pointing at it shows it (empty for none).
     void ShowPrompt(int id);
     void ShowIdle();
-    // Any text in the message pane, until the next prompt replaces it.
+    // The result of a command (how a download went): it stays in the
+    // message pane until the next command is given.  A prompt shows over
+    // it while a command is pointed at, and it comes back afterwards.
     void ShowMessageText(const QString& text);
     // Rebuilds the recent-file items of the "&Auto" menu.
     void UpdateRecentFileMenu();
@@ -77,6 +79,13 @@ public:
 
     // Called after the recent-file list changed (to store it).
     std::function<void()> recentFilesChanged;
+
+signals:
+    // Around every command that is carried out: windows that read the
+    // journeys on a thread of their own stop before the command may change
+    // them, and look again after it.
+    void commandStarting(int id);
+    void commandFinished(int id);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,5 +111,6 @@ private:
     QMap<int, QAction*> m_actions;
     IDocHost* m_prompts = nullptr;
     QLabel* m_message = nullptr;
+    QString m_result; // the last command's result, shown when nothing is pointed at
     QLabel* m_indicators[3] = {nullptr, nullptr, nullptr};
 };

@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "app/summary_window.h"
 #include "dialogs/qt_export_dlg.h"
 #include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
+#include "model/document_file.h"
+#include "res/resource.h"
 #include "model/car.h"
 
 namespace {
@@ -16,8 +20,17 @@ void OpenSummary(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc)
 {
     if (!doc.m_car)
         return;
-    CSummaryWindow window(doc, view, &frame);
-    window.exec();
+    // One window, open beside the main window while the list is used; the
+    // command again brings it forward.
+    CSummaryWindow* window = frame.findChild<CSummaryWindow*>();
+    if (!window) {
+        window = new CSummaryWindow(doc, view, &frame);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        window->PlaceBeside(&frame);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void Export(QWidget& frame, CJizdopisDoc& doc)
@@ -43,10 +56,13 @@ void InstallSummaryCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
 {
     auto* summary = new QAction(QStringLiteral("&Přehled..."), &frame);
     summary->setObjectName(QStringLiteral("summaryAction"));
+    // The command's number gives its prompt in the status line.
+    summary->setProperty("jizdopisCommand", ID_SUMMARY);
     summary->setMenuRole(QAction::NoRole);
     QObject::connect(summary, &QAction::triggered, &frame, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
     auto* exportAction = new QAction(QStringLiteral("&Exportovat..."), &frame);
     exportAction->setObjectName(QStringLiteral("exportAction"));
+    exportAction->setProperty("jizdopisCommand", ID_EXPORT);
     exportAction->setMenuRole(QAction::NoRole);
     QObject::connect(exportAction, &QAction::triggered, &frame, [&frame, &doc] { Export(frame, doc); });
     menu->addAction(summary);

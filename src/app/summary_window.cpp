@@ -1,8 +1,14 @@
 #include "app/summary_window.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QComboBox>
 #include <QDateEdit>
+#include <algorithm>
+#include <vector>
+#include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/main_frame.h"
+#include "dialogs/qt_journey_dialogs.h"
 #include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
 #include "exchange/journey_csv.h"
@@ -102,31 +110,69 @@ QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int
 
 // --- the window ----------------------------------------------------------------------
 
+namespace {
+
+// The rows of the summary's model that one view shows: the groups, or the
+// totals row (the model's last).
+class CRowsProxy : public QSortFilterProxyModel {
+public:
+    CRowsProxy(bool totals, QObject* parent) : QSortFilterProxyModel(parent), m_totals(totals) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const bool last = row == sourceModel()->rowCount(parent) - 1;
+        return last == m_totals;
+    }
+
+private:
+    bool m_totals;
+};
+
+} // namespace
+
 CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent)
     : QDialog(parent), m_doc(doc), m_view(view), m_today(Today())
 {
     setObjectName(QStringLiteral("SummaryWindow"));
     setWindowTitle(QStringLiteral("Přehled cest"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    // A window of its own beside the main window: no minimize button (the
+    // window manager would take the main window along), maximize to see more.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(false);
 
     // The period: two dates, each of which may be left open, and the quick choices.
     const QDate today = ToQDate(m_today);
     m_fromOn = new QCheckBox(QStringLiteral("&Od:"), this);
+    m_from = new CDatePicker(this);
     m_toOn = new QCheckBox(QStringLiteral("&Do:"), this);
-    m_from = new QDateEdit(today, this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit* e : {m_from, m_to}) {
-        e->setCalendarPopup(true);
+    m_to = new CDatePicker(this);
+    for (CDatePicker* e : {m_from, m_to}) {
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        e->setMinimumDate(QDate(1900, 1, 1));
-        e->setMaximumDate(QDate(9999, 12, 31));
+        e->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
+        e->setDate(today);
     }
     m_fromOn->setObjectName(QStringLiteral("fromOn"));
     m_toOn->setObjectName(QStringLiteral("toOn"));
     m_from->setObjectName(QStringLiteral("from"));
     m_to->setObjectName(QStringLiteral("to"));
+    m_from->setAccessibleName(QStringLiteral("Datum od"));
+    m_to->setAccessibleName(QStringLiteral("Datum do"));
+
+    m_by = new QComboBox(this);
+    m_by->setObjectName(QStringLiteral("by"));
+    m_by->addItem(QStringLiteral("po měsících"));
+    m_by->addItem(QStringLiteral("po řidičích"));
+    m_by->addItem(QStringLiteral("po typech cest"));
+    m_by->addItem(QStringLiteral("po dnech"));
+    auto* byLabel = new QLabel(QStringLiteral("&Seskupit:"), this);
+    byLabel->setBuddy(m_by);
+    m_by->setAccessibleName(QStringLiteral("Seskupit"));
 
     auto* quick = new QHBoxLayout;
+    quick->setSpacing(6);
+    std::vector<QPushButton*> quickButtons;
     const struct {
         const char* text;
         const char* name;
@@ -140,20 +186,15 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
         auto* b = new QPushButton(QString::fromUtf8(q.text), this);
         b->setObjectName(QString::fromLatin1(q.name));
         b->setAutoDefault(false);
+        // Room around the text whatever the font and resolution.
+        const QFontMetrics fm(b->font());
+        b->setMinimumWidth(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 3 * fm.averageCharWidth());
         const QuickPeriod choice = q.choice;
         connect(b, &QPushButton::clicked, this, [this, choice] { ChooseQuick(choice); });
         quick->addWidget(b);
+        quickButtons.push_back(b);
     }
     quick->addStretch(1);
-
-    m_by = new QComboBox(this);
-    m_by->setObjectName(QStringLiteral("by"));
-    m_by->addItem(QStringLiteral("po měsících"));
-    m_by->addItem(QStringLiteral("po řidičích"));
-    m_by->addItem(QStringLiteral("podle typu cesty"));
-    m_by->addItem(QStringLiteral("po dnech"));
-    auto* byLabel = new QLabel(QStringLiteral("&Seskupit:"), this);
-    byLabel->setBuddy(m_by);
 
     auto* choices = new QGridLayout;
     choices->addWidget(m_fromOn, 0, 0);
@@ -163,58 +204,115 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     choices->addWidget(byLabel, 0, 4);
     choices->addWidget(m_by, 0, 5);
     choices->setColumnStretch(6, 1);
+    choices->setColumnMinimumWidth(4, byLabel->sizeHint().width() + 12);
 
+    // The groups scroll; the totals row stays below them in sight.  Both
+    // views show the same model, with the same column widths.
     m_model = new CSummaryModel(this);
+    m_groupRows = new CRowsProxy(false, this);
+    m_groupRows->setSourceModel(m_model);
+    m_totalsRow = new CRowsProxy(true, this);
+    m_totalsRow->setSourceModel(m_model);
+
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("groups"));
-    m_table->setModel(m_model);
+    m_table->setAccessibleName(QStringLiteral("Skupiny cest"));
+    m_table->setModel(m_groupRows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
-    m_table->setToolTip(QStringLiteral("Dvojklik na měsíc nebo den ukáže jeho první cestu v seznamu."));
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_table->setToolTip(QStringLiteral("Dvojklik nebo Enter na měsíci či dni ukáže jeho první cestu v seznamu."));
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ShowGroupInList(i.row()); });
+    m_table->installEventFilter(this);
+
+    m_totals = new QTableView(this);
+    m_totals->setObjectName(QStringLiteral("totals"));
+    m_totals->setAccessibleName(QStringLiteral("Celkem"));
+    m_totals->setModel(m_totalsRow);
+    m_totals->setFocusPolicy(Qt::NoFocus);
+    m_totals->setSelectionMode(QAbstractItemView::NoSelection);
+    m_totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_totals->horizontalHeader()->hide();
+    m_totals->verticalHeader()->hide();
+    m_totals->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_totals->verticalHeader()->setDefaultSectionSize(m_table->verticalHeader()->defaultSectionSize());
+    m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totals->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_totals->setFixedHeight(m_totals->verticalHeader()->defaultSectionSize() + 2 * m_totals->frameWidth());
+    // The columns of the totals follow those of the groups, scrolled alike.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) { m_totals->setColumnWidth(column, size); });
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_totals->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->setSpacing(0);
+    totalsRow->addWidget(m_totals, 1);
+    // Under the groups' scroll bar: nothing, so that the columns line up.
+    totalsRow->addSpacing(m_table->verticalScrollBar()->sizeHint().width());
+    auto* tables = new QVBoxLayout;
+    tables->setSpacing(0);
+    tables->addWidget(m_table, 1);
+    tables->addLayout(totalsRow);
 
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("state"));
 
     auto* print = new QPushButton(QStringLiteral("&Tisknout..."), this);
     auto* preview = new QPushButton(QStringLiteral("Ná&hled na tisk"), this);
-    m_printJourneys = new QPushButton(QStringLiteral("Tisknout &cesty období"), this);
+    m_printJourneys = new QPushButton(QStringLiteral("Tisknout &cesty období..."), this);
+    m_previewJourneys = new QPushButton(QStringLiteral("Náh&led cest období"), this);
     auto* csv = new QPushButton(QStringLiteral("&Exportovat do CSV..."), this);
     auto* close = new QPushButton(QStringLiteral("&Zavřít"), this);
     print->setObjectName(QStringLiteral("print"));
     preview->setObjectName(QStringLiteral("preview"));
+    // Named apart from the main window's commands of the same text.
+    print->setAccessibleName(QStringLiteral("Tisknout přehled..."));
+    preview->setAccessibleName(QStringLiteral("Náhled na tisk přehledu"));
     m_printJourneys->setObjectName(QStringLiteral("printJourneys"));
+    m_previewJourneys->setObjectName(QStringLiteral("previewJourneys"));
     csv->setObjectName(QStringLiteral("exportCsv"));
     close->setObjectName(QStringLiteral("close"));
-    for (QPushButton* b : {print, preview, m_printJourneys, csv, close})
+    for (QPushButton* b : {print, preview, m_printJourneys, m_previewJourneys, csv, close})
         b->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, [this] { PrintSummary(false); });
     connect(preview, &QPushButton::clicked, this, [this] { PrintSummary(true); });
     connect(m_printJourneys, &QPushButton::clicked, this, &CSummaryWindow::PrintJourneys);
+    connect(m_previewJourneys, &QPushButton::clicked, this, &CSummaryWindow::PreviewJourneys);
     connect(csv, &QPushButton::clicked, this, &CSummaryWindow::ExportCsv);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(print);
-    buttons->addWidget(preview);
-    buttons->addWidget(m_printJourneys);
-    buttons->addWidget(csv);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(print, 0, 0);
+    buttons->addWidget(preview, 0, 1);
+    buttons->addWidget(csv, 0, 2);
+    buttons->addWidget(m_printJourneys, 1, 0);
+    buttons->addWidget(m_previewJourneys, 1, 1);
+    buttons->setColumnStretch(3, 1);
+    buttons->addWidget(close, 1, 4);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addLayout(quick);
-    layout->addWidget(m_table, 1);
+    layout->addLayout(tables, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(780, 480);
+    resize(640, 480);
+
+    // Tab goes through the controls as they stand: left to right, top down.
+    QList<QWidget*> order{m_fromOn, m_from, m_toOn, m_to, m_by};
+    for (QPushButton* b : quickButtons)
+        order << b;
+    order << m_table << print << preview << csv << m_printJourneys << m_previewJourneys << close;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     for (QCheckBox* c : {m_fromOn, m_toOn})
         connect(c, &QCheckBox::toggled, this, [this] {
@@ -223,7 +321,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
             if (!m_updating)
                 Recount();
         });
-    for (QDateEdit* e : {m_from, m_to})
+    for (CDatePicker* e : {m_from, m_to})
         connect(e, &QDateEdit::dateChanged, this, [this] {
             if (!m_updating)
                 Recount();
@@ -233,8 +331,80 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
             Recount();
     });
 
+    // A command of the main window may change the journeys the worker reads:
+    // the count stops first and starts again after it.
+    if (auto* frame = qobject_cast<CMainFrame*>(parent)) {
+        connect(frame, &CMainFrame::commandStarting, this, [this] {
+            m_commandRunning = true;
+            if (m_counting || m_worker.joinable()) {
+                Cancel();
+                m_counting = false;
+            }
+            m_stale = true;
+        });
+        connect(frame, &CMainFrame::commandFinished, this, [this] {
+            m_commandRunning = false;
+            if (m_stale && isVisible())
+                Recount(); // a hidden window counts when it is shown again
+        });
+    }
+
     // This month to begin with: what a logbook is most often asked about.
     ChooseQuick(QuickPeriod::ThisMonth);
+}
+
+void CSummaryWindow::PlaceBeside(QWidget* mainWindow)
+{
+    if (!mainWindow)
+        return;
+    const QRect main = mainWindow->frameGeometry();
+    const QScreen* screen = mainWindow->screen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(main.topLeft(), QSize(1280, 1024));
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    QPoint at(main.right() + 1, main.top());
+    if (at.x() + size.width() > avail.right() + 1) {
+        if (main.left() - size.width() >= avail.left())
+            at.setX(main.left() - size.width());
+        else
+            at.setX(std::max(avail.left(), avail.right() + 1 - size.width()));
+    }
+    at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height())));
+    move(at);
+}
+
+void CSummaryWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_stale)
+        Recount();
+}
+
+bool CSummaryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_table->currentIndex().isValid()) {
+            ShowGroupInList(m_table->currentIndex().row());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSummaryWindow::FitColumns()
+{
+    // Each column as wide as its widest text, the totals' included; the
+    // first takes what room is left.
+    QHeaderView* header = m_table->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const QAbstractItemView* groups = m_table;
+        const QAbstractItemView* totals = m_totals;
+        const int width =
+            std::max({header->sectionSizeHint(c), groups->sizeHintForColumn(c), totals->sizeHintForColumn(c)});
+        m_table->setColumnWidth(c, width);
+    }
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_totals->setColumnWidth(c, header->sectionSize(c));
 }
 
 CSummaryWindow::~CSummaryWindow()
@@ -286,6 +456,11 @@ void CSummaryWindow::Cancel()
 void CSummaryWindow::Recount()
 {
     Cancel();
+    if (m_commandRunning) {
+        m_stale = true; // counted once the command is done
+        return;
+    }
+    m_stale = false;
     const CCar* car = m_doc.m_car.get();
     if (!car)
         return;
@@ -296,8 +471,8 @@ void CSummaryWindow::Recount()
     m_state->setText(QStringLiteral("Počítám…"));
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
-    // The journeys do not change while the (modal) window is open; the
-    // worker only reads them.
+    // The worker only reads the journeys; no command of the main window
+    // changes them before it has been stopped.
     m_worker = std::thread([this, car, by, period, cancel, generation] {
         auto summary = std::make_shared<CSummary>();
         if (!ComputeSummary(*car, by, period, *summary, [&cancel] { return cancel->load(); }))
@@ -314,10 +489,21 @@ void CSummaryWindow::Show(std::shared_ptr<const CSummary> summary, unsigned gene
     m_counting = false;
     if (m_worker.joinable())
         m_worker.join();
+    // The same choice counted again (after a command): the row and the
+    // scrolling stay where they were.
+    const CSummary* before = m_model->Summary();
+    const bool same = before && before->by == summary->by && before->period == summary->period;
+    const int row = same ? m_table->currentIndex().row() : -1;
+    const int scroll = same ? m_table->verticalScrollBar()->value() : 0;
     m_model->SetSummary(std::move(summary));
     const CSummary& s = *m_model->Summary();
+    FitColumns();
+    if (row >= 0 && row < m_groupRows->rowCount())
+        m_table->setCurrentIndex(m_groupRows->index(row, 0));
+    m_table->verticalScrollBar()->setValue(scroll);
     m_state->setText(QStringLiteral("Období: %1").arg(U(PeriodText(s.period))));
     m_printJourneys->setEnabled(s.firstIndex >= 0);
+    m_previewJourneys->setEnabled(s.firstIndex >= 0);
     if (summaryShown)
         summaryShown();
 }
@@ -326,7 +512,8 @@ bool CSummaryWindow::ShowGroupInList(int row)
 {
     const CSummary* s = Summary();
     CCar* car = m_doc.m_car.get();
-    if (!s || !car || row < 0 || row >= static_cast<int>(s->groups.size()))
+    // While a count runs, the rows may name journeys that have changed.
+    if (!s || !car || m_counting || row < 0 || row >= static_cast<int>(s->groups.size()))
         return false;
     if (s->by != SummaryGrouping::Month && s->by != SummaryGrouping::Day)
         return false;
@@ -340,6 +527,12 @@ bool CSummaryWindow::ShowGroupInList(int row)
         const int height = m_view->viewport()->height();
         if (y < pos.y() || y + 16 > pos.y() + height)
             m_view->ScrollToPosition(QPoint(pos.x(), std::max(0, y - height / 2)));
+        // The main window comes forward when this window covers it.
+        QWidget* main = m_view->window();
+        if (main != this && main->frameGeometry().intersects(frameGeometry())) {
+            main->raise();
+            main->activateWindow();
+        }
     }
     return true;
 }
@@ -371,7 +564,7 @@ void CSummaryWindow::PrintSummary(bool preview)
     if (preview) {
         int dummy = 1;
         int& pages = m_view ? m_view->m_previewPages : dummy;
-        printing.Ui().RunPreview(printing.Printer(), pages, paint);
+        printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Přehled cest"));
         return;
     }
     if (printing.Ui().RunPrintDialog(printing.Printer()))
@@ -394,11 +587,32 @@ void CSummaryWindow::PrintJourneys()
         printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
 }
 
+void CSummaryWindow::PreviewJourneys()
+{
+    const CCar* car = m_doc.m_car.get();
+    if (!Summary() || !car || Summary()->firstIndex < 0)
+        return;
+    CPrintService& printing = Printing();
+    const CSummary summary = *Summary();
+    int dummy = 1;
+    int& pages = m_view ? m_view->m_previewPages : dummy;
+    const bool print = printing.Ui().RunPreview(
+        printing.Printer(), pages,
+        [&printing, car, summary](QPrinter& p) {
+            if (PrintPeriodOn(p, *car, summary).status == PrintResult::Refused)
+                printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
+        },
+        QStringLiteral("Náhled tisku: Cesty období"));
+    // The preview's Print button: printed as "Tisknout cesty období" prints.
+    if (print)
+        PrintJourneys();
+}
+
 void CSummaryWindow::ExportCsv()
 {
     if (!Summary())
         return;
     const CSummary& summary = *Summary();
     SaveTextAs(this, QStringLiteral("Exportovat přehled"), QStringLiteral("CSV"), QStringLiteral("csv"),
-               QStringLiteral("prehled.csv"), [&summary] { return SummaryToCsv(summary); }, windowTitle());
+               QStringLiteral("prehled.csv"), [&summary] { return SummaryToCsvForPeople(summary); }, windowTitle());
 }

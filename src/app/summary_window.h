@@ -7,12 +7,13 @@
 
 #include "model/summary.h"
 
+class CDatePicker;
 class CJizdopisDoc;
 class CJizdopisView;
 class CPrintService;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class QSortFilterProxyModel;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -37,8 +38,10 @@ private:
 // "Přehled": the totals of a period by month, driver, journey type or day,
 // with printing and export.  The totals are counted on a worker thread, so
 // that the window answers while a large logbook is being counted; a new
-// choice cancels the count in progress.  Modal: the journeys do not change
-// while it is open.
+// choice cancels the count in progress.  Not modal: it stays open beside
+// the main window while the list is used.  Every command of the main
+// window (which may change the journeys) first stops a count in progress,
+// and the totals are counted again once the command is done.
 class CSummaryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -54,11 +57,17 @@ public:
     // The summary shown (nullptr before the first count has finished).
     const CSummary* Summary() const { return m_model->Summary(); }
     bool IsCounting() const { return m_counting; }
+    // The groups (scrolling) and, below them, the totals row, always in sight.
     QTableView* Table() const { return m_table; }
+    QTableView* TotalsTable() const { return m_totals; }
     CSummaryModel* Model() const { return m_model; }
-    // Double-click on a row: a month or day group shows its first journey in
-    // the list.  False when the row names no such group.
+    // Double-click or Enter on a row: a month or day group shows its first
+    // journey in the list, and the main window comes forward when this
+    // window covers it.  False when the row names no such group.
     bool ShowGroupInList(int row);
+    // Puts the window beside the main window where the screen has room,
+    // else over the main window's right part.
+    void PlaceBeside(QWidget* mainWindow);
 
     // Today's date for the quick choices (tests fix it).
     void SetToday(const CDate& today) { m_today = today; }
@@ -66,12 +75,18 @@ public:
     // Called (on the window's thread) whenever a count has been shown.
     std::function<void()> summaryShown;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Recount();
+    void FitColumns();
     void Cancel();
     void Show(std::shared_ptr<const CSummary> summary, unsigned generation);
     void PrintSummary(bool preview);
     void PrintJourneys();
+    void PreviewJourneys();
     void ExportCsv();
     CPrintService& Printing();
 
@@ -81,14 +96,20 @@ private:
 
     QCheckBox* m_fromOn = nullptr;
     QCheckBox* m_toOn = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    CDatePicker* m_from = nullptr;
+    CDatePicker* m_to = nullptr;
     QComboBox* m_by = nullptr;
     QTableView* m_table = nullptr;
+    QTableView* m_totals = nullptr;
     CSummaryModel* m_model = nullptr;
+    QSortFilterProxyModel* m_groupRows = nullptr;
+    QSortFilterProxyModel* m_totalsRow = nullptr;
     QLabel* m_state = nullptr;
     QPushButton* m_printJourneys = nullptr;
+    QPushButton* m_previewJourneys = nullptr;
     bool m_updating = false; // setting the controls by program: no count for each
+    bool m_commandRunning = false; // a command of the main window is being carried out
+    bool m_stale = false;          // the journeys may have changed since the last count
 
     std::thread m_worker;
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -38,6 +38,9 @@ std::string NewJourneysLine(const SDownloadReport& report)
     default:
         return std::string();
     }
+    if (report.keptDuplicates)
+        return "Nahráno cest: " + std::to_string(report.filed) +
+               ", z toho již dříve v knize: " + std::to_string(report.already);
     return "Nových cest: " + std::to_string(report.filed) + ", již v knize: " + std::to_string(report.already);
 }
 
@@ -263,15 +266,20 @@ int CExtract::ReadJourneys(CCar* car)
     int already = 0;
     // What the car held before this download.
     std::optional<CKnownJourneys> known;
-    if (car && !m_keepDuplicates)
+    // Also when every journey is filed: the count then tells how many of
+    // them were there before.
+    if (car)
         known.emplace(*car);
     // Journeys are decoded and filed as they arrive, so that a dump that
     // stops halfway keeps what came before.
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
-            if (known && known->Contains(*journey)) {
+            const bool held = known && known->Contains(*journey);
+            if (held)
                 ++already;
+            if (held && !m_keepDuplicates) {
+                // dropped: the logbook has it
             } else {
                 if (car)
                     car->InsertSorted(std::move(journey));
@@ -324,7 +332,7 @@ bool CExtract::EndAfterWait(EWait w)
     case EWait::Silent:
         m_report.outcome = EDownloadOutcome::Silent;
         Finish();
-        m_ui->Message(msg::kSilent);
+        m_ui->Message(Utf8ToCp1250(msg::kSilent));
         return true;
     case EWait::Cancelled:
         m_report.outcome = EDownloadOutcome::Cancelled;
@@ -340,7 +348,7 @@ bool CExtract::EndAfterWait(EWait w)
     case EWait::LinkLost:
         m_report.outcome = EDownloadOutcome::LinkLost;
         DropLink();
-        m_ui->Message(msg::kLinkLost);
+        m_ui->Message(Utf8ToCp1250(msg::kLinkLost));
         return true;
     }
     return false;
@@ -350,6 +358,7 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
 {
     m_ui = &ui;
     m_report = SDownloadReport();
+    m_report.keptDuplicates = m_keepDuplicates;
     m_cancelled = false;
     {
         std::lock_guard<std::mutex> lock(m_captureMutex);

@@ -20,11 +20,11 @@ inline constexpr char kPortError[] = "Chyba serioveho portu";
 inline constexpr char kItems[] = "Polozek %d";
 inline constexpr char kFaulty[] = " Bylo nalezeno %d chybnych cest";
 inline constexpr char kRetry[] = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
-inline constexpr char kSilent[] = "Stopovnik neodpovida";
-inline constexpr char kLinkLost[] = "Spojeni se stopovnikem bylo preruseno";
 inline constexpr char kCloseTrace[] = "Return Serial close: %d\n";
 // The texts below are UTF-8; they reach the user in Windows-1250 like the
 // others.
+inline constexpr char kSilent[] = "Stopovník neodpovídá.";
+inline constexpr char kLinkLost[] = "Spojení se stopovníkem bylo přerušeno.";
 inline constexpr char kTooLong[] = "Stopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.";
 inline constexpr char kTooSlow[] = "Stopovník posílá odpověď déle, než smí trvat. Nahrávání bylo ukončeno.";
 inline constexpr char kCancelledKept[] = "Nahrávání bylo zrušeno, ponecháno cest: %d";
@@ -45,7 +45,9 @@ enum class EDownloadOutcome {
 struct SDownloadReport {
     EDownloadOutcome outcome = EDownloadOutcome::None;
     int filed = 0;         // journeys put into the car (the new ones)
-    int already = 0;       // good journeys the car held already, not filed again
+    int already = 0;       // good journeys the car held already (not filed again,
+                           // unless keptDuplicates)
+    bool keptDuplicates = false; // journeys the car held were filed again
     int faulty = 0;        // faulty records counted (also when not reported)
     bool brokenOff = false; // the dump stopped at a wrong marker or ran short
     int portError = 0;     // system error code when the port failed
@@ -54,8 +56,10 @@ struct SDownloadReport {
 
 // The line after a download that reached the unit's count answer: how many
 // journeys were new and how many the logbook held already (UTF-8,
-// "Nových cest: 12, již v knize: 40").  Empty when the download never got
-// that far.
+// "Nových cest: 12, již v knize: 40"); when journeys the logbook held were
+// filed again, how many were filed and how many of them it held
+// ("Nahráno cest: 20, z toho již dříve v knize: 20").  Empty when the
+// download never got that far.
 std::string NewJourneysLine(const SDownloadReport& report);
 
 // The downloader: brings up the serial link the first time, greets the

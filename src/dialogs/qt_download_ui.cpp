@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "dialogs/qt_port_dlg.h"
@@ -35,8 +36,9 @@ int CQtDownloadUi::ChoosePort(int& port)
 
 void CQtDownloadUi::Message(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(Cp1250ToUtf8(text)),
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Warning, Title(), QString(), QMessageBox::Ok, m_parent);
+    // A device's path (the port error says which) stays on one line.
+    SetMessageText(box, QString::fromStdString(Cp1250ToUtf8(text)));
     PrepareMessageBox(box);
     box.exec();
 }
@@ -72,7 +74,14 @@ void CQtDownloadUi::Progress(const SDownloadProgress& p)
         m_progress = new QProgressDialog(m_parent);
         SetModalFrame(m_progress);
         m_progress->setWindowTitle(Title());
-        m_progress->setCancelButtonText(QStringLiteral("Cancel"));
+        // Enter does nothing here: one meant for the box that came just
+        // before (the item count) must not cancel the download.  Cancel is
+        // pressed with the mouse, the space bar or Esc.
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_progress);
+        cancel->setAutoDefault(false);
+        cancel->setDefault(false);
+        m_progress->setCancelButton(cancel);
+        m_progress->setFocusPolicy(Qt::StrongFocus);
         m_progress->setWindowModality(Qt::ApplicationModal);
         m_progress->setAutoReset(false);
         m_progress->setAutoClose(false);
@@ -81,6 +90,7 @@ void CQtDownloadUi::Progress(const SDownloadProgress& p)
         QObject::connect(m_progress, &QProgressDialog::canceled, m_progress,
                          [this] { m_cancelled = true; });
         m_progress->show();
+        m_progress->setFocus(Qt::OtherFocusReason);
     }
     m_progress->setLabelText(ProgressText(p));
     if (p.phase == EDownloadPhase::Dump && p.announced > 0) {

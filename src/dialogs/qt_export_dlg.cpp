@@ -1,44 +1,51 @@
 #include "dialogs/qt_export_dlg.h"
 
-#include <QButtonGroup>
-#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
+#include "dialogs/qt_frame.h"
+#include "dialogs/qt_journey_dialogs.h"
 
+namespace {
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
 CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
-
 } // namespace
 
-CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
+CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
 {
+    SetModalFrame(this);
     setWindowTitle(QStringLiteral("Exportovat cesty"));
-    m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), this);
-    m_json = new QRadioButton(QStringLiteral("&JSON"), this);
-    m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), this);
-    m_period = new QRadioButton(QStringLiteral("Cesty &období:"), this);
-    // Two separate choices: the format, and which journeys.  Checked only
-    // once grouped: before, the four buttons of one parent are one choice.
-    auto* formats = new QButtonGroup(this);
-    formats->addButton(m_csv);
-    formats->addButton(m_json);
-    auto* which = new QButtonGroup(this);
-    which->addButton(m_all);
-    which->addButton(m_period);
+
+    // Each choice in a group box of its own: the radio buttons of one group
+    // never uncheck those of the other.
+    auto* formatGroup = new QGroupBox(QStringLiteral("Formát"), this);
+    m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), formatGroup);
+    m_json = new QRadioButton(QStringLiteral("&JSON"), formatGroup);
     m_csv->setChecked(true);
+    auto* formatRow = new QHBoxLayout(formatGroup);
+    formatRow->addWidget(m_csv);
+    formatRow->addWidget(m_json);
+    formatRow->addStretch(1);
+
+    auto* whichGroup = new QGroupBox(QStringLiteral("Cesty"), this);
+    m_all = new QRadioButton(QStringLiteral("&Všechny cesty"), whichGroup);
+    m_period = new QRadioButton(QStringLiteral("Cesty &období:"), whichGroup);
     m_all->setChecked(true);
-    const CDate today = Today();
     const SummaryPeriod month = QuickChoice(QuickPeriod::ThisMonth, today);
-    m_from = new QDateEdit(ToQDate(*month.from), this);
-    m_to = new QDateEdit(ToQDate(*month.to), this);
-    for (QDateEdit* e : {m_from, m_to}) {
-        e->setCalendarPopup(true);
+    m_from = new CDatePicker(whichGroup);
+    m_to = new CDatePicker(whichGroup);
+    m_from->ShowDate(ToQDate(*month.from));
+    m_to->ShowDate(ToQDate(*month.to));
+    m_from->setObjectName(QStringLiteral("from"));
+    m_to->setObjectName(QStringLiteral("to"));
+    m_from->setAccessibleName(QStringLiteral("Od"));
+    m_to->setAccessibleName(QStringLiteral("Do"));
+    for (CDatePicker* e : {m_from, m_to}) {
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         e->setEnabled(false);
     }
@@ -46,30 +53,40 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent)
         m_from->setEnabled(on);
         m_to->setEnabled(on);
     });
-
-    auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(m_csv);
-    formatRow->addWidget(m_json);
-    formatRow->addStretch(1);
+    auto* until = new QLabel(QStringLiteral("až"), whichGroup);
+    until->setBuddy(m_to);
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_period);
     dates->addWidget(m_from);
-    dates->addWidget(new QLabel(QStringLiteral("až"), this));
+    dates->addWidget(until);
     dates->addWidget(m_to);
     dates->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Exportovat..."));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Zrušit"));
+    auto* whichLayout = new QVBoxLayout(whichGroup);
+    whichLayout->addWidget(m_all);
+    whichLayout->addLayout(dates);
+
+    // Buttons without pictures, "Storno" as Czech programs call it.
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = new QPushButton(QStringLiteral("Exportovat..."), this);
+    m_cancel = new QPushButton(QStringLiteral("Storno"), this);
+    m_ok->setDefault(true);
+    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Formát:"), this));
-    layout->addLayout(formatRow);
-    layout->addWidget(new QLabel(QStringLiteral("Cesty:"), this));
-    layout->addWidget(m_all);
-    layout->addLayout(dates);
+    layout->addWidget(formatGroup);
+    layout->addWidget(whichGroup);
     layout->addWidget(buttons);
+
+    setTabOrder(m_csv, m_json);
+    setTabOrder(m_json, m_all);
+    setTabOrder(m_all, m_period);
+    setTabOrder(m_period, m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_ok);
+    setTabOrder(m_ok, m_cancel);
 }
 
 ExportFormat CExportDlg::Format() const

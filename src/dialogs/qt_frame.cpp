@@ -1,13 +1,72 @@
 #include "dialogs/qt_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSpacerItem>
+#include <QTimer>
+#include <QWidget>
+#include <QString>
 
 #include <algorithm>
+
+namespace {
+
+class CMinimizeGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !w->isMinimized())
+            return false;
+        if (w->windowType() != Qt::Dialog && !QApplication::activeModalWidget())
+            return false;
+        if (!m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] { RestoreAll(); });
+        }
+        return false;
+    }
+
+private:
+    void RestoreAll()
+    {
+        m_pending = false;
+        // Main windows first, so that the dialogs come up over them.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (QWidget* w : windows) {
+                if (!w->isVisible() || !w->isMinimized() || (w->windowType() == Qt::Dialog) != (pass == 1))
+                    continue;
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                w->show();
+            }
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    }
+
+    bool m_pending = false;
+};
+
+} // namespace
+
+void InstallMinimizeGuard(QObject* owner)
+{
+    qApp->installEventFilter(new CMinimizeGuard(owner));
+}
 
 void SetModalFrame(QWidget* dialog)
 {
@@ -15,6 +74,32 @@ void SetModalFrame(QWidget* dialog)
     dialog->setWindowFlags(kModalFrameFlags);
     if (visible)
         dialog->show();
+}
+
+QString KeepPathsWhole(const QString& plain)
+{
+    static const QRegularExpression path(QStringLiteral("[^\\s]*[/\\\\][^\\s]*"));
+    if (!path.match(plain).hasMatch())
+        return plain;
+    QString html;
+    qsizetype at = 0;
+    for (auto it = path.globalMatch(plain); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += plain.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"white-space:nowrap\">") + m.captured().toHtmlEscaped() +
+                QStringLiteral("</span>");
+        at = m.capturedEnd();
+    }
+    html += plain.mid(at).toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<p>") + html + QStringLiteral("</p>");
+}
+
+void SetMessageText(QMessageBox& box, const QString& plain)
+{
+    const QString text = KeepPathsWhole(plain);
+    box.setTextFormat(text == plain ? Qt::PlainText : Qt::RichText);
+    box.setText(text);
 }
 
 int CaptionWidth(const QWidget* window)
@@ -34,6 +119,9 @@ int CaptionWidth(const QWidget* window)
 void PrepareMessageBox(QMessageBox& box)
 {
     box.setWindowFlags(kModalFrameFlags);
+    // Buttons with their text alone, as everywhere in the program.
+    for (QAbstractButton* b : box.buttons())
+        b->setIcon(QIcon());
     // A message box sizes itself to its layout: a spacer across the whole
     // layout keeps it at least as wide as the caption needs.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

@@ -2,7 +2,9 @@
 #include <Qt>
 
 class QLabel;
+class QString;
 class QMessageBox;
+class QObject;
 class QRect;
 class QWidget;
 
@@ -11,6 +13,15 @@ class QWidget;
 inline constexpr Qt::WindowFlags kModalFrameFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+// Some window managers (openbox) draw a minimize button on dialogs all the
+// same, and minimize the main window with the dialog, which leaves an empty
+// screen with a modal dialog nobody can reach.  Once installed (owner: the
+// main window), a dialog that gets minimized, or any window while a modal
+// dialog is open, is restored at once together with the windows minimized
+// with it: minimizing a dialog does no harm.  A main window minimized on
+// its own while no dialog is open stays minimized.
+void InstallMinimizeGuard(QObject* owner);
+
 // Gives a dialog the modal frame.
 void SetModalFrame(QWidget* dialog);
 
@@ -18,6 +29,14 @@ void SetModalFrame(QWidget* dialog);
 // title beside the caption's buttons.  Call it once the box has its text,
 // icon and buttons, just before it is shown.
 void PrepareMessageBox(QMessageBox& box);
+
+// A plain message as the text of a message box or label: unchanged when it
+// names no path; otherwise as rich text in which no path is broken across
+// lines (a path is a word with a slash or a backslash in it).
+QString KeepPathsWhole(const QString& plain);
+
+// Sets the text of a message box through KeepPathsWhole.
+void SetMessageText(QMessageBox& box, const QString& plain);
 
 // The least width of a window whose caption shows its whole title.
 int CaptionWidth(const QWidget* window);

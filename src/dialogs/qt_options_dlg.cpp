@@ -14,11 +14,19 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "dialogs/qt_frame.h"
 #include "settings/download_settings.h"
 
 namespace {
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 } // namespace
+
+QString FolderNotOpenedText(const QString& folder)
+{
+    return QStringLiteral("Složku se záznamy nahrávání se nepodařilo otevřít ve správci souborů.\n\n"
+                          "Záznamy najdete ve složce:\n%1")
+        .arg(QDir::toNativeSeparators(folder));
+}
 
 COptionsDlg::COptionsDlg(const SOptions& options, const std::vector<SDetectedPort>& detected, QWidget* parent)
     : QDialog(parent)
@@ -28,7 +36,14 @@ COptionsDlg::COptionsDlg(const SOptions& options, const std::vector<SDetectedPor
     capturesFolder = Q(CapturesFolder());
     openFolder = [](const QString& folder) {
         QDir().mkpath(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
+    showFolderMessage = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), QString(), QMessageBox::Ok, this);
+        SetMessageText(box, text);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        PrepareMessageBox(box);
+        box.exec();
     };
 
     auto* top = new QVBoxLayout(this);
@@ -74,18 +89,30 @@ COptionsDlg::COptionsDlg(const SOptions& options, const std::vector<SDetectedPor
     m_captures->setObjectName(QStringLiteral("captures"));
     m_captures->setAutoDefault(false);
     connect(m_captures, &QPushButton::clicked, this, [this] {
-        if (openFolder)
-            openFolder(capturesFolder);
+        if (openFolder && !openFolder(capturesFolder) && showFolderMessage)
+            showFolderMessage(FolderNotOpenedText(capturesFolder));
     });
     auto* row = new QHBoxLayout();
     row->addWidget(m_captures);
     row->addStretch(1);
     downloadLayout->addLayout(row);
+    // Where the records are, also when no file manager opens the folder:
+    // the path can be selected and copied.
+    auto* where = new QLabel(QDir::toNativeSeparators(capturesFolder), downloadGroup);
+    where->setObjectName(QStringLiteral("capturesFolder"));
+    where->setTextFormat(Qt::PlainText);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    where->setAccessibleName(QStringLiteral("Složka se záznamy nahrávání"));
+    downloadLayout->addWidget(where);
     top->addWidget(downloadGroup);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
+    // Buttons without pictures, "Storno" as Czech programs call it.
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
+    ok->setDefault(true);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &COptionsDlg::reject);
     top->addWidget(buttons);

@@ -24,9 +24,13 @@ public:
     QCheckBox* KeepDuplicatesBox() const { return m_keep; }
     QPushButton* CapturesButton() const { return m_captures; }
 
-    // Opens a folder in the file manager; tests replace it.
-    std::function<void(const QString& folder)> openFolder;
+    // Opens a folder in the file manager; false when none could open it.
+    // Tests replace it.
+    std::function<bool(const QString& folder)> openFolder;
     QString capturesFolder;
+    // Tells where the folder is when it could not be opened: a message
+    // with the path, which can be selected and copied.  Tests replace it.
+    std::function<void(const QString& text)> showFolderMessage;
 
 public slots:
     void accept() override;
@@ -36,6 +40,9 @@ private:
     QCheckBox* m_keep = nullptr;
     QPushButton* m_captures = nullptr;
 };
+
+// The message when the records' folder could not be opened: where it is.
+QString FolderNotOpenedText(const QString& folder);
 
 // Loads the options, shows the dialog and saves them on OK (a failure to
 // save is shown).  true when saved.

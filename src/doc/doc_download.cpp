@@ -52,7 +52,8 @@ void CJizdopisDoc::OnDownload()
     if (report.outcome == EDownloadOutcome::Cancelled) {
         char kept[160];
         std::snprintf(kept, sizeof kept, msg::kCancelledKept, report.filed);
-        counts = report.already > 0 ? kept + (", již v knize: " + std::to_string(report.already)) : std::string();
+        const char* held = report.keptDuplicates ? ", z toho již dříve v knize: " : ", již v knize: ";
+        counts = report.already > 0 ? kept + (held + std::to_string(report.already)) : std::string();
     }
     if (m_host && !counts.empty())
         m_host->ShowStatus(counts);

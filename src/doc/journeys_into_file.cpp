@@ -66,13 +66,14 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
     CFilingLog filing(*car);
     car->m_filing = &filing;
     {
-        std::optional<CKnownJourneys> known;
-        if (!options.keepDuplicates)
-            known.emplace(*car);
+        // Also when every journey is added: the count then tells how many
+        // of them the file held before.
+        CKnownJourneys known(*car);
         for (const auto& journey : got.m_journeys) {
-            if (known && known->Contains(*journey)) {
+            if (known.Contains(*journey)) {
                 ++r.already;
-                continue;
+                if (!options.keepDuplicates)
+                    continue;
             }
             car->InsertSorted(std::make_unique<CJourney>(*journey));
             ++r.added;

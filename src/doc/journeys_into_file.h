@@ -10,7 +10,7 @@ class CCar;
 
 struct SJourneysIntoFile {
     int added = 0;   // journeys the document did not hold yet
-    int already = 0; // journeys it held already (left out)
+    int already = 0; // journeys it held already (left out unless keepDuplicates)
     int total = 0;   // journeys of the document once saved
     bool saved = false;
     std::string damage;  // the document's block after the journeys could not be read

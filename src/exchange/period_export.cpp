@@ -16,8 +16,8 @@ std::string ExportJourneys(const CCar& car, ExportFormat format, const SummaryPe
     part.m_workTo = car.m_workTo;
     part.m_saturday = car.m_saturday;
     part.m_sunday = car.m_sunday;
-    const CSummary s = ComputeSummary(car, SummaryGrouping::Month, period);
-    for (int i = s.firstIndex; i >= 0 && i <= s.lastIndex; ++i)
+    // Exactly the period's journeys, also in a list not in start order.
+    for (int i : JourneysInPeriod(car, period))
         part.m_journeys.AddTail(std::make_unique<CJourney>(*car.m_journeys.GetAt(i)));
     part.Recount();
     return format == ExportFormat::Json ? CarToJson(part) : CarToCsv(part);

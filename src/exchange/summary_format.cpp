@@ -88,6 +88,23 @@ std::string SummaryToCsv(const CSummary& s)
     return out;
 }
 
+std::string SummaryToCsvForPeople(const CSummary& s)
+{
+    static const char* const kKeyHeader[] = {"Měsíc", "Řidič", "Typ cesty", "Den"};
+    auto row = [](const std::string& key, const SummaryTotals& t) {
+        return CsvTextUtf8(key) + ';' + std::to_string(t.journeys) + ';' + std::to_string(t.distance) + ';' +
+               FormatHours(t.duration) + ';' + std::to_string(t.outsideJourneys) + ';' +
+               std::to_string(t.outsideDistance) + "\r\n";
+    };
+    std::string out = "\xEF\xBB\xBF";
+    out += std::string(kKeyHeader[static_cast<int>(s.by)]) +
+           ";Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu\r\n";
+    for (const SummaryGroup& g : s.groups)
+        out += row(GroupDisplayKey(s.by, g.key), g.totals);
+    out += row("Celkem", s.total);
+    return out;
+}
+
 std::string SummaryToTable(const CSummary& s, const std::string& plate)
 {
     static const char* const kKeyHeader[] = {"Month", "Driver", "Type", "Day"};

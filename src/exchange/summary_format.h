@@ -17,5 +17,11 @@ std::string SummaryToJson(const CSummary& summary, const std::string& plate);
 // row per group, then the totals with the key "total".
 std::string SummaryToCsv(const CSummary& summary);
 
+// The summary for a person's spreadsheet, as the summary window shows it:
+// the same dialect (BOM, semicolons, CRLF), Czech headings, the groups'
+// keys as the window names them, durations as hours:minutes, the totals
+// row "Celkem".
+std::string SummaryToCsvForPeople(const CSummary& summary);
+
 // A table for the terminal, durations as hours:minutes.
 std::string SummaryToTable(const CSummary& summary, const std::string& plate);

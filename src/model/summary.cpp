@@ -372,10 +372,33 @@ std::string GroupDisplayKey(SummaryGrouping by, const std::string& key)
     return key;
 }
 
+std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period)
+{
+    std::vector<int> out;
+    const std::int64_t base = BaseInstant().GetTime();
+    const int fromKey = period.from ? period.from->Key() : 0;
+    const int toKey = period.to ? period.to->Key() : 99999999;
+    LocalDays days;
+    int index = 0;
+    for (const auto& jp : car.m_journeys) {
+        const int key = days.Get(base + 60 * static_cast<std::int64_t>(jp->m_start)).dateKey;
+        if (key >= fromKey && key <= toKey)
+            out.push_back(index);
+        ++index;
+    }
+    return out;
+}
+
+std::string JourneyCount(std::int64_t n)
+{
+    const char* word = n == 1 ? "cesta" : (n >= 2 && n <= 4) ? "cesty" : "cest";
+    return std::to_string(n) + " " + word;
+}
+
 std::string TotalsLine(const SummaryTotals& t)
 {
-    return "Celkem: cest " + std::to_string(t.journeys) + ", " + std::to_string(t.distance) + " km, doba " +
-           FormatHours(t.duration) + "; mimo pracovní dobu: cest " + std::to_string(t.outsideJourneys) + ", " +
+    return "Celkem: " + JourneyCount(t.journeys) + ", " + std::to_string(t.distance) + " km, doba " +
+           FormatHours(t.duration) + "; mimo pracovní dobu: " + JourneyCount(t.outsideJourneys) + ", " +
            std::to_string(t.outsideDistance) + " km";
 }
 

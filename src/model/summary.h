@@ -96,6 +96,14 @@ bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& pe
                     const std::function<bool()>& cancelled = {});
 CSummary ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& period);
 
+// The list indices of the journeys that start within the period, in list
+// order: exactly the journeys the period's totals count, also where the
+// list is not in start order.
+std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period);
+
+// "1 cesta", "3 cesty", "5 cest": a count of journeys in Czech.
+std::string JourneyCount(std::int64_t journeys);
+
 // Minutes as hours and minutes, the hours running past 24: "125:30".
 std::string FormatHours(std::int64_t minutes);
 

@@ -17,6 +17,9 @@ inline constexpr int ID_PAGE_NEXT = 32776;
 inline constexpr int ID_DOWNLOAD = 32777;
 // The options dialog (ports and download) of the main window.
 inline constexpr int ID_OPTIONS = 32790;
+// The period commands of the "Auto" menu: the summary window and the export.
+inline constexpr int ID_SUMMARY = 32791;
+inline constexpr int ID_EXPORT = 32792;
 
 // Standard commands.
 inline constexpr int ID_FILE_NEW = 57600;

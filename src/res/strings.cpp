@@ -24,6 +24,8 @@ const char* CommandString(int id)
     case ID_PAGE_NEXT: return "Zobrazí další stránku seznamu cest.\nDalší stránka";
     case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.\nNahrát cesty ze Stopovníku";
     case ID_OPTIONS: return "Nastaví sériové porty a nahrávání cest ze Stopovníku.\nMožnosti";
+    case ID_SUMMARY: return "Ukáže součty cest za období po měsících, řidičích, typech cest nebo dnech.\nPřehled";
+    case ID_EXPORT: return "Uloží cesty, všechny nebo za období, do souboru CSV nebo JSON.\nExportovat";
     default:
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
             return "Open this document";

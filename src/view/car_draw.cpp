@@ -90,8 +90,15 @@ int CCar::Draw(IDrawSurface& dc)
         if (!blocked)
             dc.TextOut(kColumns[3].textX, y, std::to_string(j->m_distance));
         dc.TextOut(kColumns[4].textX, y, start.Format("%H:%M  %d.%m.%Y"));
-        if (!blocked)
-            dc.TextOut(kColumns[5].textX, y, FormatDuration(j->m_duration));
+        if (!blocked) {
+            // The column holds up to "999:59"; a longer time is written
+            // smaller, within the right border.
+            const std::string duration = FormatDuration(j->m_duration);
+            if (duration.size() <= kDurationFits)
+                dc.TextOut(kColumns[5].textX, y, duration);
+            else
+                dc.TextOutWithin(kColumns[5].textX, y, kRightBorder - 1, duration);
+        }
     }
 
     const int h = kRowHeight * n + 35;

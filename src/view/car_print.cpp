@@ -2,6 +2,7 @@
 // printer device units, headed by the licence plate, pages numbered from 1.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/car.h"
 #include "model/text.h"
@@ -102,43 +103,71 @@ void PrintRow(IPrintSurface& dc, const CJourney& j, int number, int y, const CTi
         dc.TextOut(kDistanceX, y, text);
     }
     dc.TextOut(kStartX, y, base.AddMinutes(j.m_start).Format("%H:%M %d.%m.%y"));
-    if (!blocked)
-        dc.TextOut(kDurationX, y, FormatDuration(j.m_duration));
+    if (!blocked) {
+        // Up to "999:59" as the list has it; a longer time smaller, within
+        // the page's right line.
+        const std::string duration = FormatDuration(j.m_duration);
+        if (duration.size() <= 6)
+            dc.TextOut(kDurationX, y, duration);
+        else
+            dc.TextOutWithin(kDurationX, y, kRight - 10, duration);
+    }
 }
 
-// Journeys first .. last onto pages of 60; the text under (if any) follows
-// the last row.
-void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& under)
+// The journeys that next() hands out, each with its list index, onto pages
+// of 60; the text under (if any) follows the last row.  next(index) gives
+// the next journey and its index, or nullptr at the end.
+template <class Next>
+void PrintRows(const CCar& car, IPrintSurface& dc, Next next, const std::string& under)
 {
+    int index = -1;
+    const CJourney* j = next(index);
     // A job is begun only when there is something to put on its pages: an
     // empty range gives no job at all rather than a page without a start.
-    if (first < 1 || first > last || car.m_journeys.GetAt(first - 1) == nullptr)
+    if (!j)
         return;
-    const long long wanted = static_cast<long long>(last) - first + 1;
-
     const CTime base = BaseInstant();
     // The history's closing date and head digest, so that the paper can be
     // matched to its file later.
     const std::string footer = Utf8ToCp1250(HistoryFooter(car));
     dc.StartDoc("Tisk cest");
-    int index = first - 1;
     long long printed = 0;
     int row = 0;
-    for (const CJourney* j = car.m_journeys.GetAt(index); j != nullptr && printed < wanted;
-         j = car.m_journeys.GetAt(++index)) {
+    for (; j != nullptr; j = next(index)) {
         if (printed > 0 && printed % kRowsPerPage == 0)
             EndPage(dc, row, static_cast<int>(printed / kRowsPerPage), footer);
         if (printed % kRowsPerPage == 0) {
             BeginPage(dc, car.m_plate);
             row = 0;
         }
-        PrintRow(dc, *j, static_cast<int>(first + printed), kFirstRowY + kRowHeight * row, base);
+        PrintRow(dc, *j, index + 1, kFirstRowY + kRowHeight * row, base);
         ++printed;
         ++row;
     }
     const int pages = static_cast<int>(printed / kRowsPerPage + (printed % kRowsPerPage ? 1 : 0));
     EndPage(dc, row, pages, footer, under);
     dc.EndDoc();
+}
+
+// Journeys first .. last (numbers from 1).
+void PrintJourneys(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& under)
+{
+    if (first < 1 || first > last)
+        return;
+    const long long wanted = static_cast<long long>(last) - first + 1;
+    long long handed = 0;
+    PrintRows(
+        car, dc,
+        [&](int& index) -> const CJourney* {
+            if (handed >= wanted)
+                return nullptr;
+            index = handed == 0 ? first - 1 : index + 1;
+            const CJourney* j = car.m_journeys.GetAt(index);
+            if (j)
+                ++handed;
+            return j;
+        },
+        under);
 }
 
 } // namespace
@@ -148,7 +177,19 @@ void CCar::Print(IPrintSurface& dc, int first, int last)
     PrintJourneys(*this, dc, first, last, std::string());
 }
 
-void PrintJourneysWithTotals(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& totals)
+void PrintJourneysWithTotals(const CCar& car, IPrintSurface& dc, const std::vector<int>& indices,
+                             const std::string& totals)
 {
-    PrintJourneys(car, dc, first, last, totals);
+    std::size_t at = 0;
+    PrintRows(
+        car, dc,
+        [&](int& index) -> const CJourney* {
+            while (at < indices.size()) {
+                index = indices[at++];
+                if (const CJourney* j = car.m_journeys.GetAt(index))
+                    return j;
+            }
+            return nullptr;
+        },
+        totals);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 
 #include "view/surface.h"
 
@@ -27,6 +28,8 @@ inline constexpr int kRowHeight = 16;
 inline constexpr int kRightBorder = 695;
 inline constexpr int kBandLeft = 5;
 inline constexpr int kTableWidth = 700;
+// The longest duration text the "Doba" column holds in the list font.
+inline constexpr std::size_t kDurationFits = 6; // "999:59"
 
 inline constexpr Rgb kHeaderText{0, 0, 0};
 inline constexpr Rgb kRowBackground{255, 255, 255};

@@ -56,10 +56,12 @@ public:
         QPageSetupDialog dlg(&printer, m_parent);
         return dlg.exec() == QDialog::Accepted;
     }
-    bool RunPreview(QPrinter& printer, int& previewPages,
-                    const std::function<void(QPrinter&)>& paint) override
+    bool RunPreview(QPrinter& printer, int& previewPages, const std::function<void(QPrinter&)>& paint,
+                    const QString& title) override
     {
         QPrintPreviewDialog dlg(&printer, m_parent);
+        if (!title.isEmpty())
+            dlg.setWindowTitle(title);
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                          [&paint](QPrinter* p) { paint(*p); });
         QPrintPreviewWidget* view = dlg.findChild<QPrintPreviewWidget*>();

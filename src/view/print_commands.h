@@ -24,9 +24,10 @@ public:
     // Shows the preview of the printout that paint draws onto a printer,
     // previewPages pages at once (1 or 2; what the user chose comes back).
     // true when the user closed it with the preview's Print button, which
-    // prints nothing itself: the print command runs again.
-    virtual bool RunPreview(QPrinter& printer, int& previewPages,
-                            const std::function<void(QPrinter&)>& paint) = 0;
+    // prints nothing itself: the print command runs again.  title: the
+    // window's title (empty: the class library's, with the job's name).
+    virtual bool RunPreview(QPrinter& printer, int& previewPages, const std::function<void(QPrinter&)>& paint,
+                            const QString& title = QString()) = 0;
     // A failure, as a warning box.
     virtual void ShowError(const QString& message) = 0;
 };

@@ -62,6 +62,28 @@ void CQtPainterSurface::TextOut(int x, int y, std::string_view text)
     m_painter.drawText(QPoint(x, y + fm.ascent()), s);
 }
 
+void CQtPainterSurface::TextOutWithin(int x, int y, int right, std::string_view text)
+{
+    const QFontMetrics fm(m_painter.font(), m_painter.device());
+    const QString s = QString::fromStdString(Cp1250ToUtf8(VisiblePart(m_painter, fm, x, text)));
+    const int width = fm.horizontalAdvance(s);
+    const int room = right - x;
+    if (width <= room || room <= 0 || width <= 0) {
+        TextOut(x, y, text);
+        return;
+    }
+    // The same text in a smaller font: the painter scaled down about the
+    // box's left edge, the smaller line centred in the row's height.
+    const qreal f = qreal(room) / width;
+    m_painter.fillRect(QRect(x, y, room, fm.height()), m_back);
+    m_painter.save();
+    m_painter.translate(x, y + fm.height() * (1 - f) / 2);
+    m_painter.scale(f, f);
+    m_painter.setPen(QPen(m_text));
+    m_painter.drawText(QPointF(0, fm.ascent()), s);
+    m_painter.restore();
+}
+
 void CQtPainterSurface::MoveTo(int x, int y) { m_pos = QPoint(x, y); }
 
 void CQtPainterSurface::LineTo(int x, int y)

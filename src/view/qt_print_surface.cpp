@@ -93,6 +93,12 @@ void CQtPrintSurface::TextOut(int x, int y, std::string_view text)
         m_surface->TextOut(x, y, text);
 }
 
+void CQtPrintSurface::TextOutWithin(int x, int y, int right, std::string_view text)
+{
+    if (Drawing())
+        m_surface->TextOutWithin(x, y, right, text);
+}
+
 void CQtPrintSurface::MoveTo(int x, int y)
 {
     if (Drawing())

@@ -32,6 +32,7 @@ public:
     void SetTextColor(Rgb colour) override;
     void SetBkColor(Rgb colour) override;
     void TextOut(int x, int y, std::string_view text) override;
+    void TextOutWithin(int x, int y, int right, std::string_view text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void FillRect(int left, int top, int right, int bottom, Rgb colour) override;

@@ -13,6 +13,7 @@ using namespace printlayout;
 
 constexpr int kTitleY = 5;
 constexpr int kTextGap = 20; // from a column's line to its text
+constexpr int kTotalsGap = 4; // the line above the totals, over their texts' top
 
 // The columns: the group, then the five numbers.
 constexpr int kColumnLines[] = {kLeft, 520, 720, 1000, 1300, 1750};
@@ -122,9 +123,11 @@ private:
             BeginPage();
         }
         const int y = kFirstRowY + kRowHeight * m_rows;
-        if (totals && m_rows > 0)
-            Line(m_dc, kLeft, y, kRight, y); // the totals stand apart from the groups
         Cells(m_dc, y, key, t);
+        // The totals stand apart from the groups: a line between the rows'
+        // texts, drawn after them, so that no text's box covers it.
+        if (totals && m_rows > 0)
+            Line(m_dc, kLeft, y - kTotalsGap, kRight, y - kTotalsGap);
         ++m_rows;
     }
 
@@ -147,5 +150,5 @@ void PrintPeriodJourneys(const CCar& car, IPrintSurface& dc, const CSummary& sum
 {
     if (summary.firstIndex < 0)
         return;
-    PrintJourneysWithTotals(car, dc, summary.firstIndex + 1, summary.lastIndex + 1, Cp(TotalsLine(summary.total)));
+    PrintJourneysWithTotals(car, dc, JourneysInPeriod(car, summary.period), Cp(TotalsLine(summary.total)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "model/summary.h"
 
@@ -18,11 +19,14 @@ class IPrintSurface;
 void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate,
                   const std::string& footer = std::string());
 
-// The journeys of the summary's period as the journeys' printout has them,
-// and under the last row the period's totals.  Nothing (no job) when the
-// period holds no journey.
+// The journeys of the summary's period (exactly those its totals count,
+// each with its number in the list) as the journeys' printout has them, and
+// under the last row the period's totals.  Nothing (no job) when the period
+// holds no journey.
 void PrintPeriodJourneys(const CCar& car, IPrintSurface& dc, const CSummary& summary);
 
-// The journeys' printout of journeys first .. last (numbers from 1) with a
-// line of text (Windows-1250) under the last row (view/car_print.cpp).
-void PrintJourneysWithTotals(const CCar& car, IPrintSurface& dc, int first, int last, const std::string& totals);
+// The journeys' printout of the journeys at the given list indices, in that
+// order, with a line of text (Windows-1250) under the last row
+// (view/car_print.cpp).
+void PrintJourneysWithTotals(const CCar& car, IPrintSurface& dc, const std::vector<int>& indices,
+                             const std::string& totals);

@@ -18,6 +18,10 @@ public:
     virtual void SetTextColor(Rgb colour) = 0;
     virtual void SetBkColor(Rgb colour) = 0;
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // A text at (x, y) that must end before x = right: written as TextOut
+    // writes it when it fits, otherwise in a font made smaller until it
+    // fits (its box then ends at right).
+    virtual void TextOutWithin(int x, int y, int right, std::string_view text) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
     // A filled area from (left, top) up to but not including (right, bottom).
@@ -39,6 +43,7 @@ public:
     void SetTextColor(Rgb) override {}
     void SetBkColor(Rgb) override {}
     void TextOut(int, int, std::string_view) override {}
+    void TextOutWithin(int, int, int, std::string_view) override {}
     void MoveTo(int, int) override {}
     void LineTo(int, int) override {}
     void FillRect(int, int, int, int, Rgb) override {}

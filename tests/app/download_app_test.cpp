@@ -21,8 +21,11 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QTest>
 #include <QWidget>
 
 #include "doc/doc_file.h"
@@ -115,7 +118,14 @@ private:
                     port->findChild<QPushButton*>("1")->click();
                 }
             } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                boxes.push_back(box->text().toStdString());
+                QString text = box->text();
+                if (box->textFormat() == Qt::RichText) {
+                    // A path is kept on one line by markup: what the user reads.
+                    EXPECT_TRUE(text.contains(QStringLiteral("white-space:nowrap"))) << text.toStdString();
+                    text.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+                    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+                }
+                boxes.push_back(text.toStdString());
                 titles.push_back(box->windowTitle().toStdString());
                 icons.push_back(box->icon());
                 const bool yesNo = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
@@ -229,7 +239,7 @@ TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocu
     ASSERT_TRUE(SetKeepDuplicatesSetting(false));
     EXPECT_EQ(Journeys(), 76);
     EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_EQ(m_host.statuses.back(), "Nových cest: 38, již v knize: 0");
+    EXPECT_EQ(m_host.statuses.back(), "Nahráno cest: 38, z toho již dříve v knize: 38");
     EXPECT_EQ(unit.Unit().Dumps(), 3);
     // Each download's bytes are kept.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(CapturesFolder()), {}), 3);
@@ -369,6 +379,82 @@ TEST(DownloadFromTheMenu, CancelSaysHowManyJourneysWereKept)
         app.ExitInstance();
     }
     SetPortDevice("COM1", "");
+}
+
+// Started from the toolbar button, the download ends with the pointer on
+// the button: its prompt shows while it is pointed at, and the count comes
+// back when it is left; the next command clears it.
+TEST(DownloadFromTheToolbar, TheCountStaysInTheStatusLineUntilTheNextCommand)
+{
+    App();
+    CRunningUnit unit(MakeRecords(GenerateJourneys(20, 3)), SSimOptions{});
+    std::string error;
+    ASSERT_TRUE(SetPortDevice("COM1", unit.Device(), &error)) << error;
+    {
+        CJizdopisApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CMainFrame& frame = *app.MainFrame();
+        frame.show();
+        CUser user;
+        QWidget* button = frame.ToolBar()->widgetForAction(frame.Action(ID_DOWNLOAD));
+        ASSERT_TRUE(button);
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(frame.MessageText().toStdString(), "Nahraje cesty z Stopovniku do počítače.");
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(app.Document().m_car->m_journeys.GetCount(), 20);
+        const std::string counts = "Nových cest: 20, již v knize: 0";
+        EXPECT_EQ(frame.MessageText().toStdString(), counts);
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(frame.MessageText().toStdString(), "Nahraje cesty z Stopovniku do počítače.");
+        QApplication::sendEvent(button, &leave);
+        EXPECT_EQ(frame.MessageText().toStdString(), counts);
+        // A menu opened and closed brings it back as well.
+        frame.ShowPrompt(ID_FILE_NEW);
+        frame.ShowIdle();
+        EXPECT_EQ(frame.MessageText().toStdString(), counts);
+
+        // The next command: "Ready" again.
+        app.Document().m_car->m_selected = 0;
+        ASSERT_TRUE(frame.OnCommand(ID_JOURNEY_DELETE));
+        EXPECT_EQ(frame.MessageText().toStdString(), "Ready");
+        frame.ShowIdle();
+        EXPECT_EQ(frame.MessageText().toStdString(), "Ready");
+        app.Document().SetModifiedFlag(false);
+        app.ExitInstance();
+    }
+    SetPortDevice("COM1", "");
+}
+
+// Enter in the progress dialog does not cancel the download: one meant
+// for the box just before it must do no harm.
+TEST(DownloadProgress, EnterDoesNotCancel)
+{
+    App();
+    CPaintCounter window;
+    window.show();
+    CQtDownloadUi ui(&window);
+    SDownloadProgress p;
+    p.phase = EDownloadPhase::Dump;
+    p.announced = 10;
+    p.records = 2;
+    ui.Progress(p);
+    QProgressDialog* dialog = ui.ProgressDialog();
+    ASSERT_TRUE(dialog);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != dialog && !dialog->isAncestorOf(focus)))
+        focus = dialog;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(focus, static_cast<Qt::Key>(key));
+        ui.Progress(p);
+        EXPECT_FALSE(ui.IsCancelled());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    ui.Finished();
 }
 
 TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)

@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +29,8 @@
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
 #include "model/document_file.h"
+#include "res/resource.h"
+#include "exchange/summary_format.h"
 #include "support/formula_cells.h"
 #include "support/qt_test_app.h"
 #include "support/summary_fixture.h"
@@ -104,6 +111,150 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_EQ(window.Model()->rowCount(), 10);
     EXPECT_EQ(Row(window, 3).front(), "Chalupa");
     EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128"}));
+}
+
+// Clicks into the middle of the first place of `part` in a picker's text.
+void ClickInto(QAbstractSpinBox* picker, const QString& part)
+{
+    auto* line = picker->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const QString text = line->text();
+    const int at = text.indexOf(part);
+    ASSERT_GE(at, 0) << text.toStdString() << " holds no " << part.toStdString();
+    const QFontMetrics fm(line->font());
+    const int x = line->contentsMargins().left() + line->textMargins().left() + 2 +
+                  fm.horizontalAdvance(text.left(at)) + fm.horizontalAdvance(part) / 2;
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(x, line->height() / 2));
+}
+
+CSummaryWindow* OpenFromTheMenu(CMainFrame& frame)
+{
+    auto* action = frame.findChild<QAction*>(QStringLiteral("summaryAction"));
+    if (!action)
+        return nullptr;
+    action->trigger();
+    return frame.findChild<CSummaryWindow*>();
+}
+
+// The window stays open beside the main window, which can be used: its
+// commands stop the count first and count again after they changed the
+// journeys.  "Přehled..." again brings the same window forward.
+TEST_F(SummaryInTheProgram, TheWindowIsNotModalAndFollowsTheCommands)
+{
+    CMainFrame& frame = *m_app.MainFrame();
+    frame.show();
+    CSummaryWindow* window = OpenFromTheMenu(frame);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    window->findChild<QPushButton*>("all")->click();
+    ASSERT_TRUE(WaitForCount(*window));
+    EXPECT_EQ(Row(*window, window->Model()->rowCount() - 1)[1], "12");
+
+    m_app.Document().m_car->m_selected = 0;
+    ASSERT_TRUE(frame.OnCommand(ID_JOURNEY_DELETE));
+    ASSERT_TRUE(WaitForCount(*window));
+    EXPECT_EQ(Row(*window, window->Model()->rowCount() - 1)[1], "11");
+    EXPECT_EQ(OpenFromTheMenu(frame), window);
+    window->close();
+}
+
+// The totals row stands below the scrolling groups, in columns as wide as
+// theirs; Enter on a row jumps as a double-click does.
+TEST_F(SummaryInTheProgram, TotalsStayInSightAndEnterJumps)
+{
+    CSummaryWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetToday(CDate{2024, 3, 15});
+    window.show();
+    window.findChild<QPushButton*>("lastMonth")->click();
+    window.SetGrouping(SummaryGrouping::Day);
+    ASSERT_TRUE(WaitForCount(window));
+    QAbstractItemModel* groups = window.Table()->model();
+    QAbstractItemModel* totals = window.TotalsTable()->model();
+    ASSERT_EQ(groups->rowCount(), 3);
+    EXPECT_EQ(groups->index(2, 0).data().toString(), "04.02.2024");
+    ASSERT_EQ(totals->rowCount(), 1);
+    EXPECT_EQ(totals->index(0, 0).data().toString(), "Celkem");
+    EXPECT_EQ(totals->index(0, 1).data().toString(), "7");
+    for (int c = 0; c < groups->columnCount(); ++c)
+        EXPECT_EQ(window.TotalsTable()->columnWidth(c), window.Table()->columnWidth(c)) << c;
+    EXPECT_EQ(window.TotalsTable()->focusPolicy(), Qt::NoFocus);
+
+    window.Table()->setCurrentIndex(groups->index(1, 0));
+    QTest::keyClick(window.Table(), Qt::Key_Return);
+    EXPECT_EQ(m_app.Document().m_car->m_selected, 5); // 2024-02-03 06:59, the sixth in the list
+}
+
+// Tab goes through the controls as they stand, left to right, top down;
+// the period pickers take typing after a click like the journey dialog's.
+TEST_F(SummaryInTheProgram, TabOrderAndPickerTyping)
+{
+    CSummaryWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetToday(CDate{2024, 3, 15});
+    window.ChooseQuick(QuickPeriod::ThisMonth);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitForCount(window));
+    const QStringList expected{"fromOn", "from", "toOn", "to", "by", "thisMonth", "lastMonth", "thisYear",
+                               "lastYear", "all", "groups", "print", "preview", "exportCsv", "printJourneys",
+                               "previewJourneys", "close"};
+    window.findChild<QWidget*>("fromOn")->setFocus();
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        seen << (w ? w->objectName() : QStringLiteral("?"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(seen, expected);
+
+    auto* from = window.findChild<QAbstractSpinBox*>("from");
+    ClickInto(from, QStringLiteral("2024"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023"));
+    ASSERT_TRUE(WaitForCount(window));
+    EXPECT_EQ(window.Period().from, (CDate{2023, 3, 1}));
+}
+
+// The window's CSV, for a person's spreadsheet: Czech headings, the
+// groups as the window names them, hours:minutes.
+TEST_F(SummaryInTheProgram, TheWindowsCsvIsInCzech)
+{
+    SummaryPeriod february;
+    february.from = CDate{2024, 2, 1};
+    february.to = CDate{2024, 2, 29};
+    const CSummary s = ComputeSummary(*m_app.Document().m_car, SummaryGrouping::Month, february);
+    EXPECT_EQ(SummaryToCsvForPeople(s), "\xEF\xBB\xBF"
+                                        "Měsíc;Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu\r\n"
+                                        "\"únor 2024\";7;220;6:35;3;40\r\n"
+                                        "\"Celkem\";7;220;6:35;3;40\r\n");
+}
+
+// Every toolbar button has a name for a screen reader, and the new
+// commands of the "Auto" menu show their prompt when pointed at.
+TEST_F(SummaryInTheProgram, ButtonsHaveNamesAndNewCommandsPrompts)
+{
+    CMainFrame& frame = *m_app.MainFrame();
+    for (QAction* a : frame.ToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget* button = frame.ToolBar()->widgetForAction(a);
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << a->toolTip().toStdString();
+    }
+    EXPECT_EQ(frame.ToolBar()->widgetForAction(frame.Action(ID_CONFIGURE))->accessibleName(),
+              "Konfigurace programu");
+    QMenu* autoMenu = frame.menuBar()->actions().front()->menu();
+    for (const char* name : {"summaryAction", "exportAction"}) {
+        QAction* a = frame.findChild<QAction*>(name);
+        ASSERT_TRUE(a);
+        frame.ShowIdle();
+        emit autoMenu->hovered(a);
+        EXPECT_NE(frame.MessageText(), "Ready") << name;
+        EXPECT_FALSE(frame.MessageText().isEmpty()) << name;
+    }
 }
 
 TEST_F(SummaryInTheProgram, AutoMenuHasTheNewItems)

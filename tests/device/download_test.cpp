@@ -256,9 +256,9 @@ TEST(Download, SilentUnitEndsAfterTheIdleLimit)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {SSimOptions::ESilence::Count, -1, 0, {"Stopovnik neodpovida"}},
-        {SSimOptions::ESilence::Dump, -1, 0, {"Polozek 8", "Stopovnik neodpovida"}},
-        {SSimOptions::ESilence::None, 6, 6, {"Polozek 8", "Stopovnik neodpovida"}},
+        {SSimOptions::ESilence::Count, -1, 0, {Utf8ToCp1250("Stopovník neodpovídá.")}},
+        {SSimOptions::ESilence::Dump, -1, 0, {"Polozek 8", Utf8ToCp1250("Stopovník neodpovídá.")}},
+        {SSimOptions::ESilence::None, 6, 6, {"Polozek 8", Utf8ToCp1250("Stopovník neodpovídá.")}},
     };
     for (const Case& c : cases) {
         SSimOptions o;
@@ -292,7 +292,7 @@ TEST(Download, HangUpMidDumpKeepsJourneysAndDropsTheLink)
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 9", "Spojeni se stopovnikem bylo preruseno"}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 9", Utf8ToCp1250("Spojení se stopovníkem bylo přerušeno.")}));
     EXPECT_EQ(car.m_journeys.GetCount(), 4);
     EXPECT_FALSE(extract->HasLink());
 }
@@ -389,7 +389,8 @@ TEST(OnlyNew, WhatIsFiledAndCounted)
         {"known in the middle", {0, 2, 4}, {1, 2, 3}, false, 2, 1, 5},
         {"edited copies are still known", {0, 1, 2}, {0, 1, 2}, false, 0, 3, 3, true},
         {"another distance is another journey", {0, 1}, {0, 1}, false, 2, 0, 4, false, true},
-        {"kept duplicates", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, true, 6, 0, 12},
+        {"kept duplicates are counted as held", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, true, 6, 6, 12},
+        {"kept, half known", {0, 1, 2}, {0, 1, 2, 3, 4, 5}, true, 6, 3, 9},
         {"twins in one dump are both new", {}, {0, 0, 1}, false, 3, 0, 3},
         {"twins in one dump, one known", {0}, {0, 0}, false, 0, 2, 1},
     };
@@ -420,8 +421,13 @@ TEST(OnlyNew, WhatIsFiledAndCounted)
         EXPECT_EQ(extract->FiledAny(), c.filed > 0); // what marks the document modified
         EXPECT_EQ(car.m_journeys.GetCount(), c.count);
         EXPECT_TRUE(Sorted(car));
-        EXPECT_EQ(NewJourneysLine(r), "Nových cest: " + std::to_string(c.filed) +
-                                          ", již v knize: " + std::to_string(c.already));
+        EXPECT_EQ(r.keptDuplicates, c.keep);
+        if (c.keep)
+            EXPECT_EQ(NewJourneysLine(r), "Nahráno cest: " + std::to_string(c.filed) +
+                                              ", z toho již dříve v knize: " + std::to_string(c.already));
+        else
+            EXPECT_EQ(NewJourneysLine(r), "Nových cest: " + std::to_string(c.filed) +
+                                              ", již v knize: " + std::to_string(c.already));
     }
 }
 

@@ -195,7 +195,7 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
          },
          EDownloadOutcome::Done, 3, {"Polozek 3"}},
         {"dump that ends inside a record", [](SScriptedUnit& u) { u.dump.resize(u.dump.size() - 40); },
-         EDownloadOutcome::Silent, 9, {"Polozek 10", "Stopovnik neodpovida"}},
+         EDownloadOutcome::Silent, 9, {"Polozek 10", Utf8ToCp1250("Stopovník neodpovídá.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +363,7 @@ TEST(MemoryLine, RefusedPortAndLostLine)
         extract->SetIdleLimit(10s);
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"Spojeni se stopovnikem bylo preruseno"});
+        EXPECT_EQ(ui.messages, std::vector<std::string>{Utf8ToCp1250("Spojení se stopovníkem bylo přerušeno.")});
         EXPECT_FALSE(extract->HasLink());
     }
 }

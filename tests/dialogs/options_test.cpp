@@ -1,10 +1,12 @@
 // The options dialog: its rules and settings, and its Qt form offscreen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -107,9 +109,63 @@ TEST_F(Options, TheFormShowsChoosesAndTypes)
 
     // The captures button opens the captures folder.
     QString opened;
-    dlg.openFolder = [&](const QString& folder) { opened = folder; };
+    QStringList told;
+    dlg.openFolder = [&](const QString& folder) {
+        opened = folder;
+        return true;
+    };
+    dlg.showFolderMessage = [&](const QString& text) { told << text; };
     dlg.CapturesButton()->click();
     EXPECT_EQ(opened.toStdString(), CapturesFolder());
+    EXPECT_TRUE(told.isEmpty());
+    // The form says where the folder is, selectable, whatever opens it.
+    auto* where = dlg.findChild<QLabel*>(QStringLiteral("capturesFolder"));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->text().toStdString(), CapturesFolder());
+    EXPECT_TRUE(where->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    // No file manager opened it: the message says where the folder is.
+    dlg.openFolder = [](const QString&) { return false; };
+    dlg.CapturesButton()->click();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(QString::fromStdString(CapturesFolder()))) << told[0].toStdString();
+}
+
+TEST_F(Options, TheFolderMessageIsSelectableAndKeepsThePathWhole)
+{
+    COptionsDlg dlg(SOptions{}, kDetected);
+    dlg.capturesFolder = QStringLiteral("/home/uživatel/.local/share/jizdopis/nahravani");
+    dlg.openFolder = [](const QString&) { return false; };
+    QString text;
+    Qt::TextInteractionFlags flags;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                text = box->text();
+                flags = box->textInteractionFlags();
+                for (QAbstractButton* b : box->buttons())
+                    EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+                box->accept();
+            }
+    });
+    dlg.CapturesButton()->click();
+    EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(text.contains(QStringLiteral("<span style=\"white-space:nowrap\">"
+                                             "/home/uživatel/.local/share/jizdopis/nahravani</span>")))
+        << text.toStdString();
+}
+
+// The new dialogs' buttons: "Storno", and no pictures on any of them.
+TEST_F(Options, ButtonsSayStornoAndHaveNoPictures)
+{
+    COptionsDlg dlg(SOptions{}, kDetected);
+    QStringList texts;
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+        texts << b->text();
+        EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Storno")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("OK")));
 }
 
 TEST_F(Options, ABadDeviceKeepsTheFormOpen)

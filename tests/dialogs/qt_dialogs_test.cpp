@@ -8,6 +8,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +22,8 @@
 #include "dialogs/journey_edit.h"
 #include "dialogs/qt_ddx.h"
 #include "dialogs/qt_dialogs.h"
+#include "dialogs/qt_export_dlg.h"
+#include "dialogs/qt_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "model/car.h"
 #include "view/car_info.h"
@@ -575,6 +580,101 @@ TEST_F(QtDialogs, TypingIntoAClickedFieldOfAPickerReplacesIt)
     ClickInto(config.m_workTo, QStringLiteral("30"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
     EXPECT_EQ(config.m_workTo->time(), QTime(15, 10));
+}
+
+// "Exportovat cesty": the format and the journeys are two choices of their
+// own; CSV and all journeys to begin with, and choosing the period leaves
+// the format as it was.
+TEST_F(QtDialogs, ExportStartsWithCsvAndKeepsTheFormatWhenThePeriodIsChosen)
+{
+    CExportDlg dlg(nullptr, CDate{2024, 3, 15});
+    Open(dlg);
+    EXPECT_TRUE(dlg.CsvButton()->isChecked());
+    EXPECT_FALSE(dlg.JsonButton()->isChecked());
+    EXPECT_TRUE(dlg.AllButton()->isChecked());
+    EXPECT_EQ(dlg.Format(), ExportFormat::Csv);
+    EXPECT_TRUE(dlg.Period().IsAll());
+    EXPECT_FALSE(dlg.FromPicker()->isEnabled());
+
+    QTest::mouseClick(dlg.PeriodButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.PeriodButton()->isChecked());
+    EXPECT_TRUE(dlg.CsvButton()->isChecked());
+    EXPECT_TRUE(dlg.FromPicker()->isEnabled());
+    EXPECT_EQ(dlg.Period().from, (CDate{2024, 3, 1}));
+    EXPECT_EQ(dlg.Period().to, (CDate{2024, 3, 31}));
+
+    QTest::mouseClick(dlg.JsonButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.Format(), ExportFormat::Json);
+    EXPECT_TRUE(dlg.PeriodButton()->isChecked());
+    QTest::mouseClick(dlg.AllButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.JsonButton()->isChecked());
+
+    // "Storno", and no pictures on the buttons.
+    EXPECT_EQ(dlg.CancelButton()->text(), QStringLiteral("Storno"));
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+}
+
+// The export's period pickers are the journey dialog's: a click into a
+// field and typing replaces the field.
+TEST_F(QtDialogs, TypingIntoTheExportsPeriodPickers)
+{
+    CExportDlg dlg(nullptr, CDate{2024, 3, 15});
+    Open(dlg);
+    QTest::mouseClick(dlg.PeriodButton(), Qt::LeftButton);
+    ClickInto(dlg.FromPicker(), QStringLiteral("2024"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023"));
+    ClickInto(dlg.ToPicker(), QStringLiteral("31"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+    EXPECT_EQ(dlg.Period().from, (CDate{2023, 3, 1}));
+    EXPECT_EQ(dlg.Period().to, (CDate{2024, 3, 15}));
+}
+
+// Minimizing a dialog (the window manager may offer it) is undone at once,
+// with the main window minimized along with it.
+TEST_F(QtDialogs, AMinimizedDialogComesBackWithItsMainWindow)
+{
+    QMainWindow main;
+    InstallMinimizeGuard(&main);
+    main.resize(300, 200);
+    main.show();
+    QDialog dialog(&main);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    main.setWindowState(Qt::WindowMinimized);
+    dialog.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isMinimized(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isMinimized(); }, 2000));
+    EXPECT_TRUE(dialog.isVisible());
+
+    // The main window alone, with no dialog open, stays minimized.
+    dialog.hide();
+    QTest::qWait(20);
+    main.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    EXPECT_TRUE(main.isMinimized());
+}
+
+// A path in a message is never broken across lines; other texts stay plain.
+TEST_F(QtDialogs, MessagesKeepPathsWhole)
+{
+    const struct {
+        const char* plain;
+        const char* shown;
+    } cases[] = {
+        {"Polozek 40", "Polozek 40"},
+        {"Chyba serioveho portu\n\nZařízení /dev/ttyUSB0 neexistuje.",
+         "<p>Chyba serioveho portu<br><br>Zařízení <span style=\"white-space:nowrap\">/dev/ttyUSB0</span> "
+         "neexistuje.</p>"},
+        {"a <b> & C:\\Data\\x.txt", "<p>a &lt;b&gt; &amp; <span style=\"white-space:nowrap\">C:\\Data\\x.txt</span></p>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepPathsWhole(QString::fromUtf8(c.plain)).toStdString(), c.shown);
+    QMessageBox box;
+    SetMessageText(box, QStringLiteral("Polozek 40"));
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    SetMessageText(box, QStringLiteral("Zařízení /dev/ttyUSB0 neexistuje."));
+    EXPECT_EQ(box.textFormat(), Qt::RichText);
 }
 
 TEST_F(QtDialogs, ModalFramesHaveNoMinimizeOrMaximizeButton)

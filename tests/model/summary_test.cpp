@@ -206,7 +206,15 @@ TEST(Summary, TextsForPeople)
     EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Day, "2024-03-05"), "05.03.2024");
     EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Type, "other"), "jiný typ");
     EXPECT_EQ(TotalsLine(SummaryTotals{12, 345, 2002, 6, 128}),
-              "Celkem: cest 12, 345 km, doba 33:22; mimo pracovní dobu: cest 6, 128 km");
+              "Celkem: 12 cest, 345 km, doba 33:22; mimo pracovní dobu: 6 cest, 128 km");
+    EXPECT_EQ(TotalsLine(SummaryTotals{1, 5, 60, 2, 3}),
+              "Celkem: 1 cesta, 5 km, doba 1:00; mimo pracovní dobu: 2 cesty, 3 km");
+    const struct {
+        int n;
+        const char* text;
+    } counts[] = {{0, "0 cest"}, {1, "1 cesta"}, {2, "2 cesty"}, {4, "4 cesty"}, {5, "5 cest"}, {22, "22 cest"}};
+    for (const auto& c : counts)
+        EXPECT_EQ(JourneyCount(c.n), c.text);
 }
 
 TEST(Summary, ShowJourneyInListSetsPageAndRow)

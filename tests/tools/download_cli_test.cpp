@@ -68,7 +68,7 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         CSimProcess sim({"--random", "5", "--silent-after", "dump"});
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--idle-limit", "300"});
         EXPECT_EQ(r.status, 4);
-        EXPECT_EQ(r.out, "Polozek 5\nStopovnik neodpovida\n");
+        EXPECT_EQ(r.out, "Polozek 5\nStopovník neodpovídá.\n");
     }
     {
         CSimProcess sim({"--random", "5", "--hangup-at", "2"});
@@ -115,7 +115,8 @@ TEST(CliDownload, IntoFileCreatesThenExtends)
     // Kept as they come, they are added again.
     SRun third = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc, "--keep-duplicates"});
     ASSERT_EQ(third.status, 0) << third.err;
-    EXPECT_NE(third.err.find("jizdopis-cli: Nových cest: 6, již v knize: 0\n"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find("jizdopis-cli: Nahráno cest: 6, z toho již dříve v knize: 6\n"), std::string::npos)
+        << third.err;
     SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("\"plate\": \"ABC1234\""), std::string::npos) << shown.out;
@@ -262,7 +263,8 @@ TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
     EXPECT_EQ(twice.status, 0) << twice.err;
     EXPECT_NE(twice.err.find("jizdopis-cli: Nových cest: 0, již v knize: 24\n"), std::string::npos) << twice.err;
     SRun kept = RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw", "--into", doc, "--keep-duplicates"});
-    EXPECT_NE(kept.err.find("jizdopis-cli: Nových cest: 24, již v knize: 0\n"), std::string::npos) << kept.err;
+    EXPECT_NE(kept.err.find("jizdopis-cli: Nahráno cest: 24, z toho již dříve v knize: 24\n"), std::string::npos)
+        << kept.err;
     EXPECT_EQ(JourneysIn(doc), 48);
     // Wrong arguments.
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/0.raw"}).status, 2);

@@ -269,11 +269,26 @@ TEST(CarDraw, DurationKeepsWholeHoursPastADay)
         car.InsertSorted(J(Start(2024, 3, 6, 9, static_cast<int>(i)), 'J', "A", "B", 1, kMinutes[i]));
     S dc;
     car.Draw(dc);
-    for (std::size_t i = 0; i < kCount; ++i)
-        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(),
-                            S::Text(655, 30 + 16 * static_cast<int>(i), kList.texts[i])),
-                  dc.calls.end())
-            << kMinutes[i];
+    // Up to "999:59" the column holds the time; a longer one is written to
+    // end before the right border.
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::string text = kList.texts[i];
+        const int y = 30 + 16 * static_cast<int>(i);
+        const std::string call = text.size() <= 6 ? S::Text(655, y, text) : S::TextWithin(655, y, 694, text);
+        EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), call), dc.calls.end()) << kMinutes[i];
+    }
+}
+
+TEST(CarDraw, TheLongestDurationTheColumnHoldsIsWrittenAsBefore)
+{
+    CCar car;
+    car.InsertSorted(J(Start(2024, 3, 6, 9, 0), 'J', "A", "B", 1, 59999));
+    car.InsertSorted(J(Start(2024, 3, 6, 9, 1), 'J', "A", "B", 1, 60000));
+    S dc;
+    car.Draw(dc);
+    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::Text(655, 30, "999:59")), dc.calls.end());
+    EXPECT_NE(std::find(dc.calls.begin(), dc.calls.end(), S::TextWithin(655, 46, 694, "1000:00")),
+              dc.calls.end());
 }
 
 TEST(CarHitTest, RowsOfTheClick)

@@ -74,6 +74,58 @@ TEST(CarRender, BandsAndGridOnAnImage)
     EXPECT_EQ(image.pixelColor(300, 16 * 5 + 36), C(255, 255, 255));
 }
 
+// A duration longer than the column ("1066:45", 64,005 minutes) is drawn
+// within the right border on screen, as are the shorter ones, and printed
+// within the page's right line.
+TEST(CarRender, ALongDurationStaysWithinTheRightBorder)
+{
+    App();
+    CCar car;
+    std::int32_t s = 0;
+    ASSERT_TRUE(StartFromLocal(2024, 3, 6, 9, 0, s));
+    const std::uint32_t minutes[] = {59999, 64005, 6000000};
+    for (int i = 0; i < 3; ++i) {
+        auto j = std::make_unique<CJourney>(s + i);
+        j->m_type = 'J';
+        j->m_duration = minutes[i];
+        car.InsertSorted(std::move(j));
+    }
+    QImage image(760, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(ListFont());
+        CQtPainterSurface dc(painter);
+        car.Draw(dc);
+    }
+    for (int row = 0; row < 3; ++row) {
+        int inkLeft = 0; // dark pixels in the duration cell: the text is drawn
+        for (int y = 30 + 16 * row; y < 46 + 16 * row; ++y) {
+            for (int x = 696; x < 760; ++x)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(255, 255, 255)) << "row " << row << " x " << x;
+            for (int x = 655; x < 695; ++x)
+                inkLeft += image.pixelColor(x, y).lightness() < 128;
+        }
+        EXPECT_GT(inkLeft, 10) << "row " << row;
+    }
+
+    // The printer's surface: the same, on a page 1/300 inch a unit.
+    QImage page(2400, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(36);
+        painter.setFont(font);
+        CQtPainterSurface dc(painter);
+        dc.TextOutWithin(2130, 130, 2270, "1066:45");
+        dc.TextOutWithin(2130, 180, 2270, "10:45"); // fits: as TextOut writes it
+    }
+    for (int y = 130; y < 230; ++y)
+        for (int x = 2270; x < 2400; ++x)
+            ASSERT_EQ(page.pixelColor(x, y), QColor(255, 255, 255)) << x << "," << y;
+}
+
 TEST(CarRender, ListFontFitsARow)
 {
     App();

@@ -70,8 +70,9 @@ public:
     // Leave the preview with its own Print button rather than closing it.
     bool printFromPreview = false;
     bool previewAnswered = false;
-    bool RunPreview(QPrinter& printer, int& pagesAtOnce,
-                    const std::function<void(QPrinter&)>& paint) override
+    QString previewTitle; // the title the preview window had
+    bool RunPreview(QPrinter& printer, int& pagesAtOnce, const std::function<void(QPrinter&)>& paint,
+                    const QString& title) override
     {
         ++previews;
         previewPagesIn = pagesAtOnce;
@@ -80,6 +81,7 @@ public:
         QTimer::singleShot(0, [this, print] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(w); dlg && dlg->isVisible()) {
+                    previewTitle = dlg->windowTitle();
                     if (auto* view = dlg->findChild<QPrintPreviewWidget*>())
                         previewPages = view->pageCount();
                     QAction* printAction = nullptr;
@@ -93,7 +95,7 @@ public:
                 }
             }
         });
-        previewAnswered = CreateQtPrintUi(nullptr)->RunPreview(printer, pagesAtOnce, paint);
+        previewAnswered = CreateQtPrintUi(nullptr)->RunPreview(printer, pagesAtOnce, paint, title);
         return previewAnswered;
     }
     void ShowError(const QString& message) override { errors.push_back(message); }

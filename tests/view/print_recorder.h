@@ -22,6 +22,8 @@ public:
     struct Page {
         std::vector<Text> texts;
         std::vector<Segment> lines;
+        // The texts written to end before an edge: x, y, the edge (and 0).
+        std::vector<Segment> rightEdges;
         bool ended = false;
         // The texts written at the given y, in order.
         std::vector<std::string> TextsAt(int y) const
@@ -61,6 +63,15 @@ public:
         std::string u = Cp1250ToUtf8(text);
         calls.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + u);
         Current().texts.push_back({x, y, u});
+    }
+    // Recorded as a text, with the right edge it must end before.
+    void TextOutWithin(int x, int y, int right, std::string_view text) override
+    {
+        std::string u = Cp1250ToUtf8(text);
+        calls.push_back("TextWithin " + std::to_string(x) + "," + std::to_string(y) + ".." + std::to_string(right) +
+                        " " + u);
+        Current().texts.push_back({x, y, u});
+        Current().rightEdges.push_back({x, y, right, 0});
     }
     void MoveTo(int x, int y) override { m_x = x, m_y = y; }
     void LineTo(int x, int y) override

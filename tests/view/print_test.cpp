@@ -334,6 +334,15 @@ TEST(Print, DurationsPastADay)
     ASSERT_EQ(rec.pages.size(), 1u);
     for (std::size_t i = 0; i < kCount; ++i)
         EXPECT_EQ(rec.pages[0].TextAt(2130, RowY(static_cast<int>(i))), kPrintout.texts[i]) << kMinutes[i];
+    // Only the times longer than "999:59" are written to end before the
+    // page's right line.
+    using Seg = CPrintRecorder::Segment;
+    std::vector<Seg> within;
+    for (std::size_t i = 0; i < kCount; ++i)
+        if (std::string(kPrintout.texts[i]).size() > 6)
+            within.push_back({2130, RowY(static_cast<int>(i)), 2270, 0});
+    EXPECT_EQ(rec.pages[0].rightEdges, within);
+    EXPECT_EQ(within.size(), 2u);
 }
 
 TEST(Print, ARangeBeyondTheListStopsAtItsEnd)

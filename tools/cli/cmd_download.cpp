@@ -210,6 +210,7 @@ int RunDownload(const SDownloadJob& job)
     // Journeys that came stay, whatever ended the download.
     SDownloadReport counted = r;
     counted.already = 0;
+    counted.keptDuplicates = job.keepDuplicates;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
     if (save) {
         SAdded added;

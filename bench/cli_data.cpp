@@ -3,7 +3,9 @@
 //   cli_bench_data data N DIR
 //     a document of N journeys in rising start order (DIR/doc.jzd), its JSON
 //     export with the journeys rising, falling and shuffled, and a document
-//     whose one journey has a destination of 16 MB
+//     whose one journey has a destination of 16 MB, and the same journeys
+//     each with an origin, a purpose, a kind and a note, with a daily
+//     odometer reading and refuelling (DIR/logbook.jzd)
 //   cli_bench_data run SECONDS COMMAND [ARG...]
 //     runs the command (output to /dev/null) and prints its wall time in
 //     seconds, its peak resident memory in MB and its exit status, or
@@ -25,6 +27,7 @@
 #include "exchange/journey_json.h"
 #include "model/car.h"
 #include "model/document_file.h"
+#include "model/logbook.h"
 #include "model/text.h"
 
 namespace {
@@ -144,6 +147,27 @@ int main(int argc, char** argv)
     ok = ok && WriteJson(dir + "/falling.json", carOf(order));
     std::shuffle(order.begin(), order.end(), rng);
     ok = ok && WriteJson(dir + "/shuffled.json", carOf(order));
+
+    {
+        // The logbook's data on every journey: UTF-8 texts of 5 to 30
+        // characters.
+        std::sort(order.begin(), order.end());
+        CCar car = carOf(order);
+        std::int32_t last = 0;
+        for (const auto& jp : car.m_journeys) {
+            CJourneyDetails d;
+            d.Set(Cp1250ToUtf8(RealisticText(rng)), Cp1250ToUtf8(RealisticText(rng) + RealisticText(rng)),
+                  Cp1250ToUtf8(RealisticText(rng)));
+            d.SetKind(rng() % 2 ? JourneyKind::Business : JourneyKind::Private);
+            jp->m_details.Set(std::move(d));
+            last = jp->m_start;
+        }
+        for (std::int32_t day = 0; day < last; day += 1440) {
+            AddOdometerReading(car, {day, static_cast<std::uint64_t>(day)});
+            AddRefuel(car, {day + 600, 40000, 150000, "Benzina", true});
+        }
+        ok = ok && WriteFile(dir + "/logbook.jzd", DocumentBytes(car));
+    }
 
     CCar longText;
     auto j = std::make_unique<CJourney>(1770150);

@@ -57,7 +57,10 @@ suite() {
   if [ -x "$app" ]; then
     measure "$label --pdf 16 MB destination" "$app" --pdf "$tmp/long.pdf" "$tmp/long-destination.jzd"
   fi
-  rm -f "$tmp/out.csv" "$tmp/out.json" "$tmp/long.pdf"
+  measure "$label logbook show" "$cli" show "$tmp/logbook.jzd"
+  measure "$label logbook export csv" "$cli" export "$tmp/logbook.jzd" --format csv -o "$tmp/out.csv"
+  measure "$label logbook export xlsx" "$cli" export "$tmp/logbook.jzd" --format xlsx -o "$tmp/out.xlsx"
+  rm -f "$tmp/out.csv" "$tmp/out.json" "$tmp/out.xlsx" "$tmp/long.pdf"
 }
 
 if [ -n "$earlier" ]; then
@@ -72,5 +75,7 @@ echo "  export json / show, memory:        $(ratio "${mem[after export json]}" "
 for order in rising falling shuffled; do
   echo "  import $order / export json, time: $(ratio "${secs[after import $order]}" "${secs[after export json]}") (at most 2)"
 done
+echo "  logbook export xlsx / export csv, time: $(ratio "${secs[after logbook export xlsx]}" "${secs[after logbook export csv]}") (at most 3)"
+echo "  logbook export xlsx / show, memory:      $(ratio "${mem[after logbook export xlsx]}" "${mem[after logbook show]}") (at most 2)"
 echo "  import memory: up to ${mem[after import shuffled]} MB; the document in memory takes about ${mem[after show]} MB as show holds it," \
   "the input $(( $(stat -c %s "$tmp/rising.json") >> 20 )) MB"

@@ -38,7 +38,7 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
 CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
 
-const char* const kKeyHeaders[] = {"Měsíc", "Řidič", "Typ cesty", "Den"};
+const char* const kKeyHeaders[] = {"Měsíc", "Řidič", "Typ cesty", "Den", "Druh jízdy"};
 
 } // namespace
 

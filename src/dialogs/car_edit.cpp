@@ -7,6 +7,7 @@
 #include "dialogs/journey_dialogs.h"
 #include "dialogs/journey_edit.h"
 #include "model/car.h"
+#include "model/logbook.h"
 #include "model/history.h"
 #include "model/text.h"
 #include "model/trace.h"
@@ -144,6 +145,8 @@ bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
         return false;
     }
     m_selected = -1;
+    // It is the same journey: its origin, purpose, kind and note stay.
+    KeepDetails(*old, *journey);
     // OK on the values as they were: the journey keeps its place in the list.
     if (*journey == *old)
         return false;

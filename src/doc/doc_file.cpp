@@ -4,6 +4,7 @@
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/logbook.h"
 
 namespace {
 class CHeldLock : public IFileLock {
@@ -19,7 +20,12 @@ public:
         switch (r.status) {
         case LoadResult::Status::Loaded: {
             FileResult ok;
+            // What of the data after the journeys could not be read, and
+            // journey details that belong to no journey, are said.
             ok.notice = BlockDamageMessage(r.car->m_block.damage, path, true);
+            const std::string unmatched = UnmatchedMessage(*r.car);
+            if (!unmatched.empty())
+                ok.notice += (ok.notice.empty() ? "" : "\n\n") + unmatched;
             car = std::move(r.car);
             return ok;
         }

@@ -1,8 +1,10 @@
 #include "exchange/journey_csv.h"
 
 #include <cstring>
+#include <optional>
 
 #include "exchange/journey_json.h"
+#include "model/logbook.h"
 #include "model/text.h"
 
 std::string CsvTextUtf8(std::string s)
@@ -28,7 +30,16 @@ std::string CsvText(const std::string& cp1250)
 std::string CarToCsv(const CCar& car)
 {
     std::string out = "\xEF\xBB\xBF"; // UTF-8 byte order mark: spreadsheets then read UTF-8
-    out += "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n";
+    out += "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause";
+    // The logbook's columns after the others, for a car that has any of its
+    // data; a car without gives the columns it always gave.
+    const bool logbook = HasLogbookData(car);
+    if (logbook)
+        out += ";origin;purpose;kind;note;odometerStart;odometerEnd";
+    out += "\r\n";
+    std::optional<COdometerTable> odometer;
+    if (logbook)
+        odometer.emplace(car);
     int number = 0;
     for (const auto& j : car.m_journeys) {
         const char letter = TypeLetter(j->m_type);
@@ -43,6 +54,21 @@ std::string CarToCsv(const CCar& car)
         out += ';' + FormatStart(j->m_start);
         out += ';' + std::to_string(j->m_start);
         out += ';' + CsvText(j->m_pause);
+        if (logbook) {
+            const int index = number - 1;
+            const CJourneyDetails& d = j->m_details.Get();
+            out += ';' + CsvTextUtf8(EffectiveOrigin(car, index).m_text);
+            out += ';' + CsvTextUtf8(std::string(d.Purpose()));
+            out += ';';
+            out += KindName(d.Kind());
+            out += ';' + CsvTextUtf8(std::string(d.Note()));
+            out += ';';
+            if (auto v = odometer->AtStart(index))
+                out += std::to_string(*v);
+            out += ';';
+            if (auto v = odometer->AtEnd(index))
+                out += std::to_string(*v);
+        }
         out += "\r\n";
     }
     return out;

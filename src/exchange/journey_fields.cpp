@@ -1,11 +1,13 @@
 #include "exchange/journey_fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
 
 #include "exchange/journey_json.h"
+#include "model/logbook.h"
 #include "model/summary.h"
 #include "model/text.h"
 #include "model/timeutil.h"
@@ -26,7 +28,7 @@ struct Place {
 };
 
 
-std::int64_t Integer(const json& v, const Place& at, const char* key, std::int64_t lo, std::int64_t hi)
+std::int64_t Whole(const json& v, const std::string& field, std::int64_t lo, std::int64_t hi)
 {
     bool ok = false;
     std::int64_t value = 0;
@@ -39,25 +41,34 @@ std::int64_t Integer(const json& v, const Place& at, const char* key, std::int64
         ok = value >= lo && value <= hi;
     }
     if (!ok || value < lo)
-        throw ShapeError(at.Field(key) + " must be a whole number from " + std::to_string(lo) + " to " +
-                         std::to_string(hi));
+        throw ShapeError(field + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return value;
+}
+
+std::int64_t Integer(const json& v, const Place& at, const char* key, std::int64_t lo, std::int64_t hi)
+{
+    return Whole(v, at.Field(key), lo, hi);
+}
+
+std::string Text1250(const json* v, const std::string& field, bool required)
+{
+    if (!v) {
+        if (required)
+            throw ShapeError(field + " is missing");
+        return {};
+    }
+    if (!v->is_string())
+        throw ShapeError(field + " must be a text");
+    const std::string& utf8 = v->get_ref<const std::string&>();
+    std::string out, error;
+    if (!TryUtf8ToCp1250(utf8, out, &error))
+        throw ShapeError(field + ": " + error);
+    return out;
 }
 
 std::string Text(const json* v, const Place& at, const char* key, bool required)
 {
-    if (!v) {
-        if (required)
-            throw ShapeError(at.Field(key) + " is missing");
-        return {};
-    }
-    if (!v->is_string())
-        throw ShapeError(at.Field(key) + " must be a text");
-    const std::string& utf8 = v->get_ref<const std::string&>();
-    std::string out, error;
-    if (!TryUtf8ToCp1250(utf8, out, &error))
-        throw ShapeError(at.Field(key) + ": " + error);
-    return out;
+    return Text1250(v, at.Field(key), required);
 }
 
 // "HH:MM", strictly.
@@ -121,6 +132,92 @@ std::int32_t Flag(const json& obj, const char* key)
     throw ShapeError(Quote(key) + " must be true or false");
 }
 
+// A text of the logbook (UTF-8): valid, without control characters (a
+// note may hold line breaks), at most max characters; "" when absent or null.
+std::string DetailText(const json* v, const std::string& field, std::size_t max, bool lineBreaks)
+{
+    if (!v || v->is_null())
+        return {};
+    if (!v->is_string())
+        throw ShapeError(field + " must be a text");
+    const std::string& s = v->get_ref<const std::string&>();
+    if (!CheckDetailText(s, max, "", lineBreaks).empty())
+        throw ShapeError(field + " must be a text of at most " + std::to_string(max) +
+                         " characters without control characters");
+    return s;
+}
+
+// A local time "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
+std::int32_t LocalMinutes(const json* v, const std::string& field)
+{
+    if (!v)
+        throw ShapeError(field + " is missing");
+    int y, mo, d, h, mi;
+    if (!v->is_string() || !ParseDateTime(v->get_ref<const std::string&>(), y, mo, d, h, mi))
+        throw ShapeError(field + " must be a local time \"YYYY-MM-DD HH:MM\"");
+    std::int32_t out = 0;
+    if (!StartFromLocal(y, mo, d, h, mi, out))
+        throw ShapeError(field + " is out of range");
+    return out;
+}
+
+// A number with at most `decimals` places as a count of its smallest unit
+// (45.5 litres with 3 places is 45500).
+std::int64_t Decimal(const json* v, const std::string& field, int decimals, double max)
+{
+    if (!v)
+        throw ShapeError(field + " is missing");
+    const double scale = std::pow(10.0, decimals);
+    const std::string rule = field + " must be a number from 0 to " + std::to_string(static_cast<long long>(max)) +
+                             " with at most " + std::to_string(decimals) + " decimal places";
+    if (!v->is_number())
+        throw ShapeError(rule);
+    const double x = v->get<double>();
+    if (!(x >= 0 && x <= max))
+        throw ShapeError(rule);
+    const double units = x * scale;
+    const double whole = std::round(units);
+    if (std::fabs(units - whole) > 1e-6 * std::max(1.0, whole))
+        throw ShapeError(rule);
+    return static_cast<std::int64_t>(whole);
+}
+
+JourneyKind Kind(const json* v, const std::string& field)
+{
+    JourneyKind kind = JourneyKind::Unclassified;
+    if (!v || v->is_null())
+        return kind;
+    if (!v->is_string() || !KindFromName(v->get_ref<const std::string&>(), kind))
+        throw ShapeError(field + " must be \"business\", \"private\" or null");
+    return kind;
+}
+
+bool Bool(const json* v, const std::string& field)
+{
+    if (!v || v->is_null())
+        return false;
+    if (!v->is_boolean())
+        throw ShapeError(field + " must be true or false");
+    return v->get<bool>();
+}
+
+const json& Array(const json& obj, const char* key)
+{
+    static const json empty = json::array();
+    const json* v = Find(obj, key);
+    if (!v || v->is_null())
+        return empty;
+    if (!v->is_array())
+        throw ShapeError(Quote(key) + " must be an array");
+    return *v;
+}
+
+// "odometerReadings 2: \"km\"".
+std::string Item(const char* array, std::size_t index, const char* key)
+{
+    return std::string(array) + " " + std::to_string(index + 1) + ": " + Quote(key);
+}
+
 } // namespace
 
 int JourneyFieldIndex(std::string_view key)
@@ -134,9 +231,15 @@ int JourneyFieldIndex(std::string_view key)
 bool IsCarField(std::string_view key)
 {
     // The car's own fields that the shape knows ("journeys" apart).
-    static constexpr std::string_view kCarFields[] = {"plate",      "workFrom", "workTo", "workFromTime",
-                                                      "workToTime", "saturday", "sunday"};
+    static constexpr std::string_view kCarFields[] = {
+        "plate",  "workFrom", "workTo",           "workFromTime", "workToTime", "saturday",
+        "sunday", "make",     "odometerReadings", "refuels",      "unmatched"};
     return std::any_of(std::begin(kCarFields), std::end(kCarFields), [key](std::string_view k) { return key == k; });
+}
+
+bool IsCarTreeField(std::string_view key)
+{
+    return key == "odometerReadings" || key == "refuels" || key == "unmatched";
 }
 
 const json* Find(const json& obj, std::string_view key)
@@ -207,6 +310,18 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
             j->m_start = s;
         }
     }
+
+    // The logbook's details.  The origin given as suggested (the destination
+    // before) is not the journey's own.  The odometer is derived: not read.
+    std::string origin = DetailText(find("origin"), at.Field("origin"), kMaxOrigin, false);
+    if (Bool(find("originSuggested"), at.Field("originSuggested")))
+        origin.clear();
+    const std::string purpose = DetailText(find("purpose"), at.Field("purpose"), kMaxPurpose, false);
+    const std::string note = DetailText(find("note"), at.Field("note"), kMaxNote, true);
+    CJourneyDetails details;
+    details.Set(origin, purpose, note);
+    details.SetKind(Kind(find("kind"), at.Field("kind")));
+    j->m_details.Set(std::move(details));
     return j;
 }
 
@@ -227,6 +342,69 @@ void CarFieldsFromJson(const json& obj, CCar& car)
     car.m_workTo = WorkTime(obj, "workTo", "workToTime", car.m_workTo);
     car.m_saturday = Flag(obj, "saturday");
     car.m_sunday = Flag(obj, "sunday");
+}
+
+void CarLogbookFromJson(const json& obj, CCar& car)
+{
+    car.m_make = DetailText(Find(obj, "make"), Quote("make"), kMaxMake, false);
+    car.m_odometer.clear();
+    const json& readings = Array(obj, "odometerReadings");
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const json& r = readings[i];
+        if (!r.is_object())
+            throw ShapeError("odometerReadings " + std::to_string(i + 1) + " must be an object");
+        COdometerReading reading;
+        reading.m_at = LocalMinutes(Find(r, "at"), Item("odometerReadings", i, "at"));
+        const json* km = Find(r, "km");
+        if (!km)
+            throw ShapeError(Item("odometerReadings", i, "km") + " is missing");
+        reading.m_km = static_cast<std::uint64_t>(Whole(*km, Item("odometerReadings", i, "km"), 0, 999999999999ll));
+        AddOdometerReading(car, reading);
+    }
+    car.m_refuels.clear();
+    const json& refuels = Array(obj, "refuels");
+    for (std::size_t i = 0; i < refuels.size(); ++i) {
+        const json& r = refuels[i];
+        if (!r.is_object())
+            throw ShapeError("refuels " + std::to_string(i + 1) + " must be an object");
+        CRefuel refuel;
+        refuel.m_at = LocalMinutes(Find(r, "at"), Item("refuels", i, "at"));
+        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, 1e9);
+        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, 1e12);
+        refuel.m_place = DetailText(Find(r, "place"), Item("refuels", i, "place"), kMaxPlace, false);
+        refuel.m_fullTank = Bool(Find(r, "fullTank"), Item("refuels", i, "fullTank"));
+        AddRefuel(car, std::move(refuel));
+    }
+    car.m_unmatched.clear();
+    const json& unmatched = Array(obj, "unmatched");
+    for (std::size_t i = 0; i < unmatched.size(); ++i) {
+        const json& u = unmatched[i];
+        if (!u.is_object())
+            throw ShapeError("unmatched " + std::to_string(i + 1) + " must be an object");
+        auto number = [&](const char* key, std::int64_t lo, std::int64_t hi) {
+            const json* v = Find(u, key);
+            if (!v)
+                throw ShapeError(Item("unmatched", i, key) + " is missing");
+            return Whole(*v, Item("unmatched", i, key), lo, hi);
+        };
+        CUnmatchedDetails d;
+        d.m_position = static_cast<std::uint32_t>(number("position", 0, 0xFFFFFFFFll));
+        d.m_start = static_cast<std::int32_t>(
+            number("startMinutes", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        d.m_distance = static_cast<std::uint32_t>(number("distance", 0, 0xFFFFFFFFll));
+        d.m_duration = static_cast<std::uint32_t>(number("duration", 0, 0xFFFFFFFFll));
+        const json* key = Find(u, "textKey");
+        const std::string* hex = key && key->is_string() ? &key->get_ref<const std::string&>() : nullptr;
+        if (!hex || hex->size() != 16 || hex->find_first_not_of("0123456789abcdef") != std::string::npos)
+            throw ShapeError(Item("unmatched", i, "textKey") + " must be 16 hexadecimal digits");
+        d.m_textKey = std::stoull(*hex, nullptr, 16);
+        d.m_details.Set(DetailText(Find(u, "origin"), Item("unmatched", i, "origin"), kMaxOrigin, false),
+                        DetailText(Find(u, "purpose"), Item("unmatched", i, "purpose"), kMaxPurpose, false),
+                        DetailText(Find(u, "note"), Item("unmatched", i, "note"), kMaxNote, true));
+        d.m_details.SetKind(Kind(Find(u, "kind"), Item("unmatched", i, "kind")));
+        d.m_pause = Text1250(Find(u, "pause"), Item("unmatched", i, "pause"), false);
+        car.m_unmatched.push_back(std::move(d));
+    }
 }
 
 } // namespace jsonshape

@@ -27,13 +27,17 @@ public:
 };
 
 // The fields of a journey that the shape knows; the others are skipped.
-inline constexpr std::string_view kJourneyFields[] = {"type",     "typeCode", "destination", "driver",      "pause",
-                                                      "distance", "duration", "start",       "startMinutes"};
+inline constexpr std::string_view kJourneyFields[] = {
+    "type",   "typeCode",        "destination", "driver", "pause", "distance",      "duration",   "start",
+    "startMinutes", "origin", "originSuggested", "purpose",    "kind",   "note",  "odometerStart", "odometerEnd"};
 inline constexpr std::size_t kJourneyFieldCount = std::size(kJourneyFields);
 // The index of a journey's field in kJourneyFields, or -1.
 int JourneyFieldIndex(std::string_view key);
 // Whether key is one of the car's own fields ("journeys" apart).
 bool IsCarField(std::string_view key);
+// Whether the car's field is an array kept whole while reading a stream
+// (odometer readings, refuelling, unmatched journey details).
+bool IsCarTreeField(std::string_view key);
 
 const json* Find(const json& obj, std::string_view key);
 
@@ -48,5 +52,8 @@ std::unique_ptr<CJourney> JourneyFromJson(const json& o, int number, const CTime
 // The car's own fields (plate, working time, weekend days) from an object
 // that holds them; the journeys are not touched.
 void CarFieldsFromJson(const json& obj, CCar& car);
+// The logbook's fields of the car (make, odometer readings, refuelling,
+// unmatched journey details) from the same object.
+void CarLogbookFromJson(const json& obj, CCar& car);
 
 } // namespace jsonshape

@@ -2,8 +2,11 @@
 #include "exchange/journey_json.h"
 
 #include <charconv>
+#include <cstdio>
+#include <optional>
 
 #include "exchange/journey_fields.h"
+#include "model/logbook.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
@@ -55,7 +58,135 @@ void AppendString(std::string& out, std::string_view utf8)
 
 void AppendText(std::string& out, const std::string& cp1250) { AppendString(out, Cp1250ToUtf8(cp1250)); }
 
-// One journey as an element of the "journeys" array, without the comma.
+// A count of a small unit as a decimal number: 45500 with 3 places is 45.5.
+void AppendDecimal(std::string& out, std::int64_t units, int places)
+{
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    AppendNumber(out, units / scale);
+    std::int64_t frac = units % scale;
+    if (frac == 0)
+        return;
+    std::string digits = std::to_string(frac);
+    digits.insert(0, static_cast<std::size_t>(places) - digits.size(), '0');
+    while (digits.back() == '0')
+        digits.pop_back();
+    out += '.';
+    out += digits;
+}
+
+void AppendOptional(std::string& out, const std::optional<std::uint64_t>& v)
+{
+    if (v)
+        AppendNumber(out, *v);
+    else
+        out += "null";
+}
+
+void AppendKind(std::string& out, JourneyKind kind)
+{
+    if (kind == JourneyKind::Unclassified)
+        out += "null";
+    else
+        AppendString(out, KindName(kind));
+}
+
+// The logbook's fields of a journey, after its other fields.
+void AppendJourneyLogbook(std::string& out, const CCar& car, int index, const COdometerTable& odometer)
+{
+    const CJourneyDetails& d = car.m_journeys.GetAt(index)->m_details.Get();
+    const COrigin origin = EffectiveOrigin(car, index);
+    out += ",\n      \"origin\": ";
+    AppendString(out, origin.m_text);
+    out += ",\n      \"originSuggested\": ";
+    out += origin.m_suggested ? "true" : "false";
+    out += ",\n      \"purpose\": ";
+    AppendString(out, d.Purpose());
+    out += ",\n      \"kind\": ";
+    AppendKind(out, d.Kind());
+    out += ",\n      \"note\": ";
+    AppendString(out, d.Note());
+    out += ",\n      \"odometerStart\": ";
+    AppendOptional(out, odometer.AtStart(index));
+    out += ",\n      \"odometerEnd\": ";
+    AppendOptional(out, odometer.AtEnd(index));
+}
+
+// The logbook's fields of the car, before its journeys.
+void AppendCarLogbook(std::string& out, const CCar& car)
+{
+    out += ",\n  \"make\": ";
+    AppendString(out, car.m_make);
+    out += ",\n  \"odometerReadings\": [";
+    bool first = true;
+    for (const COdometerReading& r : car.m_odometer) {
+        out += first ? "\n    {\"at\": " : ",\n    {\"at\": ";
+        first = false;
+        AppendString(out, FormatStart(r.m_at));
+        out += ", \"km\": ";
+        AppendNumber(out, r.m_km);
+        out += "}";
+    }
+    out += first ? "]" : "\n  ]";
+    out += ",\n  \"refuels\": [";
+    first = true;
+    for (const CRefuel& r : car.m_refuels) {
+        out += first ? "\n    {\"at\": " : ",\n    {\"at\": ";
+        first = false;
+        AppendString(out, FormatStart(r.m_at));
+        out += ", \"litres\": ";
+        AppendDecimal(out, r.m_millilitres, 3);
+        out += ", \"price\": ";
+        AppendDecimal(out, r.m_price, 2);
+        out += ", \"place\": ";
+        AppendString(out, r.m_place);
+        out += ", \"fullTank\": ";
+        out += r.m_fullTank ? "true" : "false";
+        out += "}";
+    }
+    out += first ? "]" : "\n  ]";
+}
+
+// The journey details that belong to no journey, after the journeys.
+void AppendUnmatched(std::string& out, const CCar& car)
+{
+    out += ",\n  \"unmatched\": [";
+    bool first = true;
+    for (const CUnmatchedDetails& u : car.m_unmatched) {
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        out += "\"position\": ";
+        AppendNumber(out, u.m_position);
+        out += ", \"start\": ";
+        AppendString(out, FormatStart(u.m_start));
+        out += ", \"startMinutes\": ";
+        AppendNumber(out, u.m_start);
+        out += ", \"distance\": ";
+        AppendNumber(out, u.m_distance);
+        out += ", \"duration\": ";
+        AppendNumber(out, u.m_duration);
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(u.m_textKey));
+        out += ", \"textKey\": ";
+        AppendString(out, hex);
+        out += ", \"origin\": ";
+        AppendString(out, u.m_details.Origin());
+        out += ", \"purpose\": ";
+        AppendString(out, u.m_details.Purpose());
+        out += ", \"kind\": ";
+        AppendKind(out, u.m_details.Kind());
+        out += ", \"note\": ";
+        AppendString(out, u.m_details.Note());
+        out += ", \"pause\": ";
+        AppendText(out, u.m_pause);
+        out += "}";
+    }
+    out += first ? "]" : "\n  ]";
+}
+
+// One journey as an element of the "journeys" array, without the comma and
+// the closing brace.
 void AppendJourney(std::string& out, const CJourney& j, int number, const CTime& base)
 {
     out += "    {\n      \"number\": ";
@@ -83,7 +214,6 @@ void AppendJourney(std::string& out, const CJourney& j, int number, const CTime&
     AppendNumber(out, j.m_start);
     out += ",\n      \"pause\": ";
     AppendText(out, j.m_pause);
-    out += "\n    }";
 }
 
 } // namespace
@@ -129,24 +259,37 @@ void WriteCarJson(const CCar& car, const JsonWriter& write)
     flag(car.m_saturday);
     out += ",\n  \"sunday\": ";
     flag(car.m_sunday);
+    // The logbook's fields only for a car that has any of its data: a car
+    // without gives the JSON it always gave.
+    const bool logbook = HasLogbookData(car);
+    if (logbook)
+        AppendCarLogbook(out, car);
     if (car.m_journeys.IsEmpty()) {
-        out += ",\n  \"journeys\": []\n}\n";
-        write(out);
-        return;
-    }
-    out += ",\n  \"journeys\": [\n";
-    const CTime base = BaseInstant();
-    int number = 0;
-    for (const auto& j : car.m_journeys) {
-        if (number > 0)
-            out += ",\n";
-        AppendJourney(out, *j, ++number, base);
-        if (out.size() >= kWriteChunk) {
-            write(out);
-            out.clear();
+        out += ",\n  \"journeys\": []";
+    } else {
+        out += ",\n  \"journeys\": [\n";
+        const CTime base = BaseInstant();
+        std::optional<COdometerTable> odometer;
+        if (logbook)
+            odometer.emplace(car);
+        int number = 0;
+        for (const auto& j : car.m_journeys) {
+            if (number > 0)
+                out += ",\n";
+            AppendJourney(out, *j, ++number, base);
+            if (logbook)
+                AppendJourneyLogbook(out, car, number - 1, *odometer);
+            out += "\n    }";
+            if (out.size() >= kWriteChunk) {
+                write(out);
+                out.clear();
+            }
         }
+        out += "\n  ]";
     }
-    out += "\n  ]\n}\n";
+    if (logbook)
+        AppendUnmatched(out, car);
+    out += "\n}\n";
     write(out);
 }
 

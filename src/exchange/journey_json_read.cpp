@@ -59,12 +59,16 @@ public:
     using string_t = json::string_t;
 
     bool null() { return Value(json(nullptr)); }
+    // While an array of the car is kept whole (IsCarTreeField), every event
+    // builds it.
     bool boolean(bool v) { return Value(json(v)); }
     bool number_integer(number_integer_t v) { return Value(json(v)); }
     bool number_unsigned(number_unsigned_t v) { return Value(json(v)); }
     bool number_float(number_float_t v, const string_t&) { return Value(json(v)); }
     bool string(string_t& v)
     {
+        if (!m_tree.empty())
+            return Value(json(std::move(v)));
         // A journey's texts go into the strings kept from the journey before,
         // which saves allocating for every one of a million.
         if (m_skip == 0 && m_level == Level::Journey) {
@@ -86,7 +90,9 @@ public:
     bool end_array() { return Close(); }
     bool key(string_t& k)
     {
-        if (m_skip == 0)
+        if (!m_tree.empty())
+            m_treeKey = std::move(k);
+        else if (m_skip == 0)
             m_key = std::move(k);
         return true;
     }
@@ -102,6 +108,7 @@ public:
                 throw ShapeError("the document must be a JSON object");
             auto car = std::make_unique<CCar>();
             CarFieldsFromJson(m_car, *car);
+            CarLogbookFromJson(m_car, *car);
             if (m_journeysNotArray)
                 throw ShapeError("\"journeys\" must be an array");
             if (!m_journeyError.empty())
@@ -125,6 +132,10 @@ public:
             out.m_saturday = car->m_saturday;
             out.m_sunday = car->m_sunday;
             out.m_journeys = std::move(car->m_journeys);
+            out.m_make = std::move(car->m_make);
+            out.m_odometer = std::move(car->m_odometer);
+            out.m_refuels = std::move(car->m_refuels);
+            out.m_unmatched = std::move(car->m_unmatched);
             out.m_first = 0;
             out.m_selected = -1;
             out.Recount();
@@ -140,9 +151,26 @@ public:
 private:
     enum class Level { Start, NotCar, Car, Journeys, Journey, Done };
 
+    // Puts a value into the array kept whole; the place of the value.
+    json& Insert(json v)
+    {
+        json& top = *m_tree.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return top.back();
+        }
+        json& slot = top[m_treeKey];
+        slot = std::move(v);
+        return slot;
+    }
+
     // A plain value where the current level expects one.
     bool Value(json v)
     {
+        if (!m_tree.empty()) {
+            Insert(std::move(v));
+            return true;
+        }
         if (m_skip > 0)
             return true;
         switch (m_level) {
@@ -172,6 +200,10 @@ private:
 
     bool Open(bool object)
     {
+        if (!m_tree.empty()) {
+            m_tree.push_back(&Insert(object ? json::object() : json::array()));
+            return true;
+        }
         if (m_skip > 0) {
             ++m_skip;
             return true;
@@ -191,6 +223,11 @@ private:
                     m_level = Level::Journeys;
                     return true;
                 }
+            } else if (IsCarTreeField(m_key)) {
+                json& tree = m_car[m_key];
+                tree = object ? json::object() : json::array();
+                m_tree.push_back(&tree);
+                return true;
             } else if (IsCarField(m_key)) {
                 m_car[m_key] = json::array();
             }
@@ -220,6 +257,10 @@ private:
 
     bool Close()
     {
+        if (!m_tree.empty()) {
+            m_tree.pop_back();
+            return true;
+        }
         if (m_skip > 0) {
             --m_skip;
             return true;
@@ -277,6 +318,8 @@ private:
     int m_skip = 0;       // depth inside a value that is skipped, 0 when none
     std::string m_key;    // the last key at the current level
     json m_car = json::object();
+    std::vector<json*> m_tree; // the open values of an array kept whole, outermost first
+    std::string m_treeKey;     // the last key inside it
     std::array<json, kJourneyFieldCount> m_fields;  // the values of the journey being read
     std::array<bool, kJourneyFieldCount> m_present{}; // which of them it gave
     std::vector<std::unique_ptr<CJourney>> m_journeys;

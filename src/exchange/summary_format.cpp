@@ -17,12 +17,17 @@ void PutTotals(ordered& o, const SummaryTotals& t)
     o["duration"] = t.duration;
     o["outsideJourneys"] = t.outsideJourneys;
     o["outsideDistance"] = t.outsideDistance;
+    o["businessDistance"] = t.businessDistance;
+    o["privateDistance"] = t.privateDistance;
+    o["unclassifiedDistance"] = t.unclassifiedDistance;
 }
 
 std::string Numbers(const SummaryTotals& t)
 {
     return std::to_string(t.journeys) + ';' + std::to_string(t.distance) + ';' + std::to_string(t.duration) + ';' +
-           std::to_string(t.outsideJourneys) + ';' + std::to_string(t.outsideDistance);
+           std::to_string(t.outsideJourneys) + ';' + std::to_string(t.outsideDistance) + ';' +
+           std::to_string(t.businessDistance) + ';' + std::to_string(t.privateDistance) + ';' +
+           std::to_string(t.unclassifiedDistance);
 }
 
 // The number of characters of UTF-8 text (for lining up columns).
@@ -79,7 +84,8 @@ std::string SummaryToJson(const CSummary& s, const std::string& plate)
 std::string SummaryToCsv(const CSummary& s)
 {
     std::string out = "\xEF\xBB\xBF";
-    out += "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n";
+    out += "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+           "unclassifiedDistance\r\n";
     for (const SummaryGroup& g : s.groups) {
         out += s.by == SummaryGrouping::Driver ? CsvText(g.key) : CsvTextUtf8(g.key);
         out += ';' + Numbers(g.totals) + "\r\n";
@@ -107,7 +113,7 @@ std::string SummaryToCsvForPeople(const CSummary& s)
 
 std::string SummaryToTable(const CSummary& s, const std::string& plate)
 {
-    static const char* const kKeyHeader[] = {"Month", "Driver", "Type", "Day"};
+    static const char* const kKeyHeader[] = {"Month", "Driver", "Type", "Day", "Kind"};
     const char* keyHeader = kKeyHeader[static_cast<int>(s.by)];
     std::vector<std::string> keys;
     std::size_t keyWidth = std::max<std::size_t>(Width(keyHeader), 5);
@@ -119,7 +125,9 @@ std::string SummaryToTable(const CSummary& s, const std::string& plate)
         return Pad(key, keyWidth, false) + "  " + Pad(std::to_string(t.journeys), 8, true) + "  " +
                Pad(std::to_string(t.distance), 10, true) + "  " + Pad(FormatHours(t.duration), 10, true) + "  " +
                Pad(std::to_string(t.outsideJourneys), 16, true) + "  " + Pad(std::to_string(t.outsideDistance), 12, true) +
-               "\n";
+               "  " + Pad(std::to_string(t.businessDistance), 11, true) + "  " +
+               Pad(std::to_string(t.privateDistance), 10, true) + "  " +
+               Pad(std::to_string(t.unclassifiedDistance), 15, true) + "\n";
     };
     std::string out;
     out += "Plate:  " + Printable(Cp1250ToUtf8(plate)) + "\n";
@@ -127,7 +135,8 @@ std::string SummaryToTable(const CSummary& s, const std::string& plate)
            (s.period.to ? FormatDate(*s.period.to) : std::string("...")) + "\n\n";
     out += Pad(keyHeader, keyWidth, false) + "  " + Pad("Journeys", 8, true) + "  " + Pad("Distance", 10, true) +
            "  " + Pad("Duration", 10, true) + "  " + Pad("Outside journeys", 16, true) + "  " +
-           Pad("Outside km", 12, true) + "\n";
+           Pad("Outside km", 12, true) + "  " + Pad("Business km", 11, true) + "  " + Pad("Private km", 10, true) +
+           "  " + Pad("Unclassified km", 15, true) + "\n";
     for (std::size_t i = 0; i < s.groups.size(); ++i)
         out += row(keys[i], s.groups[i].totals);
     out += row("Total", s.total);

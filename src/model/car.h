@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/document_block.h"
 #include "model/history.h"
 #include "model/journey_list.h"
+#include "model/logbook.h"
 #include "model/timeutil.h"
 
 class CArchive;
@@ -31,6 +33,13 @@ public:
     std::int32_t m_saturday = 0; // non-zero: Saturday is a working day
     std::int32_t m_sunday = 0;   // non-zero: Sunday is a working day
     int m_selected = -1;       // selected row of the shown page, -1 for none
+
+    // The logbook for the tax office (model/logbook.h), kept in the block
+    // after the last journey.
+    std::string m_make;                       // make and model, UTF-8
+    std::vector<COdometerReading> m_odometer; // in time order
+    std::vector<CRefuel> m_refuels;           // in time order
+    std::vector<CUnmatchedDetails> m_unmatched; // journey details no journey claims
 
     // The block after the last journey: sections kept as read because this
     // version does not know them, and what of the block could not be read

@@ -7,8 +7,8 @@ class CJourney;
 
 // Two journeys are the same journey when start, destination, driver,
 // distance and duration agree.  The type is left out (editing a downloaded
-// journey changes it), and so is the pause text, which the document file
-// does not keep.
+// journey changes it), and so are the pause text (files written before it
+// was kept lack it) and the journey's details.
 bool SameJourney(const CJourney& a, const CJourney& b);
 std::size_t JourneyKeyHash(const CJourney& j);
 

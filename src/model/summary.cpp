@@ -72,6 +72,17 @@ private:
     int m_weekday = 1;
 };
 
+// Business, private, unclassified: the order of kKindKeys.
+int KindSlot(JourneyKind kind)
+{
+    switch (kind) {
+    case JourneyKind::Business: return 0;
+    case JourneyKind::Private: return 1;
+    case JourneyKind::Unclassified: break;
+    }
+    return 2;
+}
+
 int TypeSlot(unsigned char type)
 {
     switch (type) {
@@ -116,7 +127,7 @@ bool ApplyPeriodOption(std::string_view option, const std::string& value, Summar
     if (option == "--by") {
         if (ParseGrouping(value, by))
             return true;
-        problem = "--by " + value + ": not month, driver, type or day";
+        problem = "--by " + value + ": not month, driver, type, day or kind";
         return false;
     }
     CDate d;
@@ -154,6 +165,7 @@ const char* GroupingName(SummaryGrouping by)
     case SummaryGrouping::Driver: return "driver";
     case SummaryGrouping::Type: return "type";
     case SummaryGrouping::Day: return "day";
+    case SummaryGrouping::Kind: return "kind";
     }
     return "month";
 }
@@ -161,7 +173,8 @@ const char* GroupingName(SummaryGrouping by)
 bool ParseGrouping(std::string_view name, SummaryGrouping& out)
 {
     for (SummaryGrouping by :
-         {SummaryGrouping::Month, SummaryGrouping::Driver, SummaryGrouping::Type, SummaryGrouping::Day}) {
+         {SummaryGrouping::Month, SummaryGrouping::Driver, SummaryGrouping::Type, SummaryGrouping::Day,
+          SummaryGrouping::Kind}) {
         if (name == GroupingName(by)) {
             out = by;
             return true;
@@ -205,6 +218,9 @@ void SummaryTotals::Add(const SummaryTotals& o)
     duration += o.duration;
     outsideJourneys += o.outsideJourneys;
     outsideDistance += o.outsideDistance;
+    businessDistance += o.businessDistance;
+    privateDistance += o.privateDistance;
+    unclassifiedDistance += o.unclassifiedDistance;
 }
 
 bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& period, CSummary& out,
@@ -256,7 +272,8 @@ bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& pe
         } else {
             const int number = by == SummaryGrouping::Month ? parts.dateKey / 100
                                : by == SummaryGrouping::Day ? parts.dateKey
-                                                            : TypeSlot(j.m_type);
+                               : by == SummaryGrouping::Kind ? KindSlot(j.m_details.Get().Kind())
+                                                             : TypeSlot(j.m_type);
             if (number == lastNumber) {
                 g = last;
             } else {
@@ -278,6 +295,11 @@ bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& pe
             ++t.outsideJourneys;
             t.outsideDistance += j.m_distance;
         }
+        switch (j.m_details.Get().Kind()) {
+        case JourneyKind::Business: t.businessDistance += j.m_distance; break;
+        case JourneyKind::Private: t.privateDistance += j.m_distance; break;
+        case JourneyKind::Unclassified: t.unclassifiedDistance += j.m_distance; break;
+        }
         if (result.firstIndex < 0)
             result.firstIndex = index;
         result.lastIndex = index;
@@ -291,6 +313,7 @@ bool ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod& pe
         case SummaryGrouping::Month: groups[i].key = Printf2("%04d-%02d", n / 100, n % 100); break;
         case SummaryGrouping::Day: groups[i].key = FormatDate(FromKey(n)); break;
         case SummaryGrouping::Type: groups[i].key = kTypeKeys[n]; break;
+        case SummaryGrouping::Kind: groups[i].key = kKindKeys[n]; break;
         case SummaryGrouping::Driver: break;
         }
     }
@@ -368,6 +391,12 @@ std::string GroupDisplayKey(SummaryGrouping by, const std::string& key)
         return "jiný typ";
     case SummaryGrouping::Driver:
         return Cp1250ToUtf8(key);
+    case SummaryGrouping::Kind:
+        if (key == "business")
+            return "služební";
+        if (key == "private")
+            return "soukromé";
+        return "nezařazené";
     }
     return key;
 }

@@ -32,8 +32,8 @@ int DaysInMonth(int year, int month);
 // Today's local date.
 CDate Today();
 
-enum class SummaryGrouping { Month, Driver, Type, Day };
-// "month", "driver", "type", "day".
+enum class SummaryGrouping { Month, Driver, Type, Day, Kind };
+// "month", "driver", "type", "day", "kind".
 const char* GroupingName(SummaryGrouping by);
 bool ParseGrouping(std::string_view name, SummaryGrouping& out);
 
@@ -48,7 +48,7 @@ struct SummaryPeriod {
 
 // The value of --by, --from or --to (option), as the tool's report and the
 // program's --report-pdf take them, into by or period.  false with the
-// problem, such as "--by week: not month, driver, type or day" or "--from
+// problem, such as "--by week: not month, driver, type, day or kind" or "--from
 // 2024-02-30: not a date YYYY-MM-DD that exists".
 bool ApplyPeriodOption(std::string_view option, const std::string& value, SummaryGrouping& by,
                        SummaryPeriod& period, std::string& problem);
@@ -63,16 +63,22 @@ struct SummaryTotals {
     std::int64_t duration = 0;        // minutes
     std::int64_t outsideJourneys = 0; // started outside the working time
     std::int64_t outsideDistance = 0; // km of those
+    std::int64_t businessDistance = 0;     // km of business journeys
+    std::int64_t privateDistance = 0;      // km of private journeys
+    std::int64_t unclassifiedDistance = 0; // km of journeys not yet classified
     void Add(const SummaryTotals& other);
     friend bool operator==(const SummaryTotals&, const SummaryTotals&) = default;
 };
 
 // The type groups, in their order.
 inline constexpr const char* kTypeKeys[] = {"B", "J", "P", "S", "other"};
+// The kind groups, in their order.
+inline constexpr const char* kKindKeys[] = {"business", "private", "unclassified"};
 
 struct SummaryGroup {
     // "YYYY-MM" for a month, "YYYY-MM-DD" for a day, the driver's name
-    // (Windows-1250), or the type letter B, J, P, S or "other".
+    // (Windows-1250), the type letter B, J, P, S or "other", or the kind
+    // "business", "private" or "unclassified".
     std::string key;
     SummaryTotals totals;
     int firstIndex = -1; // list index of the group's first journey
@@ -82,7 +88,8 @@ struct CSummary {
     SummaryGrouping by = SummaryGrouping::Month;
     SummaryPeriod period;
     // Only groups that hold a journey: months and days in time order,
-    // drivers in Czech alphabetical order, types B, J, P, S, other.
+    // drivers in Czech alphabetical order, types B, J, P, S, other, kinds
+    // business, private, unclassified.
     std::vector<SummaryGroup> groups;
     SummaryTotals total;
     int firstIndex = -1; // list index of the period's first journey, -1 for none

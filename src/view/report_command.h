@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-// --report-pdf OUT.pdf FILE [--by month|driver|type|day] [--from YYYY-MM-DD]
+// --report-pdf OUT.pdf FILE [--by month|driver|type|day|kind] [--from YYYY-MM-DD]
 // [--to YYYY-MM-DD]: the printout of the period's totals without a window
 // (and without a display), as --pdf writes the journeys'.
 

@@ -32,6 +32,7 @@ const char* KeyHeader(SummaryGrouping by)
     case SummaryGrouping::Driver: return "Řidič";
     case SummaryGrouping::Type: return "Typ cesty";
     case SummaryGrouping::Day: return "Den";
+    case SummaryGrouping::Kind: return "Druh jízdy";
     }
     return "";
 }
@@ -43,6 +44,7 @@ const char* Title(SummaryGrouping by)
     case SummaryGrouping::Driver: return "Přehled cest po řidičích";
     case SummaryGrouping::Type: return "Přehled cest podle typu";
     case SummaryGrouping::Day: return "Přehled cest po dnech";
+    case SummaryGrouping::Kind: return "Přehled cest podle druhu";
     }
     return "";
 }

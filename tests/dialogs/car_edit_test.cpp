@@ -593,3 +593,40 @@ TEST(ConfigExchange, CheckBoxStatesOfStoredFlags)
 }
 
 } // namespace
+
+namespace {
+
+// The origin, purpose, kind and note belong to the journey: an edit keeps
+// them (it is the same journey), a delete takes them along.
+TEST(CarEdit, EditKeepsTheJourneysDetailsDeleteTakesThem)
+{
+    CCar car = CarWith(3);
+    CJourneyDetails d;
+    d.Set("Praha", "Jednání", "pozn.");
+    d.SetKind(JourneyKind::Business);
+    car.m_journeys.GetAt(1)->m_details.Set(d);
+    car.m_selected = 1;
+    ScriptedDialogs dialogs;
+    dialogs.newJourney = [](CNewJrnDlgData& data) {
+        data.m_distance = 42;
+        data.m_time = StartInstant(Start(2024, 3, 1, 11, 30)); // after j2 now
+        return true;
+    };
+    ASSERT_TRUE(car.EditJourney(dialogs));
+    EXPECT_EQ(Destinations(car), (std::vector<std::string>{"j0", "j2", "j1"}));
+    EXPECT_EQ(car.m_journeys.GetAt(2)->m_details.Get(), d);
+    EXPECT_FALSE(car.m_journeys.GetAt(1)->m_details.Has());
+
+    // OK on the values as they were still changes nothing.
+    car.m_selected = 2;
+    dialogs.newJourney = [](CNewJrnDlgData&) { return true; };
+    EXPECT_FALSE(car.EditJourney(dialogs));
+
+    car.m_selected = 2;
+    ASSERT_TRUE(car.DeleteJourney());
+    for (const auto& j : car.m_journeys)
+        EXPECT_FALSE(j->m_details.Has());
+    EXPECT_TRUE(car.m_unmatched.empty());
+}
+
+} // namespace

@@ -368,7 +368,9 @@ TEST(Archive, ZeroLengthFileIsNoRecord)
     EXPECT_FALSE(r.Failed());
 }
 
-TEST(Archive, PauseIsLostTypeCodesAreKept)
+// The pause text of a journey from the unit is kept after the last journey
+// (the journey records themselves never held it); the type codes as ever.
+TEST(Archive, PauseTextAndTypeCodesAreKept)
 {
     CCar car;
     const unsigned char types[] = {'B', 'J', 'P', 'S', 0, 'X', 127, 128, 200, 255};
@@ -380,15 +382,24 @@ TEST(Archive, PauseIsLostTypeCodesAreKept)
     }
     car.m_saturday = 1;
     car.m_sunday = 7; // any non-zero value stays as it was
-    LoadResult r = Load(DocumentBytes(car));
+    const std::string bytes = DocumentBytes(car);
+    LoadResult r = Load(bytes);
     ASSERT_EQ(r.status, LoadResult::Status::Loaded);
     ASSERT_EQ(r.car->m_journeys.GetCount(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(r.car->m_journeys.GetAt(i)->m_type, types[i]);
-        EXPECT_EQ(r.car->m_journeys.GetAt(i)->m_pause, "");
+        EXPECT_EQ(r.car->m_journeys.GetAt(i)->m_pause, "Obed_0:45");
     }
     EXPECT_EQ(r.car->m_saturday, 1);
     EXPECT_EQ(r.car->m_sunday, 7);
+
+    // The journeys' records are those of journeys without a pause text: a
+    // reader that stops after the last journey sees them as ever.
+    for (const auto& j : car.m_journeys)
+        j->m_pause.clear();
+    const std::string plain = DocumentBytes(car);
+    EXPECT_EQ(bytes.substr(0, plain.size()), plain);
+    EXPECT_EQ(bytes.substr(plain.size(), 8), std::string("\x89JZP\r\n\x1A\n", 8));
 }
 
 TEST(Archive, ExtremeValuesRoundTrip)

@@ -356,7 +356,9 @@ TEST(DocumentBlock, ReaderRefusesWhatAPayloadCannotHold)
     }
     CSectionReader big(cases[3]);
     EXPECT_THROW(big.VarUInt(), CSectionError);
-    CSectionReader ok(std::string("\x80\x01\x02" "\xC5\xA1", 5));
+    // The reader looks at the bytes where they are: they must outlive it.
+    const std::string good("\x80\x01\x02" "\xC5\xA1", 5);
+    CSectionReader ok(good);
     EXPECT_EQ(ok.VarUInt(), 128u);
     EXPECT_EQ(ok.Text(), "\xC5\xA1");
     EXPECT_NO_THROW(ok.ExpectEnd());

@@ -53,13 +53,13 @@ TEST(Summary, ByMonthSplitsAtMidnightOfTheLastDay)
     auto car = MakeCar();
     const CSummary s = ComputeSummary(*car, SummaryGrouping::Month, SummaryPeriod());
     const std::vector<Expected> expected{
-        {"2024-01", {1, 10, 30, 1, 10}},
-        {"2024-02", {7, 220, 395, 3, 40}},
-        {"2024-03", {2, 95, 1540, 1, 70}},
-        {"2024-10", {2, 20, 37, 1, 8}},
+        {"2024-01", {1, 10, 30, 1, 10, 0, 0, 10}},
+        {"2024-02", {7, 220, 395, 3, 40, 0, 0, 220}},
+        {"2024-03", {2, 95, 1540, 1, 70, 0, 0, 95}},
+        {"2024-10", {2, 20, 37, 1, 8, 0, 0, 20}},
     };
     EXPECT_EQ(Groups(s), expected);
-    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128}));
+    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128, 0, 0, 345}));
     EXPECT_EQ(FormatHours(s.total.duration), "33:22");
     EXPECT_EQ(s.firstIndex, 0);
     EXPECT_EQ(s.lastIndex, 11);
@@ -73,12 +73,12 @@ TEST(Summary, ByDriverInCzechOrder)
     auto car = MakeCar();
     const CSummary s = ComputeSummary(*car, SummaryGrouping::Driver, SummaryPeriod());
     const std::vector<Expected> expected{
-        {"Cibulka", {2, 55, 95, 0, 0}},  {"Čermák", {1, 20, 45, 1, 20}}, {"Hrubý", {1, 5, 10, 1, 5}},
-        {"Chalupa", {2, 48, 102, 1, 8}}, {"Rybář", {1, 15, 20, 1, 15}},  {"Řezník", {1, 50, 100, 0, 0}},
-        {"Šimek", {2, 22, 55, 1, 10}},   {"Zeman", {1, 60, 70, 0, 0}},   {"Žák", {1, 70, 1505, 1, 70}},
+        {"Cibulka", {2, 55, 95, 0, 0, 0, 0, 55}},  {"Čermák", {1, 20, 45, 1, 20, 0, 0, 20}}, {"Hrubý", {1, 5, 10, 1, 5, 0, 0, 5}},
+        {"Chalupa", {2, 48, 102, 1, 8, 0, 0, 48}}, {"Rybář", {1, 15, 20, 1, 15, 0, 0, 15}},  {"Řezník", {1, 50, 100, 0, 0, 0, 0, 50}},
+        {"Šimek", {2, 22, 55, 1, 10, 0, 0, 22}},   {"Zeman", {1, 60, 70, 0, 0, 0, 0, 60}},   {"Žák", {1, 70, 1505, 1, 70, 0, 0, 70}},
     };
     EXPECT_EQ(Groups(s), expected);
-    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128}));
+    EXPECT_EQ(s.total, (SummaryTotals{12, 345, 2002, 6, 128, 0, 0, 345}));
 }
 
 TEST(Summary, ByTypeWithOtherCodesLast)
@@ -86,8 +86,8 @@ TEST(Summary, ByTypeWithOtherCodesLast)
     auto car = MakeCar();
     const CSummary s = ComputeSummary(*car, SummaryGrouping::Type, SummaryPeriod());
     const std::vector<Expected> expected{
-        {"B", {1, 30, 60, 0, 0}},     {"J", {7, 202, 1760, 4, 115}}, {"P", {2, 48, 102, 1, 8}},
-        {"S", {1, 5, 10, 1, 5}},      {"other", {1, 60, 70, 0, 0}},
+        {"B", {1, 30, 60, 0, 0, 0, 0, 30}},     {"J", {7, 202, 1760, 4, 115, 0, 0, 202}}, {"P", {2, 48, 102, 1, 8, 0, 0, 48}},
+        {"S", {1, 5, 10, 1, 5, 0, 0, 5}},      {"other", {1, 60, 70, 0, 0, 0, 0, 60}},
     };
     EXPECT_EQ(Groups(s), expected);
 }
@@ -97,12 +97,12 @@ TEST(Summary, ByDayWithinAPeriodBothDaysIncluded)
     auto car = MakeCar();
     const CSummary s = ComputeSummary(*car, SummaryGrouping::Day, Period("2024-02-01", "2024-02-04"));
     const std::vector<Expected> expected{
-        {"2024-02-01", {4, 95, 205, 2, 25}},
-        {"2024-02-03", {2, 65, 120, 1, 15}},
-        {"2024-02-04", {1, 60, 70, 0, 0}},
+        {"2024-02-01", {4, 95, 205, 2, 25, 0, 0, 95}},
+        {"2024-02-03", {2, 65, 120, 1, 15, 0, 0, 65}},
+        {"2024-02-04", {1, 60, 70, 0, 0, 0, 0, 60}},
     };
     EXPECT_EQ(Groups(s), expected);
-    EXPECT_EQ(s.total, (SummaryTotals{7, 220, 395, 3, 40}));
+    EXPECT_EQ(s.total, (SummaryTotals{7, 220, 395, 3, 40, 0, 0, 220}));
     EXPECT_EQ(s.firstIndex, 1);
     EXPECT_EQ(s.lastIndex, 7);
 }
@@ -123,9 +123,9 @@ TEST_P(SummaryWeekend, OutsideTheWorkingTimeFollowsTheWeekendFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Summary, SummaryWeekend,
-                         ::testing::Values(WeekendCase{"BothWorking", true, true, {12, 345, 2002, 6, 128}},
-                                           WeekendCase{"SaturdayOff", false, true, {12, 345, 2002, 7, 178}},
-                                           WeekendCase{"WeekendOff", false, false, {12, 345, 2002, 10, 275}}),
+                         ::testing::Values(WeekendCase{"BothWorking", true, true, {12, 345, 2002, 6, 128, 0, 0, 345}},
+                                           WeekendCase{"SaturdayOff", false, true, {12, 345, 2002, 7, 178, 0, 0, 345}},
+                                           WeekendCase{"WeekendOff", false, false, {12, 345, 2002, 10, 275, 0, 0, 345}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PeriodCase {
@@ -146,10 +146,10 @@ TEST_P(SummaryPeriods, PeriodBoundsAreLocalStartDates)
 
 INSTANTIATE_TEST_SUITE_P(
     Summary, SummaryPeriods,
-    ::testing::Values(PeriodCase{"UpToTheLastDayOfJanuary", nullptr, "2024-01-31", {1, 10, 30, 1, 10}},
-                      PeriodCase{"FromTheFirstDayOfFebruary", "2024-02-01", nullptr, {11, 335, 1972, 5, 118}},
-                      PeriodCase{"SpringChangeDay", "2024-03-31", "2024-03-31", {2, 95, 1540, 1, 70}},
-                      PeriodCase{"AutumnChangeDay", "2024-10-27", "2024-10-27", {2, 20, 37, 1, 8}},
+    ::testing::Values(PeriodCase{"UpToTheLastDayOfJanuary", nullptr, "2024-01-31", {1, 10, 30, 1, 10, 0, 0, 10}},
+                      PeriodCase{"FromTheFirstDayOfFebruary", "2024-02-01", nullptr, {11, 335, 1972, 5, 118, 0, 0, 335}},
+                      PeriodCase{"SpringChangeDay", "2024-03-31", "2024-03-31", {2, 95, 1540, 1, 70, 0, 0, 95}},
+                      PeriodCase{"AutumnChangeDay", "2024-10-27", "2024-10-27", {2, 20, 37, 1, 8, 0, 0, 20}},
                       PeriodCase{"NoJourneys", "2024-05-01", "2024-05-31", {}},
                       PeriodCase{"FromAfterTo", "2024-03-01", "2024-02-01", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -205,9 +205,9 @@ TEST(Summary, TextsForPeople)
     EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Month, "2024-03"), "březen 2024");
     EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Day, "2024-03-05"), "05.03.2024");
     EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Type, "other"), "jiný typ");
-    EXPECT_EQ(TotalsLine(SummaryTotals{12, 345, 2002, 6, 128}),
+    EXPECT_EQ(TotalsLine(SummaryTotals{12, 345, 2002, 6, 128, 0, 0, 345}),
               "Celkem: 12 cest, 345 km, doba 33:22; mimo pracovní dobu: 6 cest, 128 km");
-    EXPECT_EQ(TotalsLine(SummaryTotals{1, 5, 60, 2, 3}),
+    EXPECT_EQ(TotalsLine(SummaryTotals{1, 5, 60, 2, 3, 0, 0, 5}),
               "Celkem: 1 cesta, 5 km, doba 1:00; mimo pracovní dobu: 2 cesty, 3 km");
     const struct {
         int n;
@@ -248,6 +248,45 @@ TEST(CzechCollation, LettersOfTheirOwnAndTies)
     EXPECT_LT(CompareCzech("Nov\xE1k", "Novakova"), 0); // the letters count first
     EXPECT_LT(CompareCzech("Jan 2", "Jana"), 0);
     EXPECT_EQ(CompareCzech("Chalupa", "Chalupa"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Business, private and unclassified km in every grouping, and the kind as a
+// grouping of its own.
+TEST(Summary, KindsOfJourneys)
+{
+    auto car = MakeCar();
+    car->m_journeys.GetAt(0)->m_details.Edit().SetKind(JourneyKind::Business);
+    car->m_journeys.GetAt(1)->m_details.Edit().SetKind(JourneyKind::Private);
+    car->m_journeys.GetAt(2)->m_details.Edit().SetKind(JourneyKind::Business);
+    const std::int64_t business = car->m_journeys.GetAt(0)->m_distance + car->m_journeys.GetAt(2)->m_distance;
+    const std::int64_t privateKm = car->m_journeys.GetAt(1)->m_distance;
+    for (SummaryGrouping by : {SummaryGrouping::Month, SummaryGrouping::Driver, SummaryGrouping::Type,
+                               SummaryGrouping::Day, SummaryGrouping::Kind}) {
+        const CSummary s = ComputeSummary(*car, by, SummaryPeriod());
+        EXPECT_EQ(s.total.businessDistance, business) << GroupingName(by);
+        EXPECT_EQ(s.total.privateDistance, privateKm) << GroupingName(by);
+        EXPECT_EQ(s.total.unclassifiedDistance, 345 - business - privateKm) << GroupingName(by);
+        std::int64_t sum = 0;
+        for (const SummaryGroup& g : s.groups)
+            sum += g.totals.businessDistance + g.totals.privateDistance + g.totals.unclassifiedDistance;
+        EXPECT_EQ(sum, 345) << GroupingName(by);
+    }
+    const CSummary s = ComputeSummary(*car, SummaryGrouping::Kind, SummaryPeriod());
+    ASSERT_EQ(s.groups.size(), 3u);
+    EXPECT_EQ(s.groups[0].key, "business");
+    EXPECT_EQ(s.groups[0].totals.journeys, 2);
+    EXPECT_EQ(s.groups[0].totals.distance, business);
+    EXPECT_EQ(s.groups[1].key, "private");
+    EXPECT_EQ(s.groups[2].key, "unclassified");
+    EXPECT_EQ(s.groups[2].totals.journeys, 9);
+    EXPECT_EQ(GroupDisplayKey(SummaryGrouping::Kind, "business"), "služební");
+    SummaryGrouping parsed;
+    ASSERT_TRUE(ParseGrouping("kind", parsed));
+    EXPECT_EQ(parsed, SummaryGrouping::Kind);
 }
 
 } // namespace

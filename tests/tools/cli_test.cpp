@@ -166,8 +166,9 @@ TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
         const CliRun report = Cli({"report", doc, "--by", "driver", "--format", "csv"});
         ASSERT_EQ(report.status, 0) << report.err;
         EXPECT_EQ(report.out, std::string("\xEF\xBB\xBF"
-                                          "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n") +
-                                  c.csv + ";1;12;30;1;12\r\n\"total\";1;12;30;1;12\r\n");
+                                          "key;journeys;distance;duration;outsideJourneys;outsideDistance;"
+                                          "businessDistance;privateDistance;unclassifiedDistance\r\n") +
+                                  c.csv + ";1;12;30;1;12;0;0;12\r\n\"total\";1;12;30;1;12;0;0;12\r\n");
     }
 }
 

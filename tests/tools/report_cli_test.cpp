@@ -40,7 +40,10 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "distance": 10,
       "duration": 30,
       "outsideJourneys": 1,
-      "outsideDistance": 10
+      "outsideDistance": 10,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 10
     },
     {
       "key": "2024-02",
@@ -48,7 +51,10 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "distance": 220,
       "duration": 395,
       "outsideJourneys": 3,
-      "outsideDistance": 40
+      "outsideDistance": 40,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 220
     },
     {
       "key": "2024-03",
@@ -56,7 +62,10 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "distance": 95,
       "duration": 1540,
       "outsideJourneys": 1,
-      "outsideDistance": 70
+      "outsideDistance": 70,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 95
     },
     {
       "key": "2024-10",
@@ -64,7 +73,10 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "distance": 20,
       "duration": 37,
       "outsideJourneys": 1,
-      "outsideDistance": 8
+      "outsideDistance": 8,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 20
     }
   ],
   "total": {
@@ -72,7 +84,10 @@ TEST_F(ReportCli, JsonByMonthWhole)
     "distance": 345,
     "duration": 2002,
     "outsideJourneys": 6,
-    "outsideDistance": 128
+    "outsideDistance": 128,
+    "businessDistance": 0,
+    "privateDistance": 0,
+    "unclassifiedDistance": 345
   }
 }
 )");
@@ -94,7 +109,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "distance": 25,
       "duration": 35,
       "outsideJourneys": 0,
-      "outsideDistance": 0
+      "outsideDistance": 0,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 25
     },
     {
       "key": "Rybář",
@@ -102,7 +120,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "distance": 15,
       "duration": 20,
       "outsideJourneys": 1,
-      "outsideDistance": 15
+      "outsideDistance": 15,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 15
     },
     {
       "key": "Řezník",
@@ -110,7 +131,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "distance": 50,
       "duration": 100,
       "outsideJourneys": 0,
-      "outsideDistance": 0
+      "outsideDistance": 0,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 50
     },
     {
       "key": "Zeman",
@@ -118,7 +142,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "distance": 60,
       "duration": 70,
       "outsideJourneys": 0,
-      "outsideDistance": 0
+      "outsideDistance": 0,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 60
     },
     {
       "key": "Žák",
@@ -126,7 +153,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "distance": 70,
       "duration": 1505,
       "outsideJourneys": 1,
-      "outsideDistance": 70
+      "outsideDistance": 70,
+      "businessDistance": 0,
+      "privateDistance": 0,
+      "unclassifiedDistance": 70
     }
   ],
   "total": {
@@ -134,7 +164,10 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
     "distance": 220,
     "duration": 1730,
     "outsideJourneys": 2,
-    "outsideDistance": 85
+    "outsideDistance": 85,
+    "businessDistance": 0,
+    "privateDistance": 0,
+    "unclassifiedDistance": 220
   }
 }
 )");
@@ -147,13 +180,14 @@ TEST_F(ReportCli, CsvByTypeInTheExportDialect)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(testenv::ReadFile(out), "\xEF\xBB\xBF"
-                                      "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n"
-                                      "\"B\";1;30;60;0;0\r\n"
-                                      "\"J\";7;202;1760;4;115\r\n"
-                                      "\"P\";2;48;102;1;8\r\n"
-                                      "\"S\";1;5;10;1;5\r\n"
-                                      "\"other\";1;60;70;0;0\r\n"
-                                      "\"total\";12;345;2002;6;128\r\n");
+                                      "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+                                      "unclassifiedDistance\r\n"
+                                      "\"B\";1;30;60;0;0;0;0;30\r\n"
+                                      "\"J\";7;202;1760;4;115;0;0;202\r\n"
+                                      "\"P\";2;48;102;1;8;0;0;48\r\n"
+                                      "\"S\";1;5;10;1;5;0;0;5\r\n"
+                                      "\"other\";1;60;70;0;0;0;0;60\r\n"
+                                      "\"total\";12;345;2002;6;128;0;0;345\r\n");
 }
 
 TEST_F(ReportCli, TableByDayShowsHoursPastADay)
@@ -163,9 +197,9 @@ TEST_F(ReportCli, TableByDayShowsHoursPastADay)
     EXPECT_EQ(r.out, "Plate:  3B7 1234\n"
                      "Period: 2024-03-31 to 2024-03-31\n"
                      "\n"
-                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km\n"
-                     "2024-03-31         2          95       25:40                 1            70\n"
-                     "Total              2          95       25:40                 1            70\n");
+                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  Private km  Unclassified km\n"
+                     "2024-03-31         2          95       25:40                 1            70            0           0               95\n"
+                     "Total              2          95       25:40                 1            70            0           0               95\n");
 }
 
 struct BadArgs {
@@ -190,8 +224,9 @@ TEST_F(ReportCli, BadDatesAreErrorsAndAnEmptyPeriodIsAnEmptyResult)
     const CliRun empty = Cli({"report", m_file, "--from", "2024-03-01", "--to", "2024-02-01", "--format", "csv"});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, "\xEF\xBB\xBF"
-                         "key;journeys;distance;duration;outsideJourneys;outsideDistance\r\n"
-                         "\"total\";0;0;0;0;0\r\n");
+                         "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+                                      "unclassifiedDistance\r\n"
+                         "\"total\";0;0;0;0;0;0;0;0\r\n");
     const CliRun help = Cli({"report", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("empty result"), std::string::npos);

@@ -95,7 +95,7 @@ TEST(JourneyInfo, PauseSplitAtTheFirstUnderscore)
         {"_1:10", "     ", "1:10"},
         {"Na_Hrad_0:6", "Na         ", "Hrad_0:6"},
         {"Brno_", "Brno_", ""},
-        {"", "", ""}, // a 'P' journey read from a file has no pause text
+        {"", "", ""}, // a journey typed in has no pause text
         {"Brno", "Brno", ""},
     };
     for (const Case& c : cases) {
@@ -111,7 +111,9 @@ TEST(JourneyInfo, PauseSplitAtTheFirstUnderscore)
     EXPECT_EQ(JourneyInfo(j, 1).m_pauseText, "Pauza: Žatec     ");
 }
 
-TEST(JourneyInfo, PauseJourneyReadFromAFileShowsAnEmptyPause)
+// The pause text of a journey from the unit is kept with the document now
+// (after its last journey), so a journey read from a file shows its pause.
+TEST(JourneyInfo, PauseJourneyReadFromAFileShowsItsPause)
 {
     CCar car;
     auto j = std::make_unique<CJourney>(Journey('P'));
@@ -124,8 +126,8 @@ TEST(JourneyInfo, PauseJourneyReadFromAFileShowsAnEmptyPause)
     CInfoJourneyData d;
     ASSERT_TRUE(BuildJourneyInfo(*read.car, 30, 0, d));
     EXPECT_EQ(d.m_typeText, "Cesta s pauzou!");
-    EXPECT_EQ(d.m_pauseText, "Pauza: ");
-    EXPECT_EQ(d.m_pauseTimeText, "Doba pauzy: ");
+    EXPECT_EQ(d.m_pauseText, "Pauza: Brno     ");
+    EXPECT_EQ(d.m_pauseTimeText, "Doba pauzy: 1:30");
     EXPECT_EQ(d.m_destinationText, "Cesta: Plzeň");
 }
 

@@ -1,5 +1,6 @@
 // show, export and import: document files for people and other programs.
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,11 @@
 #include "commands.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
+#include "exchange/journey_xlsx.h"
 #include "fileio/output_check.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/logbook.h"
 #include "model/text.h"
 
 namespace {
@@ -35,6 +38,8 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
     // journeys; it is said, and the file stays as it is.
     if (car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, path, false));
+    if (!car->m_unmatched.empty())
+        Error(UnmatchedMessage(*car));
     return true;
 }
 
@@ -64,6 +69,47 @@ std::string TypeText(unsigned char code)
 {
     const char letter = TypeLetter(code);
     return letter ? std::string(1, letter) : "(" + std::to_string(code) + ")";
+}
+
+// A UTF-8 text made safe for a terminal: control characters show as '?'.
+std::string Utf8Printable(std::string utf8)
+{
+    for (char& c : utf8)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return utf8;
+}
+
+// A count of a small unit as a decimal number with all its places: 45500
+// with 3 places is "45.500".
+std::string Fixed(std::int64_t units, int places)
+{
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    std::string frac = std::to_string(units % scale);
+    frac.insert(0, static_cast<std::size_t>(places) - frac.size(), '0');
+    return std::to_string(units / scale) + "." + frac;
+}
+
+// A journey's details in one line, the fields that are set.
+std::string DetailsLine(const CJourneyDetails& d)
+{
+    std::string out;
+    auto add = [&out](const char* name, std::string_view value) {
+        if (value.empty())
+            return;
+        if (!out.empty())
+            out += "; ";
+        out += name;
+        out += ": ";
+        out += Utf8Printable(std::string(value));
+    };
+    add("origin", d.Origin());
+    add("purpose", d.Purpose());
+    add("kind", KindName(d.Kind()));
+    add("note", d.Note());
+    return out;
 }
 
 std::string Duration(std::uint32_t minutes)
@@ -176,7 +222,19 @@ const char kExportHelp[] =
     "      order mark, ';' between fields, CRLF line ends, a header row with the\n"
     "      JSON names; texts in double quotes (a quote doubled), numbers and the\n"
     "      start bare.  A text that begins with = + - @ gets a leading ' so that\n"
-    "      the spreadsheet does not take it for a formula.\n";
+    "      the spreadsheet does not take it for a formula.\n"
+    "xlsx  a spreadsheet file (needs -o OUT): the journeys with typed cells\n"
+    "      (texts as text, km as numbers, starts and ends as date-times, driving\n"
+    "      time as [h]:mm), a bold frozen header row and the totals; a second\n"
+    "      sheet with the refuelling and the consumption between full tanks.\n"
+    "\n"
+    "A car that holds the logbook's data (make, odometer readings, refuelling,\n"
+    "a journey's origin, purpose, kind or note) adds to the JSON make,\n"
+    "odometerReadings, refuels and unmatched, and to every journey origin,\n"
+    "originSuggested, purpose, kind (business, private or null), note,\n"
+    "odometerStart and odometerEnd; to the CSV the columns origin, purpose,\n"
+    "kind, note, odometerStart and odometerEnd after the others.  A car without\n"
+    "gives the JSON and CSV it always gave.\n";
 
 } // namespace
 
@@ -205,22 +263,71 @@ int CmdShow(const Args& args)
     out += "Working time: " + FormatClock(car->m_workFrom) + " - " + FormatClock(car->m_workTo) + "\n";
     out += std::string("Saturday:     ") + yesNo(car->m_saturday) + "\n";
     out += std::string("Sunday:       ") + yesNo(car->m_sunday) + "\n";
+    if (!car->m_make.empty())
+        out += "Make:         " + Utf8Printable(car->m_make) + "\n";
     out += "Journeys:     " + std::to_string(count) + "\n";
+    // The odometer as a column when there are readings; a journey's details
+    // on a line of their own below it, where it has any.
+    const bool odometer = !car->m_odometer.empty();
+    std::optional<COdometerTable> table;
+    if (odometer)
+        table.emplace(*car);
     if (count > 0) {
         out += "\n" + Column("#", numWidth, true) + "  " + Column("Type", 5) + "  " + Column("Start", 16) + "  " +
                Column("Destination", destWidth) + "  " + Column("Driver", driverWidth) + "  " +
-               Column("Distance", 11, true) + "  " + Column("Duration", 8, true) + "\n";
+               Column("Distance", 11, true) + "  " + Column("Duration", 8, true) +
+               (odometer ? "  " + Column("Odometer", 21, true) : std::string()) + "\n";
     }
     int number = 0;
     for (const auto& j : car->m_journeys) {
         out += Column(std::to_string(++number), numWidth, true) + "  " + Column(TypeText(j->m_type), 5) + "  " +
                Column(FormatStart(j->m_start), 16) + "  " + Column(j->m_destination, destWidth) + "  " +
                Column(j->m_driver, driverWidth) + "  " + Column(std::to_string(j->m_distance) + " km", 11, true) +
-               "  " + Column(Duration(j->m_duration), 8, true) + "\n";
+               "  " + Column(Duration(j->m_duration), 8, true);
+        if (odometer) {
+            const auto from = table->AtStart(number - 1), to = table->AtEnd(number - 1);
+            out += "  " + Column(from ? std::to_string(*from) + " - " + std::to_string(*to) : std::string(), 21, true);
+        }
+        out += "\n";
+        if (j->m_details.Has())
+            out += std::string(numWidth + 2, ' ') + DetailsLine(j->m_details.Get()) + "\n";
         if (out.size() > (1 << 20)) {
             if (!WriteStdout(out))
                 return 1;
             out.clear();
+        }
+    }
+    if (odometer) {
+        out += "\nOdometer readings:\n";
+        for (const COdometerReading& r : car->m_odometer)
+            out += "  " + FormatStart(r.m_at) + "  " + std::to_string(r.m_km) + " km\n";
+    }
+    if (!car->m_refuels.empty()) {
+        const std::vector<CConsumption> stretches = ConsumptionBetweenFullTanks(*car);
+        out += "\nRefuelling:\n";
+        for (std::size_t i = 0; i < car->m_refuels.size(); ++i) {
+            const CRefuel& r = car->m_refuels[i];
+            out += "  " + FormatStart(r.m_at) + "  " + Fixed(r.m_millilitres, 3) + " l  " + Fixed(r.m_price, 2) +
+                   " CZK" + (r.m_fullTank ? "  full" : "") + (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
+            for (const CConsumption& c : stretches) {
+                if (c.m_to == static_cast<int>(i)) {
+                    if (auto l = c.LitresPer100Km()) {
+                        char buf[64];
+                        std::snprintf(buf, sizeof buf, "  %.2f l/100 km over %llu km", *l,
+                                      static_cast<unsigned long long>(c.m_km));
+                        out += buf;
+                    }
+                }
+            }
+            out += "\n";
+        }
+    }
+    if (!car->m_unmatched.empty()) {
+        out += "\nJourney details that match no journey: " + std::to_string(car->m_unmatched.size()) + "\n";
+        for (const CUnmatchedDetails& u : car->m_unmatched) {
+            out += "  journey " + std::to_string(u.m_position + 1) + " when saved, " + FormatStart(u.m_start) + ", " +
+                   std::to_string(u.m_distance) + " km, " + Duration(u.m_duration) + ": " + DetailsLine(u.m_details) +
+                   "\n";
         }
     }
     return WriteStdout(out) ? 0 : 1;
@@ -231,13 +338,15 @@ int CmdExport(const Args& args)
     std::string file, format, output;
     CCommandLine cl("export", kExportHelp);
     cl.Positional("FILE", file, "the document");
-    cl.Option("--format,-f", "json|csv", format, "the format", true);
+    cl.Option("--format,-f", "json|csv|xlsx", format, "the format", true);
     cl.Option("-o,--output", "OUT", output, "write to OUT instead of standard output");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     const bool haveOutput = cl.Given("--output");
-    if (format != "json" && format != "csv")
-        return cl.Fail("--format " + format + ": not json or csv");
+    if (format != "json" && format != "csv" && format != "xlsx")
+        return cl.Fail("--format " + format + ": not json, csv or xlsx");
+    if (format == "xlsx" && !haveOutput)
+        return cl.Fail("--format xlsx writes a file: give it with -o FILE.xlsx");
     if (haveOutput && output.empty())
         return cl.Fail("-o needs a file name");
 
@@ -256,6 +365,14 @@ int CmdExport(const Args& args)
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
+    if (format == "xlsx") {
+        std::string error;
+        if (!WriteCarXlsx(*car, output, error)) {
+            Error(error);
+            return 1;
+        }
+        return 0;
+    }
     // JSON is handed on a piece at a time as it is made, so that its text is
     // never held whole.
     auto produce = [&](const JsonWriter& write) {

@@ -1,4 +1,4 @@
-// report: the totals of a period, by month, driver, journey type or day.
+// report: the totals of a period, by month, driver, journey type, day or kind.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +23,8 @@ const char kHelp[] =
     "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
     "started outside the car's working time (the rule that colours the program's\n"
     "list: a weekend day that is not a working day, or a time outside the working\n"
-    "hours).  Only groups that hold a journey are listed.\n"
+    "hours), and the km of business, private and unclassified journeys.  Only\n"
+    "groups that hold a journey are listed.\n"
     "\n"
     "A date that is malformed or does not exist is an error (exit status 2).  A\n"
     "period in which no journey starts, also one whose --from lies after its --to,\n"
@@ -36,15 +37,16 @@ int CmdReport(const Args& args)
     std::string file, byText, fromText, toText, format = "table", output;
     CCommandLine cl("report", kHelp);
     cl.Positional("FILE", file, "the document");
-    cl.Option("--by", "month|driver|type|day", byText,
-              "month (YYYY-MM, the default), day (YYYY-MM-DD), driver (Czech alphabetical order) or type (B, J, "
-              "P, S, then other for any other code)");
+    cl.Option("--by", "month|driver|type|day|kind", byText,
+              "month (YYYY-MM, the default), day (YYYY-MM-DD), driver (Czech alphabetical order), type (B, J, "
+              "P, S, then other for any other code) or kind (business, private, unclassified)");
     cl.Option("--from", "YYYY-MM-DD", fromText, "the first day of the period");
     cl.Option("--to", "YYYY-MM-DD", toText, "the last day of the period");
     cl.Option("--format,-f", "table|csv|json", format,
               "table (the default), csv (the dialect of export --format csv; the last row holds the totals with "
               "the key \"total\") or json: one object {plate, from, to, by, groups: [{key, journeys, distance, "
-              "duration, outsideJourneys, outsideDistance}], total: {...}}, from and to null when not given");
+              "duration, outsideJourneys, outsideDistance, businessDistance, privateDistance, unclassifiedDistance}], "
+              "total: {...}}, from and to null when not given");
     cl.Option("-o,--output", "OUT", output,
               "write to OUT (replaced only when written whole) instead of standard output");
     if (const int status = cl.Parse(args); status >= 0)

@@ -22,14 +22,21 @@ const char kUsage[] =
     "usage: jizdopis-cli COMMAND ...\n"
     "\n"
     "  show FILE                                 the car and its journeys as a table\n"
-    "  export FILE --format json|csv [-o OUT]    the journeys for other programs\n"
+    "  export FILE --format json|csv|xlsx [-o OUT]\n"
+    "                                            the journeys for other programs\n"
     "  import IN.json OUT                        a document made from JSON\n"
-    "  report FILE [--by month|driver|type|day] [--from DATE] [--to DATE]\n"
+    "  report FILE [--by month|driver|type|day|kind] [--from DATE] [--to DATE]\n"
     "         [--format table|csv|json] [-o OUT] the totals of a period\n"
     "  download --port PORT [--into FILE] [--retries N] [--keep-duplicates] [--raw RAW]\n"
     "                                            new journeys from the logbook unit\n"
     "  replay RAW --into FILE [--keep-duplicates]\n"
     "                                            a download played back from what the unit sent\n"
+    "  classify FILE [--from DATE] [--to DATE] [--destination TEXT] [--only-unclassified]\n"
+    "         [--purpose TEXT] [--kind business|private]\n"
+    "                                            purpose and kind of the matching journeys\n"
+    "  odometer FILE --at \"DATE HH:MM\" --km N    a reading of the odometer\n"
+    "  refuel FILE --at \"DATE HH:MM\" --litres L --price P [--place TEXT] [--full]\n"
+    "                                            a refuelling\n"
     "  port [COM1..COM4 DEVICE] | port --list    the devices of the port names (list or set),\n"
     "                                            or the serial ports of this machine\n"
     "  history FILE [--from DATE] [--to DATE] [--format table|json]\n"
@@ -61,6 +68,9 @@ const Command kCommands[] = {
     {"download", CmdDownload},
     {"replay", CmdReplay},
     {"port", CmdPort},
+    {"classify", CmdClassify},
+    {"odometer", CmdOdometer},
+    {"refuel", CmdRefuel},
     {"history", CmdHistory},
     {"verify", CmdVerify},
     {"close", CmdClose},

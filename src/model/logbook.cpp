@@ -1,0 +1,252 @@
+#include "model/logbook.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+#include "model/car.h"
+#include "model/czech_collate.h"
+#include "model/text.h"
+
+namespace {
+
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+// List indices in start order (equal starts in list order): the list itself
+// when it is sorted.
+std::vector<int> StartOrder(const CCar& car)
+{
+    const CJourneyList& list = car.m_journeys;
+    std::vector<int> order(static_cast<std::size_t>(list.GetCount()));
+    std::iota(order.begin(), order.end(), 0);
+    if (!list.IsSorted()) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&list](int a, int b) { return list.GetAt(a)->m_start < list.GetAt(b)->m_start; });
+    }
+    return order;
+}
+
+} // namespace
+
+std::uint64_t JourneyTextKey(const CJourney& journey)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](unsigned char c) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    };
+    for (char c : journey.m_destination)
+        add(static_cast<unsigned char>(c));
+    add(0);
+    for (char c : journey.m_driver)
+        add(static_cast<unsigned char>(c));
+    return h;
+}
+
+// --- odometer --------------------------------------------------------------------
+
+COdometerTable::COdometerTable(const CCar& car)
+{
+    const CJourneyList& list = car.m_journeys;
+    const std::size_t n = static_cast<std::size_t>(list.GetCount());
+    m_start.assign(n, kNone);
+    m_distance.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_distance[i] = list.GetAt(static_cast<int>(i))->m_distance;
+    const std::vector<COdometerReading>& readings = car.m_odometer; // in time order
+    if (readings.empty())
+        return;
+    std::size_t next = 0;      // the first reading not yet reached
+    std::uint64_t at = kNone;  // the odometer before the journey in hand
+    for (int index : StartOrder(car)) {
+        const std::int32_t start = list.GetAt(index)->m_start;
+        // The latest reading at or before this start replaces what was
+        // counted: the journeys before it all started before it.
+        while (next < readings.size() && readings[next].m_at <= start)
+            at = readings[next++].m_km;
+        m_start[static_cast<std::size_t>(index)] = at;
+        if (at != kNone)
+            at += m_distance[static_cast<std::size_t>(index)];
+    }
+}
+
+std::optional<std::uint64_t> COdometerTable::AtStart(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_start.size() ||
+        m_start[static_cast<std::size_t>(index)] == kNone)
+        return std::nullopt;
+    return m_start[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::uint64_t> COdometerTable::AtEnd(int index) const
+{
+    auto s = AtStart(index);
+    if (!s)
+        return std::nullopt;
+    return *s + m_distance[static_cast<std::size_t>(index)];
+}
+
+void AddOdometerReading(CCar& car, COdometerReading reading)
+{
+    auto& v = car.m_odometer;
+    auto at = std::upper_bound(v.begin(), v.end(), reading.m_at,
+                               [](std::int32_t t, const COdometerReading& r) { return t < r.m_at; });
+    v.insert(at, reading);
+}
+
+void AddRefuel(CCar& car, CRefuel refuel)
+{
+    auto& v = car.m_refuels;
+    auto at = std::upper_bound(v.begin(), v.end(), refuel.m_at,
+                               [](std::int32_t t, const CRefuel& r) { return t < r.m_at; });
+    v.insert(at, std::move(refuel));
+}
+
+// --- consumption -------------------------------------------------------------------
+
+std::optional<double> CConsumption::LitresPer100Km() const
+{
+    if (m_km == 0)
+        return std::nullopt;
+    return static_cast<double>(m_millilitres) / 1000.0 * 100.0 / static_cast<double>(m_km);
+}
+
+std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car)
+{
+    std::vector<CConsumption> out;
+    const std::vector<CRefuel>& refuels = car.m_refuels; // in time order
+    // Starts in order with the km driven before each, to count the km of a
+    // stretch of time by halving.
+    const std::vector<int> order = StartOrder(car);
+    std::vector<std::int32_t> starts;
+    std::vector<std::uint64_t> before; // km of the journeys before order[i]
+    starts.reserve(order.size());
+    before.reserve(order.size() + 1);
+    before.push_back(0);
+    for (int index : order) {
+        const CJourney* j = car.m_journeys.GetAt(index);
+        starts.push_back(j->m_start);
+        before.push_back(before.back() + j->m_distance);
+    }
+    auto kmFrom = [&](std::int32_t from, std::int32_t to) {
+        // Journeys that start at or after from and before to.
+        const auto a = std::lower_bound(starts.begin(), starts.end(), from) - starts.begin();
+        const auto b = std::lower_bound(starts.begin(), starts.end(), to) - starts.begin();
+        return b > a ? before[static_cast<std::size_t>(b)] - before[static_cast<std::size_t>(a)] : 0;
+    };
+
+    int lastFull = -1;
+    std::int64_t litres = 0;
+    for (std::size_t i = 0; i < refuels.size(); ++i) {
+        if (lastFull >= 0)
+            litres += refuels[i].m_millilitres;
+        if (!refuels[i].m_fullTank)
+            continue;
+        if (lastFull >= 0) {
+            CConsumption c;
+            c.m_from = lastFull;
+            c.m_to = static_cast<int>(i);
+            c.m_millilitres = litres;
+            c.m_km = kmFrom(refuels[static_cast<std::size_t>(lastFull)].m_at, refuels[i].m_at);
+            out.push_back(c);
+        }
+        lastFull = static_cast<int>(i);
+        litres = 0;
+    }
+    return out;
+}
+
+// --- journey details ------------------------------------------------------------------
+
+COrigin EffectiveOrigin(const CCar& car, int index)
+{
+    COrigin o;
+    const CJourney* j = car.m_journeys.GetAt(index);
+    if (!j)
+        return o;
+    const std::string_view own = j->m_details.Get().Origin();
+    if (!own.empty()) {
+        o.m_text = std::string(own);
+        return o;
+    }
+    if (const CJourney* before = car.m_journeys.GetAt(index - 1)) {
+        o.m_text = Cp1250ToUtf8(before->m_destination);
+        o.m_suggested = !o.m_text.empty();
+    }
+    return o;
+}
+
+int CountUnclassified(const CCar& car, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, car.m_journeys.GetCount());
+    int n = 0;
+    for (int i = first; i < last; ++i)
+        n += car.m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified;
+    return n;
+}
+
+std::vector<std::string> KnownPurposes(const CCar& car)
+{
+    std::unordered_map<std::string_view, int> counts;
+    for (const auto& j : car.m_journeys) {
+        const std::string_view p = j->m_details.Get().Purpose();
+        if (!p.empty())
+            ++counts[p];
+    }
+    struct Entry {
+        std::string text;
+        std::string cp1250; // for the Czech order; empty when it has no such form
+        int count;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(counts.size());
+    for (const auto& [text, count] : counts) {
+        Entry e{std::string(text), {}, count};
+        if (!TryUtf8ToCp1250(text, e.cp1250))
+            e.cp1250.clear();
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const int c = CompareCzech(a.cp1250, b.cp1250);
+        return c != 0 ? c < 0 : a.text < b.text;
+    });
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (Entry& e : entries)
+        out.push_back(std::move(e.text));
+    return out;
+}
+
+void KeepDetails(const CJourney& old, CJourney& edited)
+{
+    edited.m_details = old.m_details;
+}
+
+bool HasLogbookData(const CCar& car)
+{
+    if (!car.m_make.empty() || !car.m_odometer.empty() || !car.m_refuels.empty() || !car.m_unmatched.empty())
+        return true;
+    for (const auto& j : car.m_journeys) {
+        if (j->m_details.Has())
+            return true;
+    }
+    return false;
+}
+
+std::string UnmatchedMessage(const CCar& car)
+{
+    const std::size_t n = car.m_unmatched.size();
+    if (n == 0)
+        return {};
+    const std::string count = n == 1 ? "je 1 údaj" : n < 5 ? "jsou " + std::to_string(n) + " údaje"
+                                                        : "je " + std::to_string(n) + " údajů";
+    return "V dokumentu " + count +
+           " k jízdám (odkud, účel, druh, poznámka), jež nepatří k žádné jeho jízdě: jízdy "
+           "mezitím změnil jiný program. Údaje zůstávají v souboru a nepřiřadí se jiné jízdě; vypíše je "
+           "jizdopis-cli show.";
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/journey_details.h"
+
+class CCar;
+class CJourney;
+
+// The logbook for the tax office: the car's odometer readings and refuelling
+// records, the journey details no journey of the car claims, and what is
+// derived from them (the odometer before and after each journey, the
+// consumption between full tanks, the suggested origin).  Times are minutes
+// since local 2000-01-01 00:00, as a journey's start (model/timeutil.h).
+
+// A reading of the odometer entered by the user.
+struct COdometerReading {
+    std::int32_t m_at = 0; // minutes since local 2000-01-01 00:00
+    std::uint64_t m_km = 0;
+
+    friend bool operator==(const COdometerReading&, const COdometerReading&) = default;
+};
+
+// One refuelling.  Litres in millilitres and the price in hundredths of a
+// crown, so that what is typed comes back exactly.
+struct CRefuel {
+    std::int32_t m_at = 0;           // minutes since local 2000-01-01 00:00
+    std::int64_t m_millilitres = 0;  // 45.5 l is 45500
+    std::int64_t m_price = 0;        // CZK with VAT, in hundredths (1234.50 Kč is 123450)
+    std::string m_place;             // UTF-8, at most kMaxPlace characters
+    bool m_fullTank = false;
+
+    friend bool operator==(const CRefuel&, const CRefuel&) = default;
+};
+inline constexpr std::size_t kMaxPlace = 100;
+inline constexpr std::size_t kMaxMake = 100;
+
+// A journey's details that match no journey of the car: the journeys were
+// changed by a program that kept the block but not the details.  They keep
+// the key of the journey they belonged to and are written back as read,
+// never given to another journey.
+struct CUnmatchedDetails {
+    std::uint32_t m_position = 0; // the journey's list index when they were written
+    std::int32_t m_start = 0;
+    std::uint32_t m_distance = 0;
+    std::uint32_t m_duration = 0;
+    std::uint64_t m_textKey = 0; // JourneyTextKey of destination and driver
+    CJourneyDetails m_details;
+    std::string m_pause; // Windows-1250, as CJourney::m_pause
+
+    friend bool operator==(const CUnmatchedDetails&, const CUnmatchedDetails&) = default;
+};
+
+// The part of a journey's key (model/journey_key.h) held in its texts,
+// destination and driver, as a 64-bit digest (FNV-1a of destination, a zero
+// byte, driver).
+std::uint64_t JourneyTextKey(const CJourney& journey);
+
+// --- odometer ------------------------------------------------------------------
+
+// The odometer before and after every journey of a car, by list index.  A
+// journey's odometer at start is the latest reading at or before its start
+// plus the distances of the journeys between (every journey counts with its
+// stored distance, as in the totals); at its end, plus its own distance.  A
+// journey before the first reading has none.  Journeys count in start order
+// (for equal starts, list order).
+class COdometerTable {
+public:
+    explicit COdometerTable(const CCar& car);
+    std::optional<std::uint64_t> AtStart(int index) const;
+    std::optional<std::uint64_t> AtEnd(int index) const;
+
+private:
+    std::vector<std::uint64_t> m_start; // kNone where there is no reading before
+    std::vector<std::uint32_t> m_distance;
+};
+
+// Adds a reading in time order (after readings of the same minute).
+void AddOdometerReading(CCar& car, COdometerReading reading);
+// Adds a refuelling in time order (after those of the same minute).
+void AddRefuel(CCar& car, CRefuel refuel);
+
+// --- consumption ---------------------------------------------------------------
+
+// The average consumption from one full tank to the next: the litres of
+// every refuelling after the first full tank up to and including the next,
+// over the km of the journeys that started between the two (from the first
+// full tank, before the next).
+struct CConsumption {
+    int m_from = 0; // index of the full tank it starts at, in the car's refuels
+    int m_to = 0;   // index of the next full tank
+    std::int64_t m_millilitres = 0;
+    std::uint64_t m_km = 0;
+    // l/100 km, or nothing when no km were driven.
+    std::optional<double> LitresPer100Km() const;
+};
+std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car);
+
+// --- journey details in the car -----------------------------------------------
+
+// The origin of the journey at index: its own, or, when it has none, the
+// destination of the journey before it (as UTF-8), marked as suggested.
+struct COrigin {
+    std::string m_text;
+    bool m_suggested = false;
+};
+COrigin EffectiveOrigin(const CCar& car, int index);
+
+// Journeys without a kind, among indices [first, last).
+int CountUnclassified(const CCar& car, int first, int last);
+
+// The purposes the car's journeys have, most used first (equal counts in
+// Czech alphabetical order), for offering while typing.
+std::vector<std::string> KnownPurposes(const CCar& car);
+
+// A journey replaced by an edited copy keeps its details: copies them from
+// the old journey to the new one.
+void KeepDetails(const CJourney& old, CJourney& edited);
+
+// Whether the car holds any of the logbook's data (make, odometer readings,
+// refuelling, journey details, unmatched details).  The pause texts of
+// journeys from the unit do not count: they were always part of a journey.
+bool HasLogbookData(const CCar& car);
+
+// A message for the user about journey details that match no journey, Czech;
+// empty when there are none.
+std::string UnmatchedMessage(const CCar& car);

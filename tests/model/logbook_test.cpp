@@ -1,0 +1,334 @@
+// The logbook's data in the model: journey details tied to their journeys,
+// odometer readings, refuelling, and what is derived from them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/car.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
+#include "model/logbook.h"
+#include "model/timeutil.h"
+
+namespace {
+
+std::unique_ptr<CJourney> Journey(std::string dest, std::uint32_t km, std::int32_t start, std::string driver = "Jan")
+{
+    auto j = std::make_unique<CJourney>(start);
+    j->m_type = 'J';
+    j->m_destination = std::move(dest);
+    j->m_driver = std::move(driver);
+    j->m_distance = km;
+    j->m_duration = km;
+    return j;
+}
+
+CJourneyDetails Details(std::string origin, std::string purpose, JourneyKind kind, std::string note = "")
+{
+    CJourneyDetails d;
+    d.Set(origin, purpose, note);
+    d.SetKind(kind);
+    return d;
+}
+
+std::size_t EndOfJourneys(const std::string& bytes)
+{
+    // The block begins with its signature right after the last journey.
+    return bytes.find(std::string("\x89JZP\r\n\x1A\n", 8));
+}
+
+std::string Purpose(const CCar& car, int i) { return std::string(car.m_journeys.GetAt(i)->m_details.Get().Purpose()); }
+
+LoadResult Reload(const CCar& car) { return LoadDocumentFromBytes(DocumentBytes(car)); }
+
+} // namespace
+
+TEST(JourneyDetails, EveryFieldSurvivesSaveAndOpen)
+{
+    CCar car;
+    car.m_make = "Škoda Octavia";
+    car.InsertSorted(Journey("Plze\xF2", 92, 100));
+    car.InsertSorted(Journey("Brno", 205, 200));
+    car.InsertSorted(Journey("007", 5, 300));
+    car.m_journeys.GetAt(0)->m_details.Set(
+        Details("Praha, Václavské nám.", "Jednání s dodavatelem „Ž“", JourneyKind::Business, "řádek 1\nřádek 2"));
+    car.m_journeys.GetAt(1)->m_details.Edit().SetKind(JourneyKind::Private);
+    car.m_journeys.GetAt(1)->m_pause = "Ob\xEC" "d_1:10"; // Oběd, from the unit
+    AddOdometerReading(car, {50, 123456});
+    AddRefuel(car, {150, 45500, 171230, "Benzina Plzeň", true});
+    AddRefuel(car, {120, 10000, 3999, "", false});
+
+    LoadResult r = Reload(car);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CCar& back = *r.car;
+    EXPECT_FALSE(back.m_block.damage.Any());
+    EXPECT_EQ(back.m_make, "Škoda Octavia");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(*back.m_journeys.GetAt(i), *car.m_journeys.GetAt(i)) << i;
+    EXPECT_EQ(back.m_journeys.GetAt(0)->m_details.Get().Note(), "řádek 1\nřádek 2");
+    EXPECT_EQ(back.m_journeys.GetAt(1)->m_pause, "Ob\xEC" "d_1:10") << "the pause text is kept";
+    EXPECT_FALSE(back.m_journeys.GetAt(2)->m_details.Has());
+    EXPECT_EQ(back.m_odometer, car.m_odometer);
+    ASSERT_EQ(back.m_refuels.size(), 2u);
+    EXPECT_EQ(back.m_refuels[0].m_at, 120) << "in time order";
+    EXPECT_EQ(back.m_refuels, car.m_refuels);
+    EXPECT_EQ(DocumentBytes(back), DocumentBytes(car));
+
+    // Take every new piece away again: the file is the old one.
+    CCar plain;
+    plain.InsertSorted(Journey("Plze\xF2", 92, 100));
+    plain.InsertSorted(Journey("Brno", 205, 200));
+    plain.InsertSorted(Journey("007", 5, 300));
+    car.m_make.clear();
+    car.m_odometer.clear();
+    car.m_refuels.clear();
+    car.m_journeys.GetAt(1)->m_pause.clear();
+    for (int i = 0; i < 3; ++i)
+        car.m_journeys.GetAt(i)->m_details.Reset();
+    EXPECT_EQ(DocumentBytes(car), DocumentBytes(plain));
+    EXPECT_EQ(EndOfJourneys(DocumentBytes(car)), std::string::npos);
+}
+
+TEST(JourneyDetails, TiedToTheirJourneyByKeyAndPositionNeverByPositionAlone)
+{
+    // The document as this program wrote it: details on three journeys, two
+    // of which are the same journey downloaded twice.
+    CCar ours;
+    ours.InsertSorted(Journey("A", 10, 100));
+    ours.InsertSorted(Journey("B", 20, 200));
+    ours.InsertSorted(Journey("B", 20, 200));
+    ours.InsertSorted(Journey("C", 30, 300));
+    ours.m_journeys.GetAt(0)->m_details.Set(Details("", "a", JourneyKind::Business));
+    ours.m_journeys.GetAt(1)->m_details.Set(Details("", "b1", JourneyKind::Business));
+    ours.m_journeys.GetAt(2)->m_details.Set(Details("", "b2", JourneyKind::Private));
+    ours.m_journeys.GetAt(3)->m_details.Set(Details("", "c", JourneyKind::Private));
+    const std::string file = DocumentBytes(ours);
+    const std::string block = file.substr(EndOfJourneys(file));
+
+    // Another program changes the journeys and keeps the bytes after them.
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<std::string, std::uint32_t, std::int32_t>> journeys;
+        std::vector<std::string> purposes;  // per journey after opening
+        std::vector<std::string> unmatched; // purposes of the entries left over
+    };
+    const Case cases[] = {
+        {"unchanged", {{"A", 10, 100}, {"B", 20, 200}, {"B", 20, 200}, {"C", 30, 300}}, {"a", "b1", "b2", "c"}, {}},
+        {"a journey added before all",
+         {{"Z", 1, 50}, {"A", 10, 100}, {"B", 20, 200}, {"B", 20, 200}, {"C", 30, 300}},
+         {"", "a", "b1", "b2", "c"},
+         {}},
+        {"the first journey deleted", {{"B", 20, 200}, {"B", 20, 200}, {"C", 30, 300}}, {"b1", "b2", "c"}, {"a"}},
+        {"one of the twins deleted", {{"A", 10, 100}, {"B", 20, 200}, {"C", 30, 300}}, {"a", "b1", "c"}, {"b2"}},
+        {"a distance changed: not the same journey", {{"A", 11, 100}, {"B", 20, 200}, {"B", 20, 200}, {"C", 30, 300}},
+         {"", "b1", "b2", "c"}, {"a"}},
+        {"a destination changed in place",
+         {{"A", 10, 100}, {"X", 20, 200}, {"B", 20, 200}, {"C", 30, 300}},
+         {"a", "", "b1", "c"},
+         {"b2"}},
+        {"all replaced", {{"P", 1, 1}, {"Q", 2, 2}}, {"", ""}, {"a", "b1", "b2", "c"}},
+    };
+    for (const Case& c : cases) {
+        CCar theirs;
+        for (const auto& [dest, km, start] : c.journeys)
+            theirs.InsertSorted(Journey(dest, km, start));
+        LoadResult r = LoadDocumentFromBytes(DocumentBytes(theirs) + block);
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.name;
+        EXPECT_FALSE(r.car->m_block.damage.Any()) << c.name;
+        std::vector<std::string> purposes, unmatched;
+        for (int i = 0; i < r.car->m_journeys.GetCount(); ++i)
+            purposes.push_back(Purpose(*r.car, i));
+        for (const CUnmatchedDetails& u : r.car->m_unmatched)
+            unmatched.push_back(std::string(u.m_details.Purpose()));
+        EXPECT_EQ(purposes, c.purposes) << c.name;
+        EXPECT_EQ(unmatched, c.unmatched) << c.name;
+        EXPECT_EQ(UnmatchedMessage(*r.car).empty(), c.unmatched.empty()) << c.name;
+
+        // Saved and opened again, the unmatched entries stay unmatched and
+        // nothing moves.
+        LoadResult again = Reload(*r.car);
+        ASSERT_EQ(again.status, LoadResult::Status::Loaded);
+        EXPECT_EQ(again.car->m_unmatched, r.car->m_unmatched) << c.name;
+        EXPECT_EQ(DocumentBytes(*again.car), DocumentBytes(*r.car)) << c.name;
+    }
+}
+
+TEST(JourneyDetails, MessageCountsTheUnmatched)
+{
+    CCar car;
+    for (int n : {1, 3, 7}) {
+        car.m_unmatched.resize(static_cast<std::size_t>(n));
+        const std::string m = UnmatchedMessage(car);
+        const std::string expected = n == 1 ? "je 1 údaj k jízdám" : n == 3 ? "jsou 3 údaje k jízdám" : "je 7 údajů";
+        EXPECT_NE(m.find(expected), std::string::npos) << m;
+    }
+}
+
+TEST(JourneyDetails, TextLimits)
+{
+    struct Case {
+        std::string text;
+        std::size_t max;
+        bool lineBreaks;
+        std::string error;
+    };
+    const Case cases[] = {
+        {std::string(100, 'x'), kMaxOrigin, false, ""},
+        {std::string(101, 'x'), kMaxOrigin, false, "Odkud je delší než 100 znaků."},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 200; ++i)
+                 s += "č";
+             return s;
+         }(),
+         kMaxPurpose, false, ""}, // characters, not bytes
+        {"a\nb", kMaxNote, true, ""},
+        {"a\nb", kMaxOrigin, false, "Odkud obsahuje řídicí znak."},
+        {"\xC3\x28", kMaxOrigin, false, "Odkud není platný text UTF-8."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckDetailText(c.text, c.max, "Odkud", c.lineBreaks), c.error) << c.text.size();
+}
+
+TEST(JourneyDetails, SuggestedOriginIsTheDestinationBefore)
+{
+    CCar car;
+    car.InsertSorted(Journey("Plze\xF2", 1, 100));
+    car.InsertSorted(Journey("Brno", 1, 200));
+    car.InsertSorted(Journey("Ostrava", 1, 300));
+    car.m_journeys.GetAt(2)->m_details.Edit().SetOrigin("Zlín");
+    const COrigin first = EffectiveOrigin(car, 0), second = EffectiveOrigin(car, 1), third = EffectiveOrigin(car, 2);
+    EXPECT_EQ(first.m_text, "");
+    EXPECT_FALSE(first.m_suggested);
+    EXPECT_EQ(second.m_text, "Plzeň");
+    EXPECT_TRUE(second.m_suggested);
+    EXPECT_EQ(third.m_text, "Zlín");
+    EXPECT_FALSE(third.m_suggested);
+}
+
+TEST(JourneyDetails, PurposesMostUsedFirst)
+{
+    CCar car;
+    const char* purposes[] = {"Servis", "Čerpání", "Jednání", "Čerpání", "Jednání", "Jednání", ""};
+    int start = 0;
+    for (const char* p : purposes) {
+        car.InsertSorted(Journey("x", 1, ++start));
+        car.m_journeys.GetAt(start - 1)->m_details.Edit().SetPurpose(p);
+    }
+    EXPECT_EQ(KnownPurposes(car), (std::vector<std::string>{"Jednání", "Čerpání", "Servis"}));
+    EXPECT_EQ(CountUnclassified(car, 0, car.m_journeys.GetCount()), 7);
+    car.m_journeys.GetAt(1)->m_details.Edit().SetKind(JourneyKind::Business);
+    EXPECT_EQ(CountUnclassified(car, 0, car.m_journeys.GetCount()), 6);
+    EXPECT_EQ(CountUnclassified(car, 2, 4), 2);
+}
+
+TEST(Odometer, Cases)
+{
+    struct J {
+        std::int32_t start;
+        std::uint32_t km;
+    };
+    using Km = std::optional<std::uint64_t>;
+    struct Case {
+        const char* name;
+        std::vector<COdometerReading> readings;
+        std::vector<J> journeys; // in list order
+        std::vector<std::pair<Km, Km>> expected;
+    };
+    const Km none;
+    const Case cases[] = {
+        {"no reading", {}, {{10, 5}, {20, 5}}, {{none, none}, {none, none}}},
+        {"one reading before all", {{0, 1000}}, {{10, 50}, {20, 30}}, {{1000, 1050}, {1050, 1080}}},
+        {"a reading between: the journey before has none", {{15, 2000}}, {{10, 50}, {20, 30}},
+         {{none, none}, {2000, 2030}}},
+        {"a reading at the journey's start counts", {{20, 500}}, {{20, 10}, {30, 1}}, {{500, 510}, {510, 511}}},
+        {"a reading after all", {{100, 999}}, {{10, 5}}, {{none, none}}},
+        {"several readings: each starts the count anew",
+         {{0, 100}, {25, 200}},
+         {{10, 5}, {20, 5}, {30, 5}},
+         {{100, 105}, {105, 110}, {200, 205}}},
+        {"two readings before a journey: the latest", {{0, 100}, {5, 150}}, {{10, 5}}, {{150, 155}}},
+        {"journeys of the same minute in list order", {{0, 0}}, {{10, 3}, {10, 4}}, {{0, 3}, {3, 7}}},
+        {"a list out of start order counts in start order", {{0, 100}}, {{30, 5}, {10, 7}}, {{107, 112}, {100, 107}}},
+        {"a type S journey counts with its distance as in the totals", {{0, 10}}, {{5, 0}, {6, 8}}, {{10, 10}, {10, 18}}},
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        for (const J& j : c.journeys)
+            car.m_journeys.AddTail(Journey("x", j.km, j.start)); // the list as given
+        for (const COdometerReading& r : c.readings)
+            AddOdometerReading(car, r);
+        const COdometerTable table(car);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(table.AtStart(static_cast<int>(i)), c.expected[i].first) << c.name << " #" << i;
+            EXPECT_EQ(table.AtEnd(static_cast<int>(i)), c.expected[i].second) << c.name << " #" << i;
+        }
+    }
+}
+
+TEST(Consumption, BetweenFullTanks)
+{
+    struct Case {
+        const char* name;
+        std::vector<CRefuel> refuels;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> journeys; // start, km
+        std::vector<std::tuple<int, int, std::int64_t, std::uint64_t>> expected; // from, to, ml, km
+    };
+    auto R = [](std::int32_t at, std::int64_t ml, bool full) { return CRefuel{at, ml, 0, "", full}; };
+    const Case cases[] = {
+        {"no full tank", {R(0, 30000, false), R(50, 20000, false)}, {{10, 100}}, {}},
+        {"one full tank only", {R(0, 30000, true)}, {{10, 100}}, {}},
+        {"two full tanks", {R(0, 50000, true), R(30, 40000, true)}, {{10, 100}, {20, 200}, {40, 50}},
+         {{0, 1, 40000, 300}}},
+        {"a partial refuel in between counts", {R(0, 50000, true), R(15, 20000, false), R(30, 25000, true)},
+         {{10, 100}, {20, 200}}, {{0, 2, 45000, 300}}},
+        {"a partial refuel before the first full tank does not",
+         {R(0, 9000, false), R(5, 50000, true), R(30, 10000, true)}, {{2, 7}, {10, 100}}, {{1, 2, 10000, 100}}},
+        {"a journey starting at the refuel's minute is after it", {R(10, 1, true), R(20, 30000, true)},
+         {{10, 100}, {20, 50}}, {{0, 1, 30000, 100}}},
+        {"three full tanks give two stretches", {R(0, 1, true), R(10, 8000, true), R(20, 6000, true)},
+         {{5, 100}, {15, 50}}, {{0, 1, 8000, 100}, {1, 2, 6000, 50}}},
+        {"no km between", {R(0, 1, true), R(10, 5000, true)}, {}, {{0, 1, 5000, 0}}},
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        for (const auto& [start, km] : c.journeys)
+            car.InsertSorted(Journey("x", km, start));
+        for (const CRefuel& r : c.refuels)
+            AddRefuel(car, r);
+        const std::vector<CConsumption> got = ConsumptionBetweenFullTanks(car);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& [from, to, ml, km] = c.expected[i];
+            EXPECT_EQ(got[i].m_from, from) << c.name;
+            EXPECT_EQ(got[i].m_to, to) << c.name;
+            EXPECT_EQ(got[i].m_millilitres, ml) << c.name;
+            EXPECT_EQ(got[i].m_km, km) << c.name;
+        }
+    }
+    CConsumption c{0, 1, 40000, 300};
+    EXPECT_NEAR(*c.LitresPer100Km(), 13.333, 0.001);
+    c.m_km = 0;
+    EXPECT_FALSE(c.LitresPer100Km());
+}
+
+TEST(JourneyDetails, DamagedDetailsSectionLeavesTheOtherSections)
+{
+    CCar car;
+    car.InsertSorted(Journey("A", 10, 100));
+    car.m_journeys.GetAt(0)->m_details.Set(Details("", "a", JourneyKind::Business));
+    AddOdometerReading(car, {0, 5});
+    std::string file = DocumentBytes(car);
+    // The last byte of the file is the purpose's last letter, in the last
+    // section (journey details).
+    file.back() = 'b';
+    LoadResult r = LoadDocumentFromBytes(file);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    ASSERT_EQ(r.car->m_block.damage.problems.size(), 1u);
+    EXPECT_NE(r.car->m_block.damage.problems[0].find("„údaje k jízdám“: kontrolní součet"), std::string::npos)
+        << r.car->m_block.damage.problems[0];
+    EXPECT_FALSE(r.car->m_journeys.GetAt(0)->m_details.Has());
+    EXPECT_EQ(r.car->m_odometer, car.m_odometer);
+}

@@ -1,0 +1,209 @@
+// classify, odometer, refuel and show end to end: the built tool on a
+// document in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_run.h"
+#include "fileio/document_lock.h"
+#include "model/car.h"
+#include "model/document_file.h"
+#include "model/logbook.h"
+#include "model/timeutil.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::int32_t Start(int y, int mo, int d, int h, int mi)
+{
+    std::int32_t s = 0;
+    EXPECT_TRUE(StartFromLocal(y, mo, d, h, mi, s));
+    return s;
+}
+
+class LogbookCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testenv::MakeTempSubdir("logbook");
+        doc = dir + "/kniha";
+        CCar car;
+        const char* destinations[] = {"Plze\xF2", "Brno", "Plze\xF2", "Ostrava"};
+        int day = 1;
+        for (const char* d : destinations) {
+            auto j = std::make_unique<CJourney>(Start(2024, 5, day++, 8, 0));
+            j->m_type = 'J';
+            j->m_destination = d;
+            j->m_driver = "Jan";
+            j->m_distance = 100;
+            j->m_duration = 60;
+            car.InsertSorted(std::move(j));
+        }
+        ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    }
+    std::unique_ptr<CCar> Read() const
+    {
+        LoadResult r = LoadDocument(doc);
+        EXPECT_EQ(r.status, LoadResult::Status::Loaded) << r.message;
+        return std::move(r.car);
+    }
+    std::string dir, doc;
+};
+
+TEST_F(LogbookCli, ClassifySetsTheMatchingJourneysAndSaysHowMany)
+{
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string said;                     // the start of standard error
+        std::vector<std::string> purposes;    // per journey afterwards
+        std::vector<JourneyKind> kinds;
+    };
+    using K = JourneyKind;
+    const Step steps[] = {
+        {{"--destination", "Plzeň", "--purpose", "Jednání", "--kind", "business"},
+         0,
+         "jizdopis-cli: " + doc + ": 2 journeys changed",
+         {"Jednání", "", "Jednání", ""},
+         {K::Business, K::Unclassified, K::Business, K::Unclassified}},
+        {{"--from", "2024-05-02", "--to", "2024-05-03", "--only-unclassified", "--kind", "private"},
+         0,
+         "jizdopis-cli: " + doc + ": 1 journeys changed",
+         {"Jednání", "", "Jednání", ""},
+         {K::Business, K::Private, K::Business, K::Unclassified}},
+        {{"--destination", "Plzeň", "--purpose", "Jednání"},
+         0,
+         "jizdopis-cli: " + doc + ": 0 journeys changed",
+         {"Jednání", "", "Jednání", ""},
+         {K::Business, K::Private, K::Business, K::Unclassified}},
+        {{"--kind", "work"}, 2, "jizdopis-cli: --kind work: not business or private", {}, {}},
+        {{"--destination", "Brno"}, 2, "jizdopis-cli: give --purpose, --kind or both", {}, {}},
+        {{"--purpose", std::string(201, 'x')}, 2, "jizdopis-cli: --purpose: Účel jízdy je delší než 200 znaků.", {},
+         {}},
+    };
+    for (const Step& s : steps) {
+        std::vector<std::string> args{"classify", doc};
+        args.insert(args.end(), s.args.begin(), s.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, s.status) << r.err;
+        EXPECT_EQ(r.err.rfind(s.said, 0), 0u) << r.err;
+        if (s.status != 0)
+            continue;
+        const auto car = Read();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(car->m_journeys.GetAt(i)->m_details.Get().Purpose(), s.purposes[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(car->m_journeys.GetAt(i)->m_details.Get().Kind(), s.kinds[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+TEST_F(LogbookCli, OdometerAndRefuelAddRecordsAndShowPrintsThem)
+{
+    EXPECT_EQ(Cli({"odometer", doc, "--at", "2024-05-01 07:00", "--km", "10000"}).status, 0);
+    EXPECT_EQ(Cli({"refuel", doc, "--at", "2024-05-01 07:30", "--litres", "45,5", "--price", "1712.30", "--full"}).status,
+              0);
+    EXPECT_EQ(Cli({"refuel", doc, "--at=2024-05-03 12:00", "--litres=30", "--price=1100", "--place=Brno", "--full"})
+                  .status,
+              0);
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } wrong[] = {
+        {{"odometer", doc, "--at", "2024-02-30 10:00", "--km", "5"}, "--at 2024-02-30 10:00: not a local time"},
+        {{"odometer", doc, "--at", "2024-02-03 10:00", "--km", "5.5"}, "--km 5.5: not a whole number of km"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1.2345", "--price", "1"},
+         "--litres 1.2345: not a number with at most 3 decimal places"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1"}, "price"},
+    };
+    for (const auto& w : wrong) {
+        const CliRun r = Cli(w.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(w.said), std::string::npos) << r.err;
+    }
+
+    const auto car = Read();
+    ASSERT_EQ(car->m_odometer.size(), 1u);
+    EXPECT_EQ(car->m_odometer[0].m_km, 10000u);
+    ASSERT_EQ(car->m_refuels.size(), 2u);
+    EXPECT_EQ(car->m_refuels[0].m_millilitres, 45500);
+    EXPECT_EQ(car->m_refuels[0].m_price, 171230);
+    EXPECT_EQ(car->m_refuels[1].m_place, "Brno");
+
+    const CliRun show = Cli({"show", doc});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("Odometer"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("10000 - 10100"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("10300 - 10400"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("Odometer readings:\n  2024-05-01 07:00  10000 km\n"), std::string::npos) << show.out;
+    // 30 l over the 300 km of the three journeys between the full tanks.
+    EXPECT_NE(show.out.find("  2024-05-03 12:00  30.000 l  1100.00 CZK  full  Brno  10.00 l/100 km over 300 km\n"),
+              std::string::npos)
+        << show.out;
+}
+
+TEST_F(LogbookCli, ShowPrintsDetailsAndTheUnmatched)
+{
+    ASSERT_EQ(Cli({"classify", doc, "--destination", "Brno", "--purpose", "Servis „A“", "--kind", "private"}).status, 0);
+    auto car = Read();
+    CUnmatchedDetails u;
+    u.m_position = 9;
+    u.m_start = Start(2023, 1, 2, 3, 4);
+    u.m_distance = 7;
+    u.m_duration = 8;
+    u.m_details.Set("", "Ztracený", "");
+    car->m_unmatched.push_back(u);
+    ASSERT_TRUE(SaveDocument(doc, *car).Ok());
+    const CliRun r = Cli({"show", doc});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("  2  J      2024-05-02 08:00  Brno         Jan          100 km      1:00\n"
+                         "     purpose: Servis „A“; kind: private\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Journey details that match no journey: 1\n"
+                         "  journey 10 when saved, 2023-01-02 03:04, 7 km, 0:08: purpose: Ztracený\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("je 1 údaj k jízdám"), std::string::npos) << r.err;
+}
+
+TEST_F(LogbookCli, ChangesWaitForTheDocumentsLockAndKeepADamagedBlock)
+{
+    // A damaged block after the journeys: kept in a rescue file before the
+    // document is saved over.
+    const std::string cut("\x89JZP\r\n", 6);
+    testenv::WriteFile(doc, testenv::ReadFile(doc) + cut);
+
+    CDocumentLock lock;
+    ASSERT_EQ(lock.Acquire(doc), 0);
+    const std::string errPath = dir + "/err";
+    const std::string command = std::string(JIZDOPIS_CLI) + " odometer '" + doc +
+                                "' --at '2024-05-01 07:00' --km 5 2>'" + errPath + "' & echo $!";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
+    ::pclose(p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Read()->m_odometer.empty()) << "waits while a download holds the lock";
+    lock.Release();
+    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto car = Read();
+    EXPECT_EQ(car->m_odometer.size(), 1u);
+    EXPECT_FALSE(car->m_block.damage.Any());
+    const std::string err = testenv::ReadFile(errPath);
+    const std::string mark = "odložena v souboru ";
+    const auto at = err.find(mark);
+    ASSERT_NE(at, std::string::npos) << err;
+    std::string rescue = err.substr(at + mark.size());
+    rescue = rescue.substr(0, rescue.find(".\n"));
+    EXPECT_EQ(testenv::ReadFile(rescue), cut);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The logbook's data in JSON, CSV and the spreadsheet: every field there and
+// back, Czech texts and texts that look like numbers or formulas.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "exchange/journey_csv.h"
+#include "exchange/journey_json.h"
+#include "exchange/journey_xlsx.h"
+#include "model/car.h"
+#include "model/logbook.h"
+#include "model/timeutil.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::int32_t Start(int y, int mo, int d, int h, int mi)
+{
+    std::int32_t s = 0;
+    EXPECT_TRUE(StartFromLocal(y, mo, d, h, mi, s));
+    return s;
+}
+
+std::unique_ptr<CJourney> Journey(std::string dest, std::uint32_t km, std::int32_t start)
+{
+    auto j = std::make_unique<CJourney>(start);
+    j->m_type = 'J';
+    j->m_destination = std::move(dest);
+    j->m_driver = "\xD8idi\xE8 1"; // Řidič 1
+    j->m_distance = km;
+    j->m_duration = 75;
+    return j;
+}
+
+// A car with every kind of the logbook's data.
+std::unique_ptr<CCar> LogbookCar()
+{
+    auto car = std::make_unique<CCar>();
+    car->m_make = "Škoda Octavia";
+    car->InsertSorted(Journey("Plze\xF2", 92, Start(2024, 5, 14, 7, 30)));
+    car->InsertSorted(Journey("007", 5, Start(2024, 5, 14, 12, 0)));
+    car->InsertSorted(Journey("602 00", 205, Start(2024, 5, 15, 13, 5)));
+    CJourneyDetails a;
+    a.Set("Praha, sídlo", "Jednání „Ž“ s dodavatelem", "řádek 1\nřádek 2");
+    a.SetKind(JourneyKind::Business);
+    car->m_journeys.GetAt(0)->m_details.Set(a);
+    CJourneyDetails b;
+    b.Set("", "=1+1", "-5");
+    b.SetKind(JourneyKind::Private);
+    car->m_journeys.GetAt(1)->m_details.Set(b);
+    car->m_journeys.GetAt(2)->m_pause = "Ob\xEC" "d_0:45";
+    AddOdometerReading(*car, {Start(2024, 5, 1, 8, 0), 123400});
+    AddRefuel(*car, {Start(2024, 5, 13, 18, 0), 45500, 171230, "Benzina Plzeň", true});
+    AddRefuel(*car, {Start(2024, 5, 16, 9, 15), 20125, 79950, "@OMV", true});
+    CUnmatchedDetails u;
+    u.m_position = 7;
+    u.m_start = 1234;
+    u.m_distance = 3;
+    u.m_duration = 4;
+    u.m_textKey = 0x0123456789abcdefull;
+    u.m_details.Set("", "ztracený účel", "");
+    car->m_unmatched.push_back(u);
+    return car;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+} // namespace
+
+TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
+{
+    auto car = LogbookCar();
+    const std::string once = CarToJson(*car);
+    const nlohmann::json j = nlohmann::json::parse(once);
+    EXPECT_EQ(j["make"], "Škoda Octavia");
+    EXPECT_EQ(j["odometerReadings"][0]["at"], "2024-05-01 08:00");
+    EXPECT_EQ(j["odometerReadings"][0]["km"], 123400);
+    EXPECT_EQ(j["refuels"][0]["litres"], 45.5);
+    EXPECT_EQ(j["refuels"][0]["price"], 1712.3);
+    EXPECT_EQ(j["refuels"][1]["litres"], 20.125);
+    EXPECT_EQ(j["refuels"][1]["fullTank"], true);
+    const auto& first = j["journeys"][0];
+    EXPECT_EQ(first["origin"], "Praha, sídlo");
+    EXPECT_EQ(first["originSuggested"], false);
+    EXPECT_EQ(first["purpose"], "Jednání „Ž“ s dodavatelem");
+    EXPECT_EQ(first["kind"], "business");
+    EXPECT_EQ(first["note"], "řádek 1\nřádek 2");
+    EXPECT_EQ(first["odometerStart"], 123400);
+    EXPECT_EQ(first["odometerEnd"], 123492);
+    const auto& second = j["journeys"][1];
+    EXPECT_EQ(second["origin"], "Plzeň") << "the destination before, as suggested";
+    EXPECT_EQ(second["originSuggested"], true);
+    EXPECT_EQ(second["kind"], "private");
+    EXPECT_EQ(j["journeys"][2]["kind"], nullptr);
+    EXPECT_EQ(j["journeys"][2]["pause"], "Oběd_0:45");
+    EXPECT_EQ(j["unmatched"][0]["textKey"], "0123456789abcdef");
+
+    CCar back;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(once, back, error)) << error;
+    EXPECT_EQ(CarToJson(back), once);
+    EXPECT_EQ(back.m_make, car->m_make);
+    EXPECT_EQ(back.m_odometer, car->m_odometer);
+    EXPECT_EQ(back.m_refuels, car->m_refuels);
+    EXPECT_EQ(back.m_unmatched, car->m_unmatched);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(*back.m_journeys.GetAt(i), *car->m_journeys.GetAt(i)) << i;
+    EXPECT_FALSE(back.m_journeys.GetAt(1)->m_details.Get().Origin().size()) << "a suggestion stays one";
+}
+
+TEST(LogbookJson, ACarWithoutTheLogbooksDataGivesTheJsonItAlwaysGave)
+{
+    CCar car;
+    car.InsertSorted(Journey("Brno", 5, 100));
+    car.m_journeys.GetAt(0)->m_pause = "x_0:2"; // part of every journey before
+    const std::string text = CarToJson(car);
+    for (const char* key : {"make", "origin", "purpose", "kind", "note", "odometerStart", "refuels", "unmatched"})
+        EXPECT_EQ(text.find(std::string("\"") + key + "\""), std::string::npos) << key;
+    EXPECT_EQ(CarToCsv(car).find("origin"), std::string::npos);
+}
+
+TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
+{
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "kind": "work"}]})",
+         R"(journey 1: "kind" must be "business", "private" or null)"},
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "origin": 5}]})",
+         R"(journey 1: "origin" must be a text)"},
+        {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-30 10:00", "km": 5}]})",
+         R"(odometerReadings 1: "at" must be a local time "YYYY-MM-DD HH:MM")"},
+        {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-03 10:00", "km": -5}]})",
+         R"(odometerReadings 1: "km" must be a whole number from 0 to 999999999999)"},
+        {R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": 1.2345, "price": 10}]})",
+         R"(refuels 1: "litres" must be a number from 0 to 1000000000 with at most 3 decimal places)"},
+        {R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": 1, "price": 10.001}]})",
+         R"(refuels 1: "price" must be a number from 0 to 1000000000000 with at most 2 decimal places)"},
+        {R"({"plate": "A", "refuels": {"at": "2024-02-03 10:00"}})", R"("refuels" must be an array)"},
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        std::string error;
+        EXPECT_FALSE(CarFromJson(c.json, car, error)) << c.json;
+        EXPECT_EQ(error, c.error) << c.json;
+    }
+    // A purpose of 201 characters is one too many.
+    std::string purpose(201, 'x');
+    CCar car;
+    std::string error;
+    EXPECT_FALSE(CarFromJson(R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y",)"
+                             R"( "start": "2024-01-01 10:00", "purpose": ")" + purpose + "\"}]}",
+                             car, error));
+    EXPECT_NE(error.find("at most 200 characters"), std::string::npos) << error;
+}
+
+TEST(LogbookCsv, NewColumnsAfterTheOthersTextsStayText)
+{
+    const std::string csv = CarToCsv(*LogbookCar());
+    EXPECT_NE(csv.find("number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause;"
+                       "origin;purpose;kind;note;odometerStart;odometerEnd\r\n"),
+              std::string::npos);
+    EXPECT_NE(csv.find(";\"Praha, sídlo\";\"Jednání „Ž“ s dodavatelem\";business;\"řádek 1\nřádek 2\";123400;123492\r\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(";\"Plzeň\";\"'=1+1\";private;\"'-5\";123492;123497\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"007\""), std::string::npos);
+}
+
+TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    const std::string dir = testenv::MakeTempSubdir("xlsx");
+    const std::string path = dir + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(*LogbookCar(), path, error)) << error;
+    const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
+    const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+    const std::string book = Output("unzip -p '" + path + "' xl/workbook.xml");
+    ASSERT_FALSE(sheet.empty());
+    // Texts are text cells, whatever they look like; never formulas.
+    for (const char* text : {"007", "602 00", "=1+1", "-5", "Jednání „Ž“ s dodavatelem", "Řidič 1", "Plzeň",
+                             "služební", "soukromá", "Čas vyjetí", "Cíl cesty", "Tachometr před", "Poznámka"})
+        EXPECT_NE(sheet.find(std::string("<t>") + text + "</t>"), std::string::npos) << text;
+    EXPECT_NE(sheet.find(">řádek 1\nřádek 2</t>"), std::string::npos) << "a line break kept";
+    EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no formula";
+    // Numbers are numbers: km, the odometer, the date-time serial numbers.
+    EXPECT_NE(sheet.find("<v>92</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>123492</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>45426.3125</v>"), std::string::npos) << "2024-05-14 07:30";
+    EXPECT_NE(sheet.find("<v>302</v>"), std::string::npos) << "the total km";
+    // The header row is frozen.
+    EXPECT_NE(sheet.find("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"),
+              std::string::npos);
+    EXPECT_NE(book.find("name=\"Jízdy\""), std::string::npos);
+    EXPECT_NE(book.find("name=\"Tankování\""), std::string::npos);
+    EXPECT_NE(fuel.find("<t>@OMV</t>"), std::string::npos);
+    EXPECT_NE(fuel.find("<v>45.5</v>"), std::string::npos);
+    EXPECT_NE(fuel.find("<v>1712.3</v>"), std::string::npos);
+    const std::string styles = Output("unzip -p '" + path + "' xl/styles.xml");
+    EXPECT_NE(styles.find("formatCode=\"[h]:mm\""), std::string::npos);
+    EXPECT_NE(styles.find("formatCode=\"d.m.yyyy h:mm\""), std::string::npos);
+}

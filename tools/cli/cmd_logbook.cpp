@@ -1,0 +1,263 @@
+// classify, odometer and refuel: the logbook's data from the command line,
+// saved under the document's lock as a download saves.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_common.h"
+#include "commands.h"
+#include "fileio/document_lock.h"
+#include "model/car.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
+#include "model/logbook.h"
+#include "model/summary.h"
+#include "model/text.h"
+#include "model/timeutil.h"
+
+namespace {
+
+// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
+bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
+{
+    CDate d;
+    if (text.size() != 16 || text[10] != ' ' || text[13] != ':' || !ParseDate(text.substr(0, 10), d))
+        return false;
+    const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (!digit(11) || !digit(12) || !digit(14) || !digit(15))
+        return false;
+    const int h = (text[11] - '0') * 10 + (text[12] - '0');
+    const int mi = (text[14] - '0') * 10 + (text[15] - '0');
+    if (h > 23 || mi > 59)
+        return false;
+    return StartFromLocal(d.year, d.month, d.day, h, mi, out);
+}
+
+// A decimal number with at most `places` digits after the point (a decimal
+// comma is taken too), as a count of its smallest unit: "45,5" with 3 places
+// is 45500.
+bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::int64_t& out)
+{
+    std::int64_t whole = 0, frac = 0;
+    int fracDigits = 0;
+    bool point = false, digits = false;
+    for (char c : text) {
+        if (c == '.' || c == ',') {
+            if (point)
+                return false;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) {
+                if (++fracDigits > places)
+                    return false;
+                frac = frac * 10 + (c - '0');
+            } else {
+                whole = whole * 10 + (c - '0');
+                if (whole > max)
+                    return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    if (!digits)
+        return false;
+    for (int i = fracDigits; i < places; ++i)
+        frac *= 10;
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    out = whole * scale + frac;
+    return true;
+}
+
+// Reads the document under its lock, lets change() work on the car and
+// saves it when change() says it changed.  A document's lock is the one a
+// download takes, so that neither loses the other's work.  0 or 1.
+int ChangeDocument(const std::string& path, const std::function<int(CCar&, bool& changed)>& change)
+{
+    CDocumentLock lock;
+    if (int err = lock.Acquire(path)) {
+        Error(path + ": cannot be locked: " + std::strerror(err));
+        return 1;
+    }
+    LoadResult loaded = LoadDocument(path);
+    if (loaded.Failed()) {
+        Error(loaded.message);
+        return 1;
+    }
+    std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
+    if (car->m_block.damage.Any())
+        Error(BlockDamageMessage(car->m_block.damage, path, false));
+    bool changed = false;
+    if (int status = change(*car, changed))
+        return status;
+    if (!changed)
+        return 0;
+    const SaveResult saved = SaveDocument(path, *car);
+    if (!saved.Ok()) {
+        Error(saved.message);
+        return 1;
+    }
+    if (!saved.notice.empty())
+        Error(saved.notice);
+    return 0;
+}
+
+// --- classify ---------------------------------------------------------------------
+
+const char kClassifyHelp[] =
+    "Sets the purpose and/or the kind of the journeys that match: those whose\n"
+    "local start date lies from --from to --to (both included), whose destination\n"
+    "is TEXT exactly, and, with --only-unclassified, that have no kind yet.  Says\n"
+    "on standard error how many journeys changed; the document is saved (under\n"
+    "the lock a download takes, replaced only when written whole) when any did.\n";
+
+const char kOdometerHelp[] =
+    "Adds a reading of the odometer (local time, whole km).  A journey's odometer\n"
+    "at its start is the latest reading at or before its start plus the km of the\n"
+    "journeys between; export and show give it.  Saved under the lock a download\n"
+    "takes.\n";
+
+const char kRefuelHelp[] =
+    "Adds a refuelling: its local time, the litres, the price in CZK with VAT, the\n"
+    "place and whether the tank was filled up.  The average consumption is\n"
+    "counted from one full tank to the next.  Saved under the lock a download\n"
+    "takes.\n";
+
+} // namespace
+
+int CmdClassify(const Args& args)
+{
+    std::string file, fromText, toText, destination, purpose, kindName;
+    bool onlyUnclassified = false;
+    CCommandLine cl("classify", kClassifyHelp);
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--from", "YYYY-MM-DD", fromText, "the first day of the journeys to set");
+    cl.Option("--to", "YYYY-MM-DD", toText, "the last day of the journeys to set");
+    cl.Option("--destination", "TEXT", destination, "only journeys to this destination");
+    cl.Flag("--only-unclassified", onlyUnclassified, "only journeys without a kind yet");
+    cl.Option("--purpose", "TEXT", purpose, "the purpose to set (at most 200 characters; empty removes it)");
+    cl.Option("--kind", "business|private", kindName, "the kind to set");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    const bool haveDestination = cl.Given("--destination");
+    const bool havePurpose = cl.Given("--purpose");
+    const bool haveKind = cl.Given("--kind");
+    if (!havePurpose && !haveKind)
+        return cl.Fail("give --purpose, --kind or both");
+    SummaryPeriod period;
+    for (const auto& [option, text] : {std::pair{"--from", &fromText}, {"--to", &toText}}) {
+        if (!cl.Given(option))
+            continue;
+        CDate d;
+        if (!ParseDate(*text, d))
+            return cl.Fail(std::string(option) + " " + *text + ": not a date YYYY-MM-DD that exists");
+        (std::string(option) == "--from" ? period.from : period.to) = d;
+    }
+    JourneyKind kind = JourneyKind::Unclassified;
+    if (haveKind && !KindFromName(kindName, kind))
+        return cl.Fail("--kind " + kindName + ": not business or private");
+    if (havePurpose) {
+        const std::string why = CheckDetailText(purpose, kMaxPurpose, "Účel jízdy");
+        if (!why.empty())
+            return cl.Fail("--purpose: " + why);
+    }
+
+    int count = 0;
+    const int status = ChangeDocument(file, [&](CCar& car, bool& changed) {
+        const std::int64_t base = BaseInstant().GetTime();
+        const int fromKey = period.from ? period.from->Key() : 0;
+        const int toKey = period.to ? period.to->Key() : 99999999;
+        for (const auto& j : car.m_journeys) {
+            std::tm tm{};
+            if (!ToLocalTm(base + 60 * static_cast<std::int64_t>(j->m_start), tm))
+                continue;
+            const int key = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+            if (key < fromKey || key > toKey)
+                continue;
+            if (haveDestination && Cp1250ToUtf8(j->m_destination) != destination)
+                continue;
+            const CJourneyDetails& now = j->m_details.Get();
+            if (onlyUnclassified && now.Kind() != JourneyKind::Unclassified)
+                continue;
+            CJourneyDetails next = now;
+            if (havePurpose)
+                next.SetPurpose(purpose);
+            if (haveKind)
+                next.SetKind(kind);
+            if (next == now)
+                continue;
+            j->m_details.Set(std::move(next));
+            ++count;
+        }
+        changed = count > 0;
+        return 0;
+    });
+    if (status == 0)
+        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys changed\n", file.c_str(), count);
+    return status;
+}
+
+int CmdOdometer(const Args& args)
+{
+    std::string file, at, km;
+    CCommandLine cl("odometer", kOdometerHelp);
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--at", "\"YYYY-MM-DD HH:MM\"", at, "when the odometer was read (local time)", true);
+    cl.Option("--km", "N", km, "what it showed, in whole km", true);
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    COdometerReading reading;
+    if (!ParseLocalMinutes(at, reading.m_at))
+        return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
+    std::int64_t value = 0;
+    if (!ParseDecimal(km, 0, 999999999999ll, value))
+        return cl.Fail("--km " + km + ": not a whole number of km");
+    reading.m_km = static_cast<std::uint64_t>(value);
+    return ChangeDocument(file, [&](CCar& car, bool& changed) {
+        AddOdometerReading(car, reading);
+        changed = true;
+        return 0;
+    });
+}
+
+int CmdRefuel(const Args& args)
+{
+    std::string file, at, litres, price, place;
+    bool full = false;
+    CCommandLine cl("refuel", kRefuelHelp);
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--at", "\"YYYY-MM-DD HH:MM\"", at, "when (local time)", true);
+    cl.Option("--litres", "L", litres, "litres, up to 3 decimal places (a decimal comma is taken too)", true);
+    cl.Option("--price", "P", price, "the price in CZK with VAT, up to 2 decimal places", true);
+    cl.Option("--place", "TEXT", place, "where (at most 100 characters)");
+    cl.Flag("--full", full, "the tank was filled up");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    CRefuel refuel;
+    if (!ParseLocalMinutes(at, refuel.m_at))
+        return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
+    if (!ParseDecimal(litres, 3, 1000000000, refuel.m_millilitres))
+        return cl.Fail("--litres " + litres + ": not a number with at most 3 decimal places");
+    if (!ParseDecimal(price, 2, 10000000000ll, refuel.m_price))
+        return cl.Fail("--price " + price + ": not a number with at most 2 decimal places");
+    const std::string why = CheckDetailText(place, kMaxPlace, "Místo");
+    if (!why.empty())
+        return cl.Fail("--place: " + why);
+    refuel.m_place = place;
+    refuel.m_fullTank = full;
+    return ChangeDocument(file, [&](CCar& car, bool& changed) {
+        AddRefuel(car, refuel);
+        changed = true;
+        return 0;
+    });
+}

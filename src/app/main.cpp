@@ -14,6 +14,7 @@
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
 #include "view/pdf_command.h"
+#include "view/logbook_command.h"
 #include "view/report_command.h"
 
 namespace {
@@ -78,7 +79,8 @@ int Run(int argc, char** argv)
         return 0;
     }
     const bool reportPdf = WantsReportPdfCommand(argc, argv);
-    if (reportPdf || WantsPdfCommand(argc, argv)) {
+    const bool logbookPdf = WantsLogbookPdfCommand(argc, argv);
+    if (reportPdf || logbookPdf || WantsPdfCommand(argc, argv)) {
         // No window is shown: no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -87,6 +89,8 @@ int Run(int argc, char** argv)
         const QStringList all = QCoreApplication::arguments();
         for (int i = 1; i < all.size(); ++i)
             args.push_back(all[i].toStdString());
+        if (logbookPdf)
+            return RunLogbookPdfCommand(args);
         return reportPdf ? RunReportPdfCommand(args) : RunPdfCommand(args);
     }
     CGuardedApplication qapp(argc, argv);

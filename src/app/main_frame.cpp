@@ -18,6 +18,7 @@
 #include "doc/jizdopis_doc.h"
 #include "app/key_state.h"
 #include "doc/recent_files.h"
+#include "app/logbook_commands.h"
 #include "app/summary_commands.h"
 #include "app/history_window.h"
 #include "dialogs/qt_frame.h"
@@ -149,6 +150,8 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addSeparator();
     // Totals and export of a period (app/summary_commands.cpp).
     InstallSummaryCommands(*this, m_view, m_doc, m_fileMenu);
+    // The logbook for the tax office (app/logbook_commands.cpp).
+    InstallLogbookCommands(*this, m_view, m_doc, m_fileMenu);
     m_fileMenu->addSeparator();
     // The history of changes and closed periods (app/history_window.cpp).
     InstallHistoryCommands(*this, m_doc, m_fileMenu);

@@ -13,6 +13,7 @@
 #include "model/document_file.h"
 #include "res/resource.h"
 #include "model/car.h"
+#include "model/document_file.h"
 
 namespace {
 
@@ -44,6 +45,29 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
     const bool json = format == ExportFormat::Json;
     const SummaryPeriod period = choice.Period();
     const CCar& car = *doc.m_car;
+    if (format == ExportFormat::Xlsx) {
+        // The spreadsheet library writes the file itself.
+        QFileDialog dialog(&frame, QStringLiteral("Exportovat cesty"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({QStringLiteral("Sešit Excel (*.xlsx)"), QStringLiteral("Všechny soubory (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        dialog.selectFile(QStringLiteral("cesty.xlsx"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const std::string path = dialog.selectedFiles().front().toStdString();
+        // The export must not take the place of the document.
+        if (!doc.GetPathName().empty() && SameFile(path, doc.GetPathName())) {
+            QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"),
+                                 QStringLiteral("Export nelze zapsat přes otevřený dokument."));
+            return;
+        }
+        std::string error;
+        if (!ExportJourneysXlsx(car, period, path, error))
+            QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(error));
+        return;
+    }
     SaveTextAs(&frame, QStringLiteral("Exportovat cesty"), json ? QStringLiteral("JSON") : QStringLiteral("CSV"),
                json ? QStringLiteral("json") : QStringLiteral("csv"),
                json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"),

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dialogs/logbook_records.h"
 #include "app/main_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "dialogs/qt_save_text.h"
@@ -60,7 +61,7 @@ int CSummaryModel::rowCount(const QModelIndex& parent) const
 
 int CSummaryModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 6;
+    return parent.isValid() ? 0 : 9;
 }
 
 QVariant CSummaryModel::data(const QModelIndex& index, int role) const
@@ -89,6 +90,9 @@ QVariant CSummaryModel::data(const QModelIndex& index, int role) const
     case 3: return U(FormatHours(t.duration));
     case 4: return QString::number(t.outsideJourneys);
     case 5: return QString::number(t.outsideDistance);
+    case 6: return QString::number(t.businessDistance);
+    case 7: return QString::number(t.privateDistance);
+    case 8: return U(FormatShare(BusinessShare(t)));
     default: return QVariant();
     }
 }
@@ -104,6 +108,9 @@ QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int
     case 3: return QStringLiteral("Doba jízdy");
     case 4: return QStringLiteral("Cest mimo prac. dobu");
     case 5: return QStringLiteral("Km mimo prac. dobu");
+    case 6: return QStringLiteral("Km služebně");
+    case 7: return QStringLiteral("Km soukromě");
+    case 8: return QStringLiteral("Podíl služebních");
     default: return QVariant();
     }
 }
@@ -166,6 +173,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_by->addItem(QStringLiteral("po řidičích"));
     m_by->addItem(QStringLiteral("po typech cest"));
     m_by->addItem(QStringLiteral("po dnech"));
+    m_by->addItem(QStringLiteral("podle druhu jízdy"));
     auto* byLabel = new QLabel(QStringLiteral("&Seskupit:"), this);
     byLabel->setBuddy(m_by);
     m_by->setAccessibleName(QStringLiteral("Seskupit"));
@@ -304,7 +312,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addLayout(tables, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(640, 480);
+    resize(900, 480);
 
     // Tab goes through the controls as they stand: left to right, top down.
     QList<QWidget*> order{m_fromOn, m_from, m_toOn, m_to, m_by};

@@ -10,6 +10,7 @@
 
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
+#include "exchange/journey_xlsx.h"
 
 namespace {
 QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
@@ -26,10 +27,13 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
     auto* formatGroup = new QGroupBox(QStringLiteral("Formát"), this);
     m_csv = new QRadioButton(QStringLiteral("&CSV pro tabulkový procesor"), formatGroup);
     m_json = new QRadioButton(QStringLiteral("&JSON"), formatGroup);
+    m_xlsx = new QRadioButton(QStringLiteral("&Sešit Excel (xlsx)"), formatGroup);
+    m_xlsx->setEnabled(XlsxAvailable());
     m_csv->setChecked(true);
     auto* formatRow = new QHBoxLayout(formatGroup);
     formatRow->addWidget(m_csv);
     formatRow->addWidget(m_json);
+    formatRow->addWidget(m_xlsx);
     formatRow->addStretch(1);
 
     auto* whichGroup = new QGroupBox(QStringLiteral("Cesty"), this);
@@ -81,7 +85,8 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
     layout->addWidget(buttons);
 
     setTabOrder(m_csv, m_json);
-    setTabOrder(m_json, m_all);
+    setTabOrder(m_json, m_xlsx);
+    setTabOrder(m_xlsx, m_all);
     setTabOrder(m_all, m_period);
     setTabOrder(m_period, m_from);
     setTabOrder(m_from, m_to);
@@ -91,6 +96,8 @@ CExportDlg::CExportDlg(QWidget* parent, const CDate& today) : QDialog(parent)
 
 ExportFormat CExportDlg::Format() const
 {
+    if (m_xlsx->isChecked())
+        return ExportFormat::Xlsx;
     return m_json->isChecked() ? ExportFormat::Json : ExportFormat::Csv;
 }
 

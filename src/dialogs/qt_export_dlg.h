@@ -8,9 +8,10 @@ class CDatePicker;
 class QPushButton;
 class QRadioButton;
 
-// "Exportovat cesty": the format of the export and which journeys go into
-// it, all of them or those of a period.  Two separate choices, each in its
-// own group: CSV and all journeys to begin with.
+// "Exportovat cesty": the format of the export (CSV, JSON or the
+// spreadsheet) and which journeys go into it, all of them or those of a
+// period.  Two separate choices, each in its own group: CSV and all journeys
+// to begin with.
 class CExportDlg : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
 
     QRadioButton* CsvButton() const { return m_csv; }
     QRadioButton* JsonButton() const { return m_json; }
+    QRadioButton* XlsxButton() const { return m_xlsx; }
     QRadioButton* AllButton() const { return m_all; }
     QRadioButton* PeriodButton() const { return m_period; }
     CDatePicker* FromPicker() const { return m_from; }
@@ -32,6 +34,7 @@ public:
 private:
     QRadioButton* m_csv;
     QRadioButton* m_json;
+    QRadioButton* m_xlsx;
     QRadioButton* m_all;
     QRadioButton* m_period;
     CDatePicker* m_from;

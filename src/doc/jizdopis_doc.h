@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/car.h"
 
 class IDialogRunner;
+enum class LogbookChange; // doc/logbook_edit.h
 
 // The document: the one car of the program, its file and the journey
 // commands.  Knows no widgets; the windows talk to it through IDocHost and
@@ -46,6 +48,9 @@ public:
     // The main window's title: "Untitled - Jizdopis".
     std::string GetWindowTitle() const;
     void UpdateAllViews() override;
+    // Told of every change of the logbook's data made through
+    // doc/logbook_edit.h, after it was made.
+    std::function<void(LogbookChange)> logbookChanged;
 
     // --- file commands -------------------------------------------------------
     // The save question before a modified document is given up: true when the

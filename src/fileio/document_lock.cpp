@@ -48,7 +48,7 @@ private:
 
 std::string LockFailureMessage(int err, const std::string& document, const SLockWait& wait)
 {
-    char seconds[16];
+    char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()));
     switch (err) {

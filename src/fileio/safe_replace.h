@@ -31,6 +31,11 @@ struct SaveResult {
 // content is safe in the temporary folder (put back if the write fails).
 SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write);
 
+// Removes the temporary files ".NAME.XXXXXXXX.tmp" of a save of the file at
+// target that a crash left behind more than a day ago (ours only: by their
+// exact pattern, and on POSIX by their owner).
+void RemoveStaleTemporaries(const std::string& target);
+
 // Whether a file can be saved at path before anything is asked of anyone: an
 // existing one may be written (by its permission bits, also for the
 // administrator) and its folder takes a new file.  0 or the errno value.

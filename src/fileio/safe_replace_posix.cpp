@@ -243,6 +243,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     }
     // The new name must reach the disk too.
     SyncFolder(dir);
+    RemoveStaleTemporaries(target);
     return {};
 }
 

@@ -113,6 +113,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
         r.message = e.what();
         return r;
     }
+    RemoveStaleTemporaries(path);
     return r;
 }
 

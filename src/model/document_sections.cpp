@@ -160,6 +160,18 @@ struct Entry {
     std::string pause; // Windows-1250
 };
 
+// A text of the payload as CSectionReader::Text reads it, without a copy.
+std::string_view TextView(CSectionReader& in)
+{
+    const std::uint64_t n = in.VarUInt();
+    if (n > in.Remaining())
+        throw CSectionError("text sahá za konec oddílu");
+    const std::string_view bytes = in.Bytes(static_cast<std::size_t>(n));
+    if (!IsValidUtf8(bytes))
+        throw CSectionError("text není platné UTF-8");
+    return bytes;
+}
+
 std::uint32_t Small(std::uint64_t v)
 {
     if (v > 0xFFFFFFFFu)
@@ -202,9 +214,11 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
         const std::uint8_t fields = in.Byte();
         if (fields & ~(kOrigin | kPurpose | kNote | kPause))
             throw CSectionError("neznámé pole údajů jízdy");
-        const std::string origin = fields & kOrigin ? in.Text() : std::string();
-        const std::string purpose = fields & kPurpose ? in.Text() : std::string();
-        const std::string note = fields & kNote ? in.Text() : std::string();
+        // The texts as views into the payload: the details take them in one
+        // allocation.
+        const std::string_view origin = fields & kOrigin ? TextView(in) : std::string_view();
+        const std::string_view purpose = fields & kPurpose ? TextView(in) : std::string_view();
+        const std::string_view note = fields & kNote ? TextView(in) : std::string_view();
         e.details.Set(origin, purpose, note);
         e.details.SetKind(static_cast<JourneyKind>(kind));
         if (fields & kPause) {

@@ -178,7 +178,8 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
     EXPECT_EQ(texts(menuActions[0]->menu()),
               (QStringList{"&Nové...\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "&Zálohovat...", "-",
                            "&Tisknout...\tCtrl+P", "Ná&hled na tisk", "Nas&tavení tiskárny", "-",
-                           "&Přehled...", "&Exportovat...", "-", "Hi&storie změn...", "Uza&vřít období...",
+                           "&Přehled...", "&Exportovat...", "&Kniha jízd...", "Stav &tachometru...",
+                           "Tan&kování...", "-", "Hi&storie změn...", "Uza&vřít období...",
                            "Otevřít o&bdobí...", "-", "&Možnosti...", "-", "Poslední soubory", "-",
                            "&Konec"}));
     EXPECT_EQ(texts(menuActions[1]->menu()), (QStringList{"&Přidat", "&Upravit", "Smaza&t", "Na&hrát"}));

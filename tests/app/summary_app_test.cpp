@@ -90,8 +90,8 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     EXPECT_EQ(window.Period().to, (CDate{2024, 2, 29}));
     const int rows = window.Model()->rowCount();
     ASSERT_EQ(rows, 2); // February and the totals
-    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40"}));
-    EXPECT_EQ(Row(window, rows - 1), (QStringList{"Celkem", "7", "220", "6:35", "3", "40"}));
+    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
+    EXPECT_EQ(Row(window, rows - 1), (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
 
     // By day: the double-click on a day selects its first journey in the list.
     window.SetGrouping(SummaryGrouping::Day);
@@ -110,7 +110,19 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_TRUE(WaitForCount(window));
     ASSERT_EQ(window.Model()->rowCount(), 10);
     EXPECT_EQ(Row(window, 3).front(), "Chalupa");
-    EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128"}));
+    EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "0,0 %"}));
+
+    // Business and private km and the business share of all km.
+    CCar& classified = *m_app.Document().m_car;
+    classified.m_journeys.GetAt(2)->m_details.Edit().SetKind(JourneyKind::Business); // 30 km in February
+    classified.m_journeys.GetAt(3)->m_details.Edit().SetKind(JourneyKind::Private);  // 40 km in February
+    window.SetGrouping(SummaryGrouping::Month);
+    window.findChild<QPushButton*>("lastMonth")->click();
+    ASSERT_TRUE(WaitForCount(window));
+    EXPECT_EQ(Row(window, window.Model()->rowCount() - 1),
+              (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "30", "40", "13,6 %"}));
+    EXPECT_EQ(window.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Podíl služebních"));
 }
 
 // Clicks into the middle of the first place of `part` in a picker's text.

@@ -1,7 +1,9 @@
 // The serial link and its reader thread over a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <sys/stat.h>
 #include <condition_variable>
 #include <mutex>
 #include <sys/resource.h>
@@ -10,6 +12,7 @@
 
 #include "device/extract.h"
 #include "device/serial.h"
+#include "support/test_env.h"
 #include "unit_sim.h"
 
 namespace {
@@ -126,6 +129,20 @@ TEST(Serial, OpenFailures)
 
     CSerial notATty;
     EXPECT_NE(notATty.Open("/dev/null"), 0);
+}
+
+TEST(Serial, APortWithoutPermissionIsAccessDenied)
+{
+    // A real port this user may not open, tried as a user without
+    // privileges (the administrator opens every device).
+    CPty pty;
+    ASSERT_EQ(::chmod(pty.DevicePath().c_str(), 0), 0);
+    const int denied = testenv::RunUnprivileged([&] {
+        CSerial link;
+        const int err = link.Open(pty.DevicePath());
+        return err == EACCES && !link.IsOpen() ? 0 : 1;
+    });
+    EXPECT_EQ(denied, 0);
 }
 
 TEST(Serial, CloseWithoutStartAndDestroyWhileReading)

@@ -501,15 +501,22 @@ TEST(DocumentFile, OpenErrorsNameTheFile)
 
 TEST(DocumentFile, UnreadableFileIsAccessDenied)
 {
-    if (testenv::FilePermissionsIgnored())
-        GTEST_SKIP() << "root reads every file, Windows files have no permission bits";
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits";
+#else
     const std::string dir = testenv::MakeTempSubdir("unreadable");
     const std::string path = dir + "/secret";
     testenv::WriteFile(path, kExample);
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    LoadResult r = LoadDocument(path);
-    EXPECT_EQ(r.status, LoadResult::Status::OpenFailed);
-    EXPECT_EQ(r.message, "Access to " + path + " was denied.");
+    // As a user without privileges: the administrator reads every file.
+    const int denied = testenv::RunUnprivileged([&] {
+        LoadResult r = LoadDocument(path);
+        if (r.status != LoadResult::Status::OpenFailed)
+            return 1;
+        return r.message == "Access to " + path + " was denied." ? 0 : 2;
+    });
+    EXPECT_EQ(denied, 0);
+#endif
 }
 
 TEST(DocumentFile, FailedSaveLeavesTheOldFile)

@@ -370,3 +370,62 @@ TEST(OddFiles, StampsTellAChangedFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OddFiles, TemporaryFilesACrashLeftAreRemovedADayLater)
+{
+    const std::string dir = testenv::MakeTempSubdir("odd-stale");
+    const std::string path = dir + "/doc";
+    struct Case {
+        std::string name;
+        bool old;
+        bool stays;
+    };
+    const Case cases[] = {
+        {".doc.0123abcd.tmp", true, false}, // ours, from a crash two days ago
+        {".doc.89ABCDEF.tmp", false, true}, // ours, but perhaps a save going on now
+        {".doc.0123abcd.tmp.keep", true, true},
+        {".doc.0123abcg.tmp", true, true},
+        {".other.0123abcd.tmp", true, true},
+        {"doc.0123abcd.tmp", true, true},
+    };
+    for (const Case& c : cases) {
+        testenv::WriteFile(dir + "/" + c.name, "left behind");
+        if (c.old) {
+            const struct timespec times[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/" + c.name).c_str(), times, 0), 0);
+        }
+    }
+    CCar car;
+    ASSERT_TRUE(SaveDocument(path, car).Ok());
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(dir + "/" + c.name), c.stays) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OddFiles, ADocumentTooLargeToOpenAgainIsNotWritten)
+{
+    const std::string dir = testenv::MakeTempSubdir("odd-too-large");
+    const std::string path = dir + "/doc";
+    CCar small;
+    ASSERT_TRUE(SaveDocument(path, small).Ok());
+    const std::string before = testenv::ReadFile(path);
+    CCar big;
+    auto journey = std::make_unique<CJourney>(100);
+    journey->m_destination.assign(kMaxDocumentSize, 'x');
+    big.InsertSorted(std::move(journey));
+    ASSERT_GT(DocumentSize(big), kMaxDocumentSize);
+    const SaveResult r = SaveDocument(path, big);
+    EXPECT_EQ(r.status, SaveResult::Status::FileError);
+    EXPECT_EQ(r.message, "Dokument " + path +
+                             " nelze uložit: byl by větší než 256 MB a nešel by znovu otevřít. Soubor zůstává, jak "
+                             "byl.");
+    EXPECT_EQ(testenv::ReadFile(path), before);
+    EXPECT_EQ(DocumentSize(small), before.size());
+}
+
+} // namespace

@@ -10,6 +10,9 @@
 #include <random>
 #include <windows.h>
 #else
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -100,6 +103,27 @@ bool FilePermissionsIgnored()
     return true;
 #else
     return ::geteuid() == 0;
+#endif
+}
+
+int RunUnprivileged(const std::function<int()>& body)
+{
+#ifdef _WIN32
+    return body();
+#else
+    const bool root = ::geteuid() == 0;
+    if (root)
+        (void)::chmod(TempDir().c_str(), 0711);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return 99;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 #endif
 }
 

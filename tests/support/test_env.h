@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // Helpers for tests: a private temporary folder and a time zone switch.
@@ -16,6 +17,13 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // reads and writes every file, and on Windows, whose files have no
 // permission bits (only a read-only attribute, which chmod sets).
 bool FilePermissionsIgnored();
+
+// Runs body in a child process as a user without privileges, so that file
+// permissions hold: the administrator first becomes nobody (who may pass
+// through the test folders), anyone else stays who they are.  The child's
+// exit status comes back (99 when it did not end normally).  On Windows,
+// body runs in this process.
+int RunUnprivileged(const std::function<int()>& body);
 
 // Environment variables of this process (and the programs it starts).
 void SetEnv(const char* name, const std::string& value);

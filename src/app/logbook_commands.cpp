@@ -1,0 +1,52 @@
+#include "app/logbook_commands.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/logbook_window.h"
+#include "dialogs/qt_logbook_dlgs.h"
+#include "doc/jizdopis_doc.h"
+#include "doc/logbook_edit.h"
+
+namespace {
+
+QAction* Command(QWidget& frame, const char* text, const char* name)
+{
+    auto* a = new QAction(QString::fromUtf8(text), &frame);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setMenuRole(QAction::NoRole);
+    return a;
+}
+
+} // namespace
+
+void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu)
+{
+    QAction* book = Command(frame, "&Kniha jízd...", "logbookAction");
+    QObject::connect(book, &QAction::triggered, &frame, [&frame, view, &doc] {
+        if (!doc.m_car)
+            return;
+        CLogbookWindow window(doc, view, &frame);
+        window.exec();
+        doc.UpdateAllViews();
+    });
+    QAction* odometer = Command(frame, "Stav &tachometru...", "odometerAction");
+    QObject::connect(odometer, &QAction::triggered, &frame, [&frame, &doc] {
+        if (!doc.m_car)
+            return;
+        COdometerDlg dlg(doc.m_car->m_odometer, &frame);
+        if (dlg.exec() == QDialog::Accepted)
+            SetOdometerReadings(doc, dlg.Readings());
+    });
+    QAction* refuel = Command(frame, "Tan&kování...", "refuelAction");
+    QObject::connect(refuel, &QAction::triggered, &frame, [&frame, &doc] {
+        if (!doc.m_car)
+            return;
+        CRefuelDlg dlg(doc.m_car->m_refuels, &frame);
+        if (dlg.exec() == QDialog::Accepted)
+            SetRefuels(doc, dlg.Refuels());
+    });
+    menu->addAction(book);
+    menu->addAction(odometer);
+    menu->addAction(refuel);
+}

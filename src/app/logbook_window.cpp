@@ -1,0 +1,683 @@
+#include "app/logbook_window.h"
+
+#include <QAction>
+#include <QTimer>
+#include <algorithm>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include "doc/jizdopis_doc.h"
+#include "doc/logbook_edit.h"
+#include "model/car.h"
+#include "model/text.h"
+#include "view/jizdopis_view.h"
+#include "view/logbook_print_job.h"
+#include "view/print_commands.h"
+
+namespace {
+
+QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
+CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
+
+// Column widths in average characters.
+constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 18, 18, 24, 11, 5, 9, 9, 14, 20};
+
+} // namespace
+
+// --- the model -----------------------------------------------------------------------
+
+void CLogbookModel::Reload()
+{
+    beginResetModel();
+    m_table.Rebuild();
+    endResetModel();
+}
+
+void CLogbookModel::Refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, CLogbookTable::kColumnCount - 1));
+}
+
+int CLogbookModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table.RowCount();
+}
+
+int CLogbookModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : CLogbookTable::kColumnCount;
+}
+
+QVariant CLogbookModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return U(m_table.Text(index.row(), index.column()));
+    case Qt::ForegroundRole:
+        if (m_table.IsSuggested(index.row(), index.column()))
+            return QColor(128, 128, 128);
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (m_table.IsSuggested(index.row(), index.column()))
+            return QStringLiteral("Navrženo podle cíle předchozí cesty; Enter a potvrzení jej převezme.");
+        if (index.column() == CLogbookTable::Note || index.column() == CLogbookTable::Purpose) {
+            const QString t = U(m_table.Text(index.row(), index.column()));
+            return t.isEmpty() ? QVariant() : QVariant(t);
+        }
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(CLogbookTable::IsNumeric(index.column()) ? Qt::AlignRight | Qt::AlignVCenter
+                                                                            : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+bool CLogbookModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !edited)
+        return false;
+    return edited(index.row(), index.column(), value.toString());
+}
+
+Qt::ItemFlags CLogbookModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && CLogbookTable::IsEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant CLogbookModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QString::fromUtf8(CLogbookTable::Header(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// --- the editors -----------------------------------------------------------------------
+
+QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    if (index.column() == CLogbookTable::Kind) {
+        auto* box = new QComboBox(parent);
+        box->addItem(QString());
+        box->addItem(QStringLiteral("služební"));
+        box->addItem(QStringLiteral("soukromá"));
+        box->setAccessibleName(QStringLiteral("Druh jízdy"));
+        return box;
+    }
+    auto* edit = new QLineEdit(parent);
+    if (index.column() == CLogbookTable::Purpose) {
+        auto* completer = new QCompleter(m_purposes, edit);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setModelSorting(QCompleter::UnsortedModel); // most used first
+        edit->setCompleter(completer);
+        edit->setMaxLength(static_cast<int>(kMaxPurpose));
+        edit->setAccessibleName(QStringLiteral("Účel jízdy"));
+    } else if (index.column() == CLogbookTable::Origin) {
+        edit->setMaxLength(static_cast<int>(kMaxOrigin));
+        edit->setAccessibleName(QStringLiteral("Odkud"));
+    } else {
+        edit->setMaxLength(static_cast<int>(kMaxNote));
+        edit->setAccessibleName(QStringLiteral("Poznámka"));
+    }
+    (void)option;
+    return edit;
+}
+
+void CLogbookDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        JourneyKind k = JourneyKind::Unclassified;
+        CLogbookTable::ParseKind(text.toStdString(), k);
+        box->setCurrentIndex(static_cast<int>(k));
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(text);
+}
+
+void CLogbookDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+// --- the view ------------------------------------------------------------------------
+
+QModelIndex CLogbookTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if ((action == MoveNext || action == MovePrevious) && model()) {
+        // Tab goes through the edited cells only, row by row.
+        const int rows = model()->rowCount();
+        const int cols = model()->columnCount();
+        QModelIndex cur = currentIndex();
+        int r = cur.isValid() ? cur.row() : 0;
+        int c = cur.isValid() ? cur.column() : -1;
+        const int step = action == MoveNext ? 1 : -1;
+        for (int n = 0; n < rows * cols && rows > 0; ++n) {
+            c += step;
+            if (c >= cols) {
+                c = 0;
+                if (++r >= rows)
+                    return cur;
+            } else if (c < 0) {
+                c = cols - 1;
+                if (--r < 0)
+                    return cur;
+            }
+            if (CLogbookTable::IsEditable(c))
+                return model()->index(r, c);
+        }
+        return cur;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void CLogbookTableView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState &&
+        currentIndex().isValid() && (currentIndex().flags() & Qt::ItemIsEditable)) {
+        edit(currentIndex());
+        return;
+    }
+    if (event->key() == Qt::Key_D && event->modifiers() == Qt::ControlModifier && state() != EditingState) {
+        emit copyAboveRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// --- the window -----------------------------------------------------------------------
+
+CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_view(view), m_today(Today()), m_table(*doc.m_car)
+{
+    setObjectName(QStringLiteral("LogbookWindow"));
+    setWindowTitle(QStringLiteral("Kniha jízd"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    showError = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+
+    // The car: plate as it is, make and model edited here.
+    auto* plate = new QLabel(QStringLiteral("SPZ: <b>%1</b>").arg(U(Cp1250ToUtf8(doc.m_car->m_plate)).toHtmlEscaped()), this);
+    plate->setObjectName(QStringLiteral("plate"));
+    m_make = new QLineEdit(U(doc.m_car->m_make), this);
+    m_make->setObjectName(QStringLiteral("make"));
+    m_make->setMaxLength(static_cast<int>(kMaxMake));
+    m_make->setPlaceholderText(QStringLiteral("např. Škoda Octavia"));
+    auto* makeLabel = new QLabel(QStringLiteral("&Značka a model:"), this);
+    makeLabel->setBuddy(m_make);
+    connect(m_make, &QLineEdit::editingFinished, this, &CLogbookWindow::CommitMake);
+
+    // The period, as in the summary window.
+    const QDate today = ToQDate(m_today);
+    m_fromOn = new QCheckBox(QStringLiteral("&Od:"), this);
+    m_toOn = new QCheckBox(QStringLiteral("&Do:"), this);
+    m_from = new QDateEdit(today, this);
+    m_to = new QDateEdit(today, this);
+    for (QDateEdit* e : {m_from, m_to}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setMinimumDate(QDate(1900, 1, 1));
+        e->setMaximumDate(QDate(9999, 12, 31));
+    }
+    m_from->setAccessibleName(QStringLiteral("Od"));
+    m_to->setAccessibleName(QStringLiteral("Do"));
+    m_fromOn->setObjectName(QStringLiteral("fromOn"));
+    m_toOn->setObjectName(QStringLiteral("toOn"));
+    m_from->setObjectName(QStringLiteral("from"));
+    m_to->setObjectName(QStringLiteral("to"));
+
+    auto* quick = new QHBoxLayout;
+    const struct {
+        const char* text;
+        const char* name;
+        QuickPeriod choice;
+    } quicks[] = {
+        {"Te&nto měsíc", "thisMonth", QuickPeriod::ThisMonth}, {"&Minulý měsíc", "lastMonth", QuickPeriod::LastMonth},
+        {"Tento &rok", "thisYear", QuickPeriod::ThisYear},     {"Minulý ro&k", "lastYear", QuickPeriod::LastYear},
+        {"&Vše", "all", QuickPeriod::All},
+    };
+    for (const auto& q : quicks) {
+        auto* b = new QPushButton(QString::fromUtf8(q.text), this);
+        b->setObjectName(QString::fromLatin1(q.name));
+        b->setAutoDefault(false);
+        const QuickPeriod choice = q.choice;
+        connect(b, &QPushButton::clicked, this, [this, choice] { ChooseQuick(choice); });
+        quick->addWidget(b);
+    }
+    quick->addStretch(1);
+    m_onlyUnclassified = new QCheckBox(QStringLiteral("&Jen nezařazené"), this);
+    m_onlyUnclassified->setObjectName(QStringLiteral("onlyUnclassified"));
+    quick->addWidget(m_onlyUnclassified);
+
+    auto* top = new QGridLayout;
+    top->addWidget(plate, 0, 0);
+    top->addWidget(makeLabel, 0, 1, Qt::AlignRight);
+    top->addWidget(m_make, 0, 2, 1, 3);
+    top->addWidget(m_fromOn, 1, 0);
+    top->addWidget(m_from, 1, 1);
+    top->addWidget(m_toOn, 1, 2);
+    top->addWidget(m_to, 1, 3);
+    top->setColumnStretch(5, 1);
+
+    // The table.
+    m_purposes = new QStringListModel(this);
+    m_model = new CLogbookModel(m_table, this);
+    m_model->edited = [this](int row, int column, const QString& text) { return EditCell(row, column, text); };
+    m_tableView = new CLogbookTableView(this);
+    m_tableView->setObjectName(QStringLiteral("journeys"));
+    m_tableView->setAccessibleName(QStringLiteral("Cesty období"));
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new CLogbookDelegate(m_purposes, m_tableView));
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    m_tableView->setTabKeyNavigation(true);
+    m_tableView->setWordWrap(false);
+    m_tableView->verticalHeader()->hide();
+    // Fixed sizes: nothing is measured over all rows, so a year opens at once.
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setDefaultSectionSize(m_tableView->fontMetrics().height() + 8);
+    m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int ch = m_tableView->fontMetrics().averageCharWidth();
+    for (int c = 0; c < CLogbookTable::kColumnCount; ++c)
+        m_tableView->setColumnWidth(c, std::max(kWidths[c] * ch + 12,
+                                                m_tableView->fontMetrics().horizontalAdvance(
+                                                    QString::fromUtf8(CLogbookTable::Header(c))) + 16));
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    connect(m_tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid() && !CLogbookTable::IsEditable(i.column()))
+            ShowInList(i.row());
+    });
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("count"));
+
+    auto* setSelected = new QPushButton(QStringLiteral("Nastavit vy&braným..."), this);
+    setSelected->setObjectName(QStringLiteral("setSelected"));
+    auto* same = new QPushButton(QStringLiteral("&Stejné pro stejný cíl"), this);
+    same->setObjectName(QStringLiteral("sameForDestination"));
+    same->setToolTip(QStringLiteral("Účel a druh vybrané cesty dostanou všechny nezařazené cesty období se stejným cílem."));
+    m_undoButton = new QPushButton(QStringLiteral("Z&pět"), this);
+    m_undoButton->setObjectName(QStringLiteral("undo"));
+    m_undoButton->setToolTip(QStringLiteral("Vrátí poslední změnu (Ctrl+Z)."));
+    auto* print = new QPushButton(QStringLiteral("&Tisknout..."), this);
+    print->setObjectName(QStringLiteral("print"));
+    auto* preview = new QPushButton(QStringLiteral("Ná&hled na tisk"), this);
+    preview->setObjectName(QStringLiteral("preview"));
+    auto* close = new QPushButton(QStringLiteral("Zavřít"), this);
+    close->setObjectName(QStringLiteral("close"));
+    for (QPushButton* b : {setSelected, same, m_undoButton, print, preview, close})
+        b->setAutoDefault(false);
+    connect(setSelected, &QPushButton::clicked, this, &CLogbookWindow::AskSetForSelected);
+    connect(same, &QPushButton::clicked, this, [this] {
+        const QModelIndex i = m_tableView->currentIndex();
+        if (i.isValid())
+            SameForDestination(i.row());
+    });
+    connect(m_undoButton, &QPushButton::clicked, this, &CLogbookWindow::Undo);
+    connect(print, &QPushButton::clicked, this, [this] { Print(false); });
+    connect(preview, &QPushButton::clicked, this, [this] { Print(true); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, &CLogbookWindow::Undo);
+    connect(m_tableView, &CLogbookTableView::copyAboveRequested, this, [this] {
+        const QModelIndex i = m_tableView->currentIndex();
+        if (i.isValid())
+            CopyFromAbove(i.row(), i.column());
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(setSelected);
+    buttons->addWidget(same);
+    buttons->addWidget(m_undoButton);
+    buttons->addStretch(1);
+    buttons->addWidget(print);
+    buttons->addWidget(preview);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(quick);
+    layout->addWidget(m_tableView, 1);
+    layout->addWidget(m_count);
+    layout->addLayout(buttons);
+    resize(1240, 600);
+
+    for (QCheckBox* c : {m_fromOn, m_toOn})
+        connect(c, &QCheckBox::toggled, this, [this] {
+            m_from->setEnabled(m_fromOn->isChecked());
+            m_to->setEnabled(m_toOn->isChecked());
+            if (!m_updating)
+                Reload();
+        });
+    for (QDateEdit* e : {m_from, m_to})
+        connect(e, &QDateEdit::dateChanged, this, [this] {
+            if (!m_updating)
+                Reload();
+        });
+    connect(m_onlyUnclassified, &QCheckBox::toggled, this, [this](bool on) { SetOnlyUnclassified(on); });
+
+    std::vector<std::string> purposes = KnownPurposes(*m_doc.m_car);
+    QStringList list;
+    list.reserve(static_cast<int>(purposes.size()));
+    for (const std::string& p : purposes)
+        list << U(p);
+    m_purposes->setStringList(list);
+
+    ChooseQuick(QuickPeriod::ThisMonth);
+    m_tableView->setFocus();
+}
+
+CLogbookWindow::~CLogbookWindow() = default;
+
+void CLogbookWindow::SetPeriod(const SummaryPeriod& p)
+{
+    m_updating = true;
+    m_fromOn->setChecked(p.from.has_value());
+    m_toOn->setChecked(p.to.has_value());
+    m_from->setEnabled(p.from.has_value());
+    m_to->setEnabled(p.to.has_value());
+    if (p.from)
+        m_from->setDate(ToQDate(*p.from));
+    if (p.to)
+        m_to->setDate(ToQDate(*p.to));
+    m_updating = false;
+    Reload();
+}
+
+SummaryPeriod CLogbookWindow::Period() const
+{
+    SummaryPeriod p;
+    if (m_fromOn->isChecked())
+        p.from = FromQDate(m_from->date());
+    if (m_toOn->isChecked())
+        p.to = FromQDate(m_to->date());
+    return p;
+}
+
+void CLogbookWindow::ChooseQuick(QuickPeriod choice)
+{
+    SetPeriod(QuickChoice(choice, m_today));
+}
+
+void CLogbookWindow::SetOnlyUnclassified(bool only)
+{
+    if (m_onlyUnclassified->isChecked() != only) {
+        m_onlyUnclassified->setChecked(only); // comes back here through the signal
+        return;
+    }
+    m_table.SetOnlyUnclassified(only);
+    Reload();
+}
+
+void CLogbookWindow::Reload()
+{
+    const int oldRow = m_tableView->currentIndex().row();
+    const int oldColumn = std::max(0, m_tableView->currentIndex().column());
+    m_table.SetPeriod(Period());
+    m_model->Reload();
+    if (m_table.RowCount() > 0) {
+        const int row = std::clamp(oldRow, 0, m_table.RowCount() - 1);
+        m_tableView->setCurrentIndex(m_model->index(row, oldColumn));
+    }
+    UpdateState();
+}
+
+void CLogbookWindow::UpdateState()
+{
+    const int all = m_table.PeriodCount();
+    const int open = m_table.UnclassifiedCount();
+    QString text = QStringLiteral("Cest v období: %1, nezařazených: %2").arg(all).arg(open);
+    if (m_table.OnlyUnclassified())
+        text += QStringLiteral(" (zobrazeny jen nezařazené)");
+    m_count->setText(text);
+    m_undoButton->setEnabled(CanUndo());
+}
+
+bool CLogbookWindow::Apply(const std::vector<CDetailsChange>& changes)
+{
+    if (changes.empty())
+        return false;
+    std::vector<CDetailsChange> before = SetJourneyDetails(m_doc, changes);
+    if (before.empty())
+        return false;
+    m_undo.push_back(std::move(before));
+    if (m_table.OnlyUnclassified()) {
+        // A classified journey leaves the filtered rows; an edit in a cell
+        // finishes first.
+        if (m_inEdit)
+            QTimer::singleShot(0, this, [this] { Reload(); });
+        else
+            Reload();
+    } else
+        m_model->Refresh();
+    UpdateState();
+    return true;
+}
+
+bool CLogbookWindow::EditCell(int row, int column, const QString& text)
+{
+    std::string error;
+    const auto change = m_table.Edit(row, column, text.toStdString(), error);
+    if (!error.empty()) {
+        showError(U(error));
+        return false;
+    }
+    if (!change)
+        return false;
+    if (column == CLogbookTable::Purpose && !text.trimmed().isEmpty() && !m_purposes->stringList().contains(text.trimmed())) {
+        m_purposes->insertRows(m_purposes->rowCount(), 1);
+        m_purposes->setData(m_purposes->index(m_purposes->rowCount() - 1), text.trimmed());
+    }
+    m_inEdit = true;
+    const bool done = Apply({*change});
+    m_inEdit = false;
+    return done;
+}
+
+bool CLogbookWindow::SetForSelected(const std::optional<std::string>& purpose, const std::optional<JourneyKind>& kind)
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_tableView->selectionModel()->selectedIndexes())
+        rows.push_back(i.row());
+    if (rows.empty() && m_tableView->currentIndex().isValid())
+        rows.push_back(m_tableView->currentIndex().row());
+    if (purpose) {
+        const std::string error = CheckDetailText(*purpose, kMaxPurpose, "Účel jízdy");
+        if (!error.empty()) {
+            showError(U(error));
+            return false;
+        }
+    }
+    return Apply(m_table.SetForRows(rows, purpose, kind));
+}
+
+bool CLogbookWindow::SameForDestination(int row)
+{
+    const auto changes = m_table.SameForDestination(row);
+    if (changes.empty()) {
+        m_count->setText(m_count->text() + QStringLiteral(" — žádná další nezařazená cesta se stejným cílem"));
+        return false;
+    }
+    const std::size_t n = changes.size();
+    const bool done = Apply(changes);
+    if (done)
+        m_count->setText(m_count->text() + QStringLiteral(" — změněno cest: %1").arg(n));
+    return done;
+}
+
+bool CLogbookWindow::CopyFromAbove(int row, int column)
+{
+    std::string error;
+    const auto change = m_table.CopyFromAbove(row, column, error);
+    if (!error.empty()) {
+        showError(U(error));
+        return false;
+    }
+    return change && Apply({*change});
+}
+
+bool CLogbookWindow::Undo()
+{
+    if (m_undo.empty())
+        return false;
+    const std::vector<CDetailsChange> last = std::move(m_undo.back());
+    m_undo.pop_back();
+    SetJourneyDetails(m_doc, last);
+    if (m_table.OnlyUnclassified())
+        Reload();
+    else
+        m_model->Refresh();
+    UpdateState();
+    return true;
+}
+
+bool CLogbookWindow::ShowInList(int row)
+{
+    CCar* car = m_doc.m_car.get();
+    const int index = m_table.IndexOf(row);
+    if (!car || index < 0 || !ShowJourneyInList(*car, index))
+        return false;
+    m_doc.UpdateAllViews();
+    if (m_view) {
+        const int y = 30 + 16 * car->m_selected;
+        const QPoint pos = m_view->GetScrollPosition();
+        const int height = m_view->viewport()->height();
+        if (y < pos.y() || y + 16 > pos.y() + height)
+            m_view->ScrollToPosition(QPoint(pos.x(), std::max(0, y - height / 2)));
+    }
+    return true;
+}
+
+void CLogbookWindow::CommitMake()
+{
+    const std::string make = m_make->text().trimmed().toStdString();
+    const std::string error = CheckDetailText(make, kMaxMake, "Značka a model");
+    if (!error.empty()) {
+        showError(U(error));
+        return;
+    }
+    SetCarMake(m_doc, make);
+}
+
+void CLogbookWindow::AskSetForSelected()
+{
+    QDialog ask(this);
+    ask.setWindowTitle(QStringLiteral("Nastavit vybraným"));
+    auto* purposeOn = new QCheckBox(QStringLiteral("&Účel jízdy:"), &ask);
+    auto* purpose = new QLineEdit(&ask);
+    purpose->setAccessibleName(QStringLiteral("Účel jízdy"));
+    purpose->setMaxLength(static_cast<int>(kMaxPurpose));
+    auto* completer = new QCompleter(m_purposes, purpose);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    purpose->setCompleter(completer);
+    auto* kindOn = new QCheckBox(QStringLiteral("&Druh jízdy:"), &ask);
+    auto* kind = new QComboBox(&ask);
+    kind->setAccessibleName(QStringLiteral("Druh jízdy"));
+    kind->addItems({QStringLiteral("nezařazená"), QStringLiteral("služební"), QStringLiteral("soukromá")});
+    kind->setCurrentIndex(1);
+    connect(purpose, &QLineEdit::textEdited, purposeOn, [purposeOn] { purposeOn->setChecked(true); });
+    connect(kind, &QComboBox::activated, kindOn, [kindOn] { kindOn->setChecked(true); });
+    int rows = 0;
+    {
+        std::vector<int> r;
+        for (const QModelIndex& i : m_tableView->selectionModel()->selectedIndexes())
+            r.push_back(i.row());
+        std::sort(r.begin(), r.end());
+        rows = static_cast<int>(std::unique(r.begin(), r.end()) - r.begin());
+    }
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Vybraných cest: %1").arg(rows), &ask), 0, 0, 1, 2);
+    form->addWidget(purposeOn, 1, 0);
+    form->addWidget(purpose, 1, 1);
+    form->addWidget(kindOn, 2, 0);
+    form->addWidget(kind, 2, 1);
+    auto* box = new QDialogButtonBox(&ask);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&ask);
+    layout->addLayout(form);
+    layout->addWidget(box);
+    ask.resize(460, ask.sizeHint().height());
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    std::optional<std::string> p;
+    std::optional<JourneyKind> k;
+    if (purposeOn->isChecked())
+        p = purpose->text().trimmed().toStdString();
+    if (kindOn->isChecked())
+        k = static_cast<JourneyKind>(kind->currentIndex());
+    if (p || k)
+        SetForSelected(p, k);
+}
+
+CPrintService& CLogbookWindow::Printing()
+{
+    if (m_view)
+        if (auto* service = dynamic_cast<CPrintService*>(m_view->PrintService()))
+            return *service;
+    if (!m_ownPrinting)
+        m_ownPrinting = std::make_unique<CPrintService>(CreateQtPrintUi(this));
+    return *m_ownPrinting;
+}
+
+void CLogbookWindow::Print(bool preview)
+{
+    CommitMake();
+    const CCar* car = m_doc.m_car.get();
+    if (!car)
+        return;
+    CPrintService& printing = Printing();
+    const SummaryPeriod period = Period();
+    CLandscapeForLogbook landscape(printing.Printer());
+    auto paint = [&printing, car, period](QPrinter& p) {
+        if (PrintLogbookOn(p, *car, period).status == PrintResult::Refused)
+            printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
+    };
+    if (preview) {
+        int dummy = 1;
+        int& pages = m_view ? m_view->m_previewPages : dummy;
+        printing.Ui().RunPreview(printing.Printer(), pages, paint);
+        return;
+    }
+    if (printing.Ui().RunPrintDialog(printing.Printer()))
+        paint(printing.Printer());
+}

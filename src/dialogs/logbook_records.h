@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/summary.h"
+
+// The rules of the odometer and refuelling dialogs and the numbers of the
+// logbook as people read them: Czech decimal comma, spaces between
+// thousands.  Knows no widgets.
+
+// Whole km: digits, spaces between thousands allowed.  Nothing for anything else.
+std::optional<std::uint64_t> ParseKm(std::string_view text);
+// Litres with up to three decimals ("45,5", "45.25") as millilitres, more than 0.
+std::optional<std::int64_t> ParseLitres(std::string_view text);
+// Crowns with up to two decimals ("1 234,50") as hundredths, 0 or more.
+std::optional<std::int64_t> ParsePrice(std::string_view text);
+
+// "45,50" from millilitres (rounded to hundredths of a litre).
+std::string FormatLitres(std::int64_t millilitres);
+// "1 234,50" from hundredths of a crown.
+std::string FormatPrice(std::int64_t hundredths);
+// "7,25" (two decimals, decimal comma).
+std::string FormatDecimal(double value);
+
+// The business share of a period's km: business km over all km of the
+// period (unclassified ones included), nothing for a period without km.
+std::optional<double> BusinessShare(const SummaryTotals& totals);
+// "62,5 %" (one decimal, decimal comma), or "–" for no share (UTF-8).
+std::string FormatShare(std::optional<double> share);

@@ -1,0 +1,87 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/journey_details.h"
+#include "model/logbook.h"
+#include "model/summary.h"
+
+class CCar;
+
+// The rules of the logbook table ("Kniha jízd"): which journeys of a period
+// are its rows, what each cell shows, which cells are edited and how an
+// edit, a choice for several rows or "the same for the same destination"
+// turns into new details of journeys.  Knows no widgets; the window shows it
+// through a table model and carries the changes out through the document.
+
+// New details for the journey at a list index.
+struct CDetailsChange {
+    int index = -1;
+    CJourneyDetails details;
+};
+
+class CLogbookTable {
+public:
+    enum Column {
+        Number, Date, Start, End, Origin, Destination, Purpose, Kind, Km, OdometerStart, OdometerEnd, Driver, Note,
+        kColumnCount
+    };
+
+    explicit CLogbookTable(const CCar& car) : m_car(car) {}
+
+    // The period and the filter; Rebuild finds the rows again.
+    void SetPeriod(const SummaryPeriod& period) { m_period = period; }
+    const SummaryPeriod& Period() const { return m_period; }
+    void SetOnlyUnclassified(bool only) { m_onlyUnclassified = only; }
+    bool OnlyUnclassified() const { return m_onlyUnclassified; }
+    // Finds the rows of the period (and filter) and counts the odometer
+    // again; call after the car's journeys or readings changed.
+    void Rebuild();
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // The list index of the journey shown in a row, -1 outside.
+    int IndexOf(int row) const;
+    // The row that shows a list index, -1 for none.
+    int RowOf(int index) const;
+    // Journeys of the period (whatever the filter) and those of them without a kind.
+    int PeriodCount() const { return static_cast<int>(m_period_rows.size()); }
+    int UnclassifiedCount() const;
+
+    static const char* Header(int column); // UTF-8
+    static bool IsEditable(int column);
+    static bool IsNumeric(int column);
+    // The text of a cell (UTF-8).
+    std::string Text(int row, int column) const;
+    // The origin shown is the previous journey's destination (to be confirmed).
+    bool IsSuggested(int row, int column) const;
+
+    // What an edit of a cell to text (UTF-8) changes; nothing when the cell is
+    // not editable or the text is what the journey has.  A text that breaks a
+    // rule gives nothing and the Czech reason in error.  The kind takes
+    // "služební"/"S", "soukromá"/"P" or "" (any case).
+    std::optional<CDetailsChange> Edit(int row, int column, std::string_view text, std::string& error) const;
+    // Ctrl+D: the cell above's value into the cell (its effective origin for Origin).
+    std::optional<CDetailsChange> CopyFromAbove(int row, int column, std::string& error) const;
+    // "Nastavit vybraným...": the purpose and/or the kind for the rows given.
+    std::vector<CDetailsChange> SetForRows(const std::vector<int>& rows, const std::optional<std::string>& purpose,
+                                           const std::optional<JourneyKind>& kind) const;
+    // "Stejné pro stejný cíl": the row's purpose and kind for every
+    // unclassified journey of the period with the same destination.
+    std::vector<CDetailsChange> SameForDestination(int row) const;
+
+    // The changes that undo the given ones (the details as they are now).
+    std::vector<CDetailsChange> Current(const std::vector<CDetailsChange>& changes) const;
+
+    // The kind from what the user typed; false for anything else.
+    static bool ParseKind(std::string_view text, JourneyKind& kind);
+
+private:
+    const CCar& m_car;
+    SummaryPeriod m_period;
+    bool m_onlyUnclassified = false;
+    std::vector<int> m_period_rows; // list indices of the period's journeys
+    std::vector<int> m_rows;        // those shown
+    std::optional<COdometerTable> m_odometer;
+};

@@ -1,0 +1,327 @@
+#include "view/logbook_print.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <vector>
+
+#include "model/car.h"
+#include "model/logbook.h"
+#include "model/text.h"
+#include "model/timeutil.h"
+#include "dialogs/logbook_records.h"
+#include "dialogs/logbook_table.h"
+#include "view/surface.h"
+
+namespace {
+
+using namespace logbooklayout;
+
+// The columns: left edge and width in characters that fit (about 19 units a
+// character of the printer's font).
+struct Col {
+    const char* header;
+    int x;
+    int chars;
+    bool right; // numbers end at the column's right edge
+    int width;
+};
+
+constexpr Col kCols[] = {
+    {"Číslo", 0, 5, true, 120},           {"Datum", 150, 10, false, 230},
+    {"Začátek", 400, 5, false, 160},      {"Konec", 580, 5, false, 130},
+    {"Odkud", 730, 20, false, 420},       {"Cíl cesty", 1170, 20, false, 420},
+    {"Účel jízdy", 1610, 25, false, 520}, {"Druh", 2150, 1, false, 90},
+    {"Km", 2250, 5, true, 110},           {"Tach. před", 2390, 9, true, 200},
+    {"Tach. po", 2610, 9, true, 180},     {"Řidič", 2820, 14, false, 290},
+    {"Poznámka", 3130, 12, false, 260},
+};
+constexpr int kColCount = static_cast<int>(sizeof kCols / sizeof kCols[0]);
+constexpr int kCharWidth = 23; // a digit of the printer's font
+
+constexpr int kTitleY = 0;
+constexpr int kInfoY = 60;
+constexpr int kHeaderTop = 125;
+constexpr int kFirstRowY = 185;
+constexpr int kFootY = kFirstRowY + kRowsPerPage * kRowHeight + 15;
+constexpr int kPageBottom = 2330;
+
+// UTF-8 to the surface's Windows-1250; a character it cannot hold becomes '?'.
+std::string Out(std::string_view utf8)
+{
+    std::string out;
+    if (TryUtf8ToCp1250(utf8, out))
+        return out;
+    out.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t n = 1;
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0xF0)
+            n = 4;
+        else if (b >= 0xE0)
+            n = 3;
+        else if (b >= 0xC0)
+            n = 2;
+        std::string one;
+        if (TryUtf8ToCp1250(utf8.substr(i, n), one))
+            out += one;
+        else
+            out += '?';
+        i += n;
+    }
+    return out;
+}
+
+// A text cut to the characters that fit, with "…" shown as "..." when cut.
+std::string Fit(std::string_view utf8, int chars)
+{
+    std::string t = Out(utf8);
+    for (char& c : t)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    if (static_cast<int>(t.size()) <= chars)
+        return t;
+    return t.substr(0, static_cast<std::size_t>(std::max(0, chars - 2))) + "..";
+}
+
+void Cell(IPrintSurface& dc, int col, int y, const std::string& text1250)
+{
+    const Col& c = kCols[col];
+    int x = c.x;
+    if (c.right)
+        x = c.x + c.width - static_cast<int>(text1250.size()) * kCharWidth;
+    dc.TextOut(x, y, text1250);
+}
+
+std::string Num(std::int64_t v) { return std::to_string(v); }
+
+struct KindKm {
+    std::int64_t business = 0, privateKm = 0, unclassified = 0;
+    void Add(JourneyKind k, std::int64_t km)
+    {
+        (k == JourneyKind::Business ? business : k == JourneyKind::Private ? privateKm : unclassified) += km;
+    }
+};
+
+std::string KmLine(const char* label, const KindKm& k)
+{
+    return Out(std::string(label) + ": služební " + Num(k.business) + " km, soukromé " + Num(k.privateKm) +
+               " km, nezařazené " + Num(k.unclassified) + " km, celkem " +
+               Num(k.business + k.privateKm + k.unclassified) + " km");
+}
+
+class CLogbookPrinter {
+public:
+    CLogbookPrinter(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period)
+        : m_dc(dc), m_car(car), m_period(period)
+    {
+    }
+
+    void Run();
+
+private:
+    void NewPage(bool withTable);
+    void HeaderRow();
+    void PageFoot(int y);
+    // The y of the next free line after the table, a new page when it is full.
+    int Line(int lines = 1);
+
+    IPrintSurface& m_dc;
+    const CCar& m_car;
+    const SummaryPeriod& m_period;
+    int m_page = 0;
+    int m_y = 0;
+    KindKm m_pageKm;
+    bool m_pageOpen = false;
+};
+
+void CLogbookPrinter::NewPage(bool withTable)
+{
+    if (m_pageOpen)
+        m_dc.EndPage();
+    m_dc.StartPage();
+    m_pageOpen = true;
+    ++m_page;
+    m_dc.SetTextColor({0, 0, 0});
+    m_dc.SetBkColor({255, 255, 255});
+    m_dc.TextOut(0, kTitleY, Out("Kniha jízd"));
+    m_dc.TextOut(kWidth - 300, kTitleY, Out("Strana: " + Num(m_page)));
+    std::string info = "SPZ: " + Cp1250ToUtf8(m_car.m_plate);
+    if (!m_car.m_make.empty())
+        info += "    Značka a model: " + m_car.m_make;
+    info += "    Období: " + PeriodText(m_period);
+    m_dc.TextOut(0, kInfoY, Fit(info, 170));
+    if (withTable)
+        HeaderRow();
+    m_y = withTable ? kFirstRowY : kHeaderTop;
+}
+
+void CLogbookPrinter::HeaderRow()
+{
+    m_dc.FillRect(0, kHeaderTop, kWidth, kFirstRowY - 5, {225, 225, 225});
+    m_dc.SetBkColor({225, 225, 225});
+    for (int c = 0; c < kColCount; ++c)
+        m_dc.TextOut(kCols[c].x, kHeaderTop + 8, Out(kCols[c].header));
+    m_dc.SetBkColor({255, 255, 255});
+    m_dc.MoveTo(0, kFirstRowY - 5);
+    m_dc.LineTo(kWidth, kFirstRowY - 5);
+}
+
+void CLogbookPrinter::PageFoot(int y)
+{
+    m_dc.MoveTo(0, y - 10);
+    m_dc.LineTo(kWidth, y - 10);
+    m_dc.TextOut(0, y, KmLine("Součet strany", m_pageKm));
+    m_pageKm = {};
+}
+
+int CLogbookPrinter::Line(int lines)
+{
+    if (m_y + lines * kRowHeight > kPageBottom)
+        NewPage(false);
+    const int y = m_y;
+    m_y += lines * kRowHeight;
+    return y;
+}
+
+void CLogbookPrinter::Run()
+{
+    const std::vector<int> rows = JourneysInPeriod(m_car, m_period);
+    const COdometerTable odometer(m_car);
+    m_dc.StartDoc(Out("Kniha jízd"));
+    NewPage(true);
+    KindKm total;
+    int onPage = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (onPage == kRowsPerPage) {
+            PageFoot(kFootY);
+            NewPage(true);
+            onPage = 0;
+        }
+        const int index = rows[r];
+        const CJourney& j = *m_car.m_journeys.GetAt(index);
+        const CJourneyDetails& d = j.m_details.Get();
+        const int y = kFirstRowY + onPage * kRowHeight + 5;
+        const CTime start = StartInstant(j.m_start);
+        auto km = [](std::optional<std::uint64_t> v) { return v ? std::to_string(*v) : std::string(); };
+        const COrigin origin = EffectiveOrigin(m_car, index);
+        const std::string cells[kColCount] = {
+            Num(index + 1),
+            start.Format("%d.%m.%Y"),
+            start.Format("%H:%M"),
+            start.AddMinutes(j.m_duration).Format("%H:%M"),
+            Fit(origin.m_text, kCols[4].chars),
+            Fit(Cp1250ToUtf8(j.m_destination), kCols[5].chars),
+            Fit(d.Purpose(), kCols[6].chars),
+            std::string(1, KindLetter(d.Kind())),
+            Num(j.m_distance),
+            km(odometer.AtStart(index)),
+            km(odometer.AtEnd(index)),
+            Fit(Cp1250ToUtf8(j.m_driver), kCols[11].chars),
+            Fit(d.Note(), kCols[12].chars),
+        };
+        for (int c = 0; c < kColCount; ++c)
+            Cell(m_dc, c, y, cells[c]);
+        m_dc.MoveTo(0, y + kRowHeight - 5);
+        m_dc.LineTo(kWidth, y + kRowHeight - 5);
+        m_pageKm.Add(d.Kind(), j.m_distance);
+        total.Add(d.Kind(), j.m_distance);
+        ++onPage;
+    }
+    // The last page's foot right under its last row, the totals after it.
+    m_y = kFirstRowY + onPage * kRowHeight + 15;
+    if (!rows.empty()) {
+        PageFoot(m_y);
+        m_y += kRowHeight;
+    }
+    m_y += 30;
+
+    // The period's totals.
+    const std::int64_t all = total.business + total.privateKm + total.unclassified;
+    SummaryTotals t;
+    t.distance = all;
+    t.businessDistance = total.business;
+    t.privateDistance = total.privateKm;
+    m_dc.TextOut(0, Line(), KmLine("Celkem za období", total));
+    m_dc.TextOut(0, Line(), Out("Podíl služebních jízd: " + FormatShare(BusinessShare(t))));
+    std::string odo = "Stav tachometru na začátku období: ";
+    const auto first = rows.empty() ? std::nullopt : odometer.AtStart(rows.front());
+    const auto last = rows.empty() ? std::nullopt : odometer.AtEnd(rows.back());
+    odo += first ? Num(static_cast<std::int64_t>(*first)) + " km" : std::string("neznámý");
+    odo += ", na konci období: ";
+    odo += last ? Num(static_cast<std::int64_t>(*last)) + " km" : std::string("neznámý");
+    m_dc.TextOut(0, Line(), Out(odo));
+
+    // The period's refuelling.
+    const SummaryPeriod& p = m_period;
+    auto inPeriod = [&p](std::int32_t at) {
+        const CTime t = StartInstant(at);
+        const int key = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
+        return (!p.from || key >= p.from->Key()) && (!p.to || key <= p.to->Key());
+    };
+    const std::vector<CConsumption> consumption = ConsumptionBetweenFullTanks(m_car);
+    Line();
+    m_dc.TextOut(0, Line(), Out("Tankování v období"));
+    const int cx[] = {0, 420, 700, 1050, 1300, 2000, 2300};
+    const char* heads[] = {"Datum a čas", "Litrů", "Cena Kč s DPH", "Plná nádrž", "Místo", "Spotřeba l/100 km"};
+    {
+        const int y = Line();
+        for (int i = 0; i < 6; ++i)
+            m_dc.TextOut(i == 5 ? cx[6] : cx[i], y, Out(heads[i]));
+    }
+    std::int64_t litres = 0, price = 0, fullMl = 0;
+    std::uint64_t fullKm = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < m_car.m_refuels.size(); ++i) {
+        const CRefuel& f = m_car.m_refuels[i];
+        if (!inPeriod(f.m_at))
+            continue;
+        ++count;
+        litres += f.m_millilitres;
+        price += f.m_price;
+        std::string use;
+        for (const CConsumption& c : consumption)
+            if (c.m_to == static_cast<int>(i)) {
+                if (auto l = c.LitresPer100Km()) {
+                    use = FormatDecimal(*l);
+                    fullMl += c.m_millilitres;
+                    fullKm += c.m_km;
+                }
+            }
+        const int y = Line();
+        m_dc.TextOut(cx[0], y, StartInstant(f.m_at).Format("%d.%m.%Y %H:%M"));
+        m_dc.TextOut(cx[1], y, FormatLitres(f.m_millilitres));
+        m_dc.TextOut(cx[2], y, Out(FormatPrice(f.m_price)));
+        m_dc.TextOut(cx[3], y, Out(f.m_fullTank ? "ano" : "ne"));
+        m_dc.TextOut(cx[4], y, Fit(f.m_place, 34));
+        m_dc.TextOut(cx[6], y, use);
+    }
+    if (count == 0) {
+        m_dc.TextOut(0, Line(), Out("V období nebylo zaznamenáno žádné tankování."));
+    } else {
+        std::string sum = "Celkem: " + FormatLitres(litres) + " l za " + FormatPrice(price) + " Kč";
+        if (fullKm > 0) {
+            sum += ", průměrná spotřeba " +
+                   FormatDecimal(static_cast<double>(fullMl) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
+        }
+        m_dc.TextOut(0, Line(), Out(sum));
+    }
+
+    // The signature.
+    Line(2);
+    const int y = Line(2);
+    m_dc.TextOut(0, y, Out("Datum: ...................."));
+    m_dc.TextOut(1500, y, Out("Podpis řidiče nebo odpovědné osoby: ......................................"));
+    m_dc.EndPage();
+    m_dc.EndDoc();
+}
+
+} // namespace
+
+void PrintLogbook(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period)
+{
+    CLogbookPrinter(dc, car, period).Run();
+}
+

@@ -6,6 +6,8 @@
 #include "model/text.h"
 #include "model/timeutil.h"
 
+#include "fileio/paths.h"
+
 #ifndef JIZDOPIS_HAVE_XLSX
 
 bool XlsxAvailable() { return false; }
@@ -81,17 +83,6 @@ struct CTempFile {
             std::remove(path.c_str());
     }
 };
-
-std::string TempFolder()
-{
-#ifdef _WIN32
-    const char* tmp = std::getenv("TEMP");
-    return tmp && *tmp ? tmp : ".";
-#else
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-#endif
-}
 
 class CSheetWriter {
 public:

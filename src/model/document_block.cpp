@@ -13,6 +13,7 @@
 #include "model/document_file.h"
 #include "model/text.h"
 #include "model/timeutil.h"
+#include "fileio/paths.h"
 
 // --- section types -----------------------------------------------------------
 
@@ -429,23 +430,6 @@ std::string FreeName(const std::string& base)
             return name;
     }
     return base + "-" + std::to_string(std::rand());
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TempFolder()
-{
-#ifdef _WIN32
-    const char* tmp = std::getenv("TEMP");
-    return tmp && *tmp ? tmp : ".";
-#else
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-#endif
 }
 
 bool WriteNew(const std::string& name, const std::string& bytes, std::string& error)

@@ -473,7 +473,10 @@ bool CLogbookWindow::Apply(const std::vector<CDetailsChange>& changes)
 {
     if (changes.empty())
         return false;
-    std::vector<CDetailsChange> before = SetJourneyDetails(m_doc, changes);
+    std::string refusal;
+    std::vector<CDetailsChange> before = SetJourneyDetails(m_doc, changes, &refusal);
+    if (!refusal.empty())
+        showError(U(refusal));
     if (before.empty())
         return false;
     m_undo.push_back(std::move(before));
@@ -558,7 +561,11 @@ bool CLogbookWindow::Undo()
         return false;
     const std::vector<CDetailsChange> last = std::move(m_undo.back());
     m_undo.pop_back();
-    SetJourneyDetails(m_doc, last);
+    // The undo is a change of its own in the history.
+    std::string refusal;
+    SetJourneyDetails(m_doc, last, &refusal);
+    if (!refusal.empty())
+        showError(U(refusal));
     if (m_table.OnlyUnclassified())
         Reload();
     else

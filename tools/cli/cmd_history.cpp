@@ -86,6 +86,12 @@ void RememberSavedHead(const std::string& path, const CCar& car)
         RememberHead(path, car.m_history.Head());
 }
 
+int RefuseClosed(const std::string& path, const std::string& refusal)
+{
+    std::fprintf(stderr, "jizdopis-cli: %s: %s\n", path.c_str(), refusal.c_str());
+    return kClosedPeriodStatus;
+}
+
 int CmdHistory(const Args& args)
 {
     std::string file, from, to, format = "table";

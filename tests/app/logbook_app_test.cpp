@@ -394,6 +394,8 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
           "Podpis řidiče nebo odpovědné osoby"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
+    EXPECT_EQ(text.find("historie "), std::string::npos) << "a car without a history has no footer of it";
+
     // A wrong date, and the document as its own output, write nothing.
     Shell("'" + program + "' --logbook-pdf '" + dir + "/x.pdf' '" + dir + "/car.jzd' --to 2024-13-01 2>/dev/null",
           &status);
@@ -406,3 +408,48 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
 }
 
 } // namespace
+
+// A car with a history: every page of the logbook carries the closing date
+// and the first 16 hexadecimal digits of the history's head digest.
+TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
+{
+    if (Shell("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    const std::string dir = testenv::MakeTempSubdir("logbook-pdf-history");
+    auto car = logbookfixture::MakeCar();
+    for (int k = 0; k < 40; ++k) { // two pages of the table
+        auto j = std::make_unique<CJourney>(logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0));
+        j->m_type = 'J';
+        j->m_destination = "Brno";
+        j->m_driver = "Jan";
+        j->m_distance = 10;
+        j->m_duration = 20;
+        car->InsertSorted(std::move(j));
+    }
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
+    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + DigestHex(car->m_history.Head()).substr(0, 16);
+    ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
+    const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
+    int status = -1;
+    Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' --logbook-pdf '" + dir +
+              "/out.pdf' '" + dir + "/car.jzd' --from 2024-01-01 --to 2024-01-31 2>&1",
+          &status);
+    ASSERT_EQ(status, 0);
+    // Pages are separated by form feeds.
+    const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + dir + "/out.pdf' -"));
+    std::vector<std::string> pages;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t ff = text.find('\f', from);
+        pages.push_back(text.substr(from, ff == std::string::npos ? std::string::npos : ff - from));
+        from = ff == std::string::npos ? text.size() : ff + 1;
+    }
+    while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+        pages.pop_back();
+    ASSERT_GE(pages.size(), 2u) << text;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_NE(pages[i].find("Strana: " + std::to_string(i + 1)), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find(footer), std::string::npos) << footer << "\n" << pages[i];
+    }
+}

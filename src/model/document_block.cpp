@@ -295,15 +295,21 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
     out.WriteBytes(header.data(), header.size());
 
     for (const CSectionType* t : present) {
-        CSectionWriter measure(nullptr);
-        t->write(car, measure);
-        measure.Finish();
-        const std::string h = SectionHeader(t->type, measure.Size(), measure.Crc());
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        if (!t->measure || !t->measure(car, size, crc)) {
+            CSectionWriter measure(nullptr);
+            t->write(car, measure);
+            measure.Finish();
+            size = measure.Size();
+            crc = measure.Crc();
+        }
+        const std::string h = SectionHeader(t->type, size, crc);
         out.WriteBytes(h.data(), h.size());
         CSectionWriter writer(&out);
         t->write(car, writer);
         writer.Finish();
-        if (writer.Size() != measure.Size())
+        if (writer.Size() != size)
             throw std::logic_error("section " + SectionTagText(t->type) + " wrote different bytes twice");
     }
     for (const CBlockSection& s : car.m_block.kept) {

@@ -123,6 +123,10 @@ public:
     std::string_view Bytes(std::size_t n);
 
     std::size_t Remaining() const { return m_data.size() - m_pos; }
+    // Where the reader stands in the payload, and the payload's bytes from
+    // one position to another (for a type that keeps the bytes it read).
+    std::size_t Position() const { return m_pos; }
+    std::string_view Span(std::size_t from, std::size_t to) const { return m_data.substr(from, to - from); }
     bool AtEnd() const { return m_pos == m_data.size(); }
     // Throws when anything is left: a type reads its payload whole.
     void ExpectEnd() const;
@@ -173,9 +177,13 @@ struct CSectionType {
     std::string name;       // for the user, Czech: "údaje k jízdám"
     // Whether the car holds data of this type; no section is written when not.
     std::function<bool(const CCar&)> present;
-    // Writes the payload.  Called twice per save (counting, then writing):
-    // it must write the same bytes both times.
+    // Writes the payload.  Called twice per save (counting, then writing)
+    // unless measure is given: it must write the same bytes both times.
     std::function<void(const CCar&, CSectionWriter&)> write;
+    // Optional, for a large payload that changes little: the payload's
+    // length and CRC without writing it (true), so that a save writes it
+    // once instead of twice.
+    std::function<bool(const CCar&, std::uint64_t& size, std::uint32_t& crc)> measure;
     // Reads a payload into the car.  Throws CSectionError (or lets the
     // reader's throw) when the payload is malformed; it must then have left
     // the car as it was (read into a copy, then move it in).

@@ -880,8 +880,9 @@ std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t jou
 }
 
 const char kHistoryHonestLimit[] =
-    "Historie odhalí změnu provedenou mimo ni, ne však toho, kdo má soubor v rukou: ten může napsat novou, "
-    "v sobě souvislou historii. Důkazem je otisk uložený jinde (vytištěný nebo zaslaný účetní).";
+    "Historie odhalí změnu provedenou mimo ni. Kdo má soubor v rukou, může ale napsat novou historii, "
+    "která bude sama v sobě souvislá: důkazem je proto jen otisk uložený jinde (na výtisku knihy jízd "
+    "nebo zaslaný účetní), kterým musí historie dál procházet (jizdopis-cli verify --head).";
 
 std::string HistoryFooter(const CCar& car)
 {

@@ -26,6 +26,7 @@
 #include "doc/jizdopis_doc.h"
 #include "doc/logbook_edit.h"
 #include "model/car.h"
+#include "model/history.h"
 #include "model/text.h"
 #include "view/jizdopis_view.h"
 #include "view/logbook_print_job.h"
@@ -465,6 +466,12 @@ void CLogbookWindow::UpdateState()
     QString text = QStringLiteral("Cest v období: %1, nezařazených: %2").arg(all).arg(open);
     if (m_table.OnlyUnclassified())
         text += QStringLiteral(" (zobrazeny jen nezařazené)");
+    // Journeys of a closed period are not edited here; say up to when.
+    if (m_doc.m_car) {
+        const std::string closed = m_doc.m_car->m_history.ClosedDay();
+        if (!closed.empty())
+            text += U(", období do " + CzechDay(closed) + " je uzavřené");
+    }
     m_count->setText(text);
     m_undoButton->setEnabled(CanUndo());
 }

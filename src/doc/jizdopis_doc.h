@@ -95,6 +95,9 @@ public:
 private:
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
+    // Offers the copy of the file's old content that a save cut short left;
+    // true when the user took it and it is the document now.
+    bool RestoreCopy(const std::string& path, const std::string& copy);
     bool DoSave(const std::string& path, bool replace);
     void SetPathName(const std::string& path);
     void InitialUpdateAllViews();

@@ -5,6 +5,8 @@
 #include "doc/journeys_into_file.h"
 #include "model/car.h"
 #include "terminal_ui.h"
+#include "cli_common.h"
+#include "document_messages.h"
 
 int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
                   std::chrono::seconds wait, SAdded& counts)
@@ -25,6 +27,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
         std::fprintf(stderr, "\n");
         std::fflush(stderr);
     };
+    options.writingInPlace = [&path](const std::string& copy) { WritingInPlace(path, copy); };
     const SJourneysIntoFile r = AddJourneysToFile(path, got, options);
     counts.added = r.added;
     counts.already = r.already;
@@ -38,7 +41,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     }
     if (r.problem.empty())
         return 0; // nothing new: the document stays as it was
-    std::fprintf(stderr, "jizdopis-cli: %s\n", r.problem.c_str());
+    LoadError(path, r.problem, r.savedCopy);
     if (r.rescue.empty()) {
         std::fprintf(stderr, "jizdopis-cli: the %d downloaded journeys could not be saved anywhere\n",
                      got.m_journeys.GetCount());

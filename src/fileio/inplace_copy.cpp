@@ -73,15 +73,21 @@ std::string Head(const std::string& name, std::size_t limit)
     return name.substr(0, at);
 }
 
-bool IsOurs(const std::string& path)
+// A copy is taken only from a regular file (not a link) of the user running
+// the program or of the document's owner: nobody else can leave one to be
+// offered in place of the document.
+bool IsCopyOf(const std::string& path, const std::string& document)
 {
 #ifdef _WIN32
+    (void)document;
     std::error_code ec;
     const fs::path p(win32::Widen(path));
     return fs::is_regular_file(fs::symlink_status(p, ec)) && !ec;
 #else
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    struct stat st, doc;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return st.st_uid == ::geteuid() || (::stat(document.c_str(), &doc) == 0 && st.st_uid == doc.st_uid);
 #endif
 }
 
@@ -133,7 +139,7 @@ std::vector<std::string> InPlaceCopyPlaces(const std::string& document)
 std::string FindInPlaceCopy(const std::string& document)
 {
     for (const std::string& place : InPlaceCopyPlaces(document))
-        if (IsOurs(place))
+        if (IsCopyOf(place, document))
             return place;
     return {};
 }

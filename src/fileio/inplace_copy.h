@@ -25,7 +25,8 @@ std::string InPlaceCopyName(const std::string& document);
 std::vector<std::string> InPlaceCopyPlaces(const std::string& document);
 
 // The copy of document left by a save that did not finish, or empty: only a
-// regular file (not a link) that belongs to the user running the program.
+// regular file (not a link) that belongs to the user running the program or
+// to the document's owner.
 std::string FindInPlaceCopy(const std::string& document);
 
 // The user's folder for copies ("$XDG_STATE_HOME/Jizdopis/puvodni" ...).

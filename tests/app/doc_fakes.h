@@ -72,6 +72,14 @@ public:
         overwriteAsked.push_back(name);
         return overwriteAnswer;
     }
+    // The offer of the copy a save cut short left.
+    Answer restoreAnswer = Answer::No;
+    std::vector<std::string> restoreAsked;
+    Answer AskRestoreCopy(const std::string& text) override
+    {
+        restoreAsked.push_back(text);
+        return restoreAnswer;
+    }
     bool ChooseOpenPath(std::string& path) override
     {
         path = openPath;

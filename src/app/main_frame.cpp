@@ -22,6 +22,7 @@
 #include "doc/recent_files.h"
 #include "app/logbook_commands.h"
 #include "app/summary_commands.h"
+#include "app/history_window.h"
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_options_dlg.h"
 #include "model/trace.h"
@@ -153,6 +154,9 @@ void CMainFrame::CreateMenus()
     InstallSummaryCommands(*this, m_view, m_doc, m_fileMenu);
     // The logbook for the tax office (app/logbook_commands.cpp).
     InstallLogbookCommands(*this, m_view, m_doc, m_fileMenu);
+    m_fileMenu->addSeparator();
+    // The history of changes and closed periods (app/history_window.cpp).
+    InstallHistoryCommands(*this, m_doc, m_fileMenu);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(ID_OPTIONS));
     m_fileMenu->addSeparator();

@@ -564,8 +564,9 @@ void CSummaryWindow::PrintSummary(bool preview)
     CPrintService& printing = Printing();
     const CSummary summary = *Summary();
     const std::string plate = car->m_plate;
-    auto paint = [&printing, summary, plate](QPrinter& p) {
-        if (PrintSummaryOn(p, summary, plate).status == PrintResult::Refused)
+    const std::string footer = HistoryFooter(*car);
+    auto paint = [&printing, summary, plate, footer](QPrinter& p) {
+        if (PrintSummaryOn(p, summary, plate, footer).status == PrintResult::Refused)
             printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
     };
     if (preview) {

@@ -8,6 +8,8 @@
 #include "dialogs/journey_edit.h"
 #include "model/car.h"
 #include "model/logbook.h"
+#include "model/history.h"
+#include "model/text.h"
 #include "model/trace.h"
 
 namespace {
@@ -16,6 +18,43 @@ int ClampToInt(std::uint64_t v)
 {
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     return static_cast<int>(v > kMax ? kMax : v);
+}
+
+bool Refuse(const CCar& car, std::string* refusal)
+{
+    if (refusal)
+        *refusal = ClosedRefusal(car);
+    return false;
+}
+
+// The values an edit changed, as they are after it ("cíl: Jinam; km: 120"):
+// the entry's "before" holds the whole journey, so that the history of a
+// decade of daily edits stays small.
+std::string DescribeEdit(const CJourney& was, const CJourney& now)
+{
+    std::string out;
+    auto add = [&out](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
+    if (now.m_start != was.m_start)
+        add("začátek: " + StartInstant(now.m_start).Format("%Y-%m-%d %H:%M"));
+    if (now.m_destination != was.m_destination)
+        add("cíl: " + Cp1250ToUtf8(now.m_destination));
+    if (now.m_driver != was.m_driver)
+        add("řidič: " + Cp1250ToUtf8(now.m_driver));
+    if (now.m_distance != was.m_distance)
+        add("km: " + std::to_string(now.m_distance));
+    if (now.m_duration != was.m_duration)
+        add("doba: " + std::to_string(now.m_duration / 60) + ":" + (now.m_duration % 60 < 10 ? "0" : "") +
+            std::to_string(now.m_duration % 60));
+    if (now.m_type != was.m_type)
+        add(std::string("typ: ") + static_cast<char>(now.m_type >= 'A' && now.m_type <= 'Z' ? now.m_type : '?'));
+    return out;
+}
+
+std::string DescribeSettings(const CCar& car)
+{
+    return "SPZ " + Cp1250ToUtf8(car.m_plate) + ", pracovní doba " + car.m_workFrom.Format("%H:%M") + "–" +
+           car.m_workTo.Format("%H:%M") + ", sobota " + (car.m_saturday ? "pracovní" : "volná") + ", neděle " +
+           (car.m_sunday ? "pracovní" : "volná");
 }
 
 } // namespace
@@ -60,7 +99,7 @@ CNewJrnDlgData DialogFromJourney(const CJourney& journey)
     return data;
 }
 
-bool CCar::AddJourney(IDialogRunner& dialogs)
+bool CCar::AddJourney(IDialogRunner& dialogs, std::string* refusal)
 {
     m_selected = -1;
     CNewJrnDlgData data;
@@ -78,12 +117,16 @@ bool CCar::AddJourney(IDialogRunner& dialogs)
         Trace("Journey not added: the dialog gave values out of range");
         return false;
     }
+    if (IsClosed(*this, journey->m_start))
+        return Refuse(*this, refusal);
+    const CJourney* added = journey.get();
     InsertSorted(std::move(journey));
     m_count = m_journeys.GetCount();
+    RecordChange(*this, CHistoryChange{"add", JourneyNumber(*this, added), "", DescribeJourney(*added), std::nullopt});
     return true;
 }
 
-bool CCar::EditJourney(IDialogRunner& dialogs)
+bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
 {
     if (m_selected < 0)
         return false;
@@ -91,6 +134,8 @@ bool CCar::EditJourney(IDialogRunner& dialogs)
     const CJourney* old = m_journeys.GetAt(index);
     if (!old)
         return false;
+    if (IsClosed(*this, old->m_start))
+        return Refuse(*this, refusal);
     CNewJrnDlgData data = DialogFromJourney(*old);
     if (!dialogs.RunNewJourney(data))
         return false;
@@ -105,18 +150,32 @@ bool CCar::EditJourney(IDialogRunner& dialogs)
     // OK on the values as they were: the journey keeps its place in the list.
     if (*journey == *old)
         return false;
+    if (IsClosed(*this, journey->m_start))
+        return Refuse(*this, refusal);
+    const std::string before = DescribeJourney(*old);
+    const std::string after = DescribeEdit(*old, *journey);
+    const CJourney* edited = journey.get();
     m_journeys.RemoveAt(index);
     InsertSorted(std::move(journey));
+    RecordChange(*this, CHistoryChange{"edit", JourneyNumber(*this, edited), before, after, std::nullopt});
     return true;
 }
 
-bool CCar::DeleteJourney()
+bool CCar::DeleteJourney(std::string* refusal)
 {
     if (m_selected < 0)
         return false;
-    if (!m_journeys.RemoveAt(m_first + m_selected))
+    const int index = m_first + m_selected;
+    const CJourney* old = m_journeys.GetAt(index);
+    if (!old)
+        return false;
+    if (IsClosed(*this, old->m_start))
+        return Refuse(*this, refusal);
+    const std::string before = DescribeJourney(*old);
+    if (!m_journeys.RemoveAt(index))
         return false;
     m_selected = -1;
+    RecordChange(*this, CHistoryChange{"delete", index + 1, before, "", std::nullopt});
     return true;
 }
 
@@ -133,10 +192,12 @@ bool CCar::Configure(IDialogRunner& dialogs)
     if (data.m_workFrom == m_workFrom && data.m_workTo == m_workTo && data.m_saturday == m_saturday &&
         data.m_sunday == m_sunday && data.m_plate == m_plate)
         return false;
+    const std::string before = DescribeSettings(*this);
     m_workFrom = data.m_workFrom;
     m_workTo = data.m_workTo;
     m_saturday = data.m_saturday;
     m_sunday = data.m_sunday;
     m_plate = data.m_plate;
+    RecordChange(*this, CHistoryChange{"settings", 0, before, DescribeSettings(*this), std::nullopt});
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "model/history.h"
 #include "settings/download_settings.h"
 #include "model/trace.h"
 
@@ -24,7 +25,13 @@ void CJizdopisDoc::OnDownload()
     CNoDownloadUi none;
     IDownloadUi& ui = m_downloadUi ? *m_downloadUi : none;
     m_extract->SetKeepDuplicates(KeepDuplicatesSetting());
+    // The journeys filed are one entry of the history: how many, and a
+    // digest of their keys.
+    CFilingLog filing(*m_car);
+    m_car->m_filing = &filing;
     m_extract->Download("COM1", m_car.get(), ui);
+    m_car->m_filing = nullptr;
+    filing.Record(*m_car);
     ui.Finished();
     const SDownloadReport& report = m_extract->GetLastReport();
     // What the unit sent is kept, so that a faulty download can be looked

@@ -4,6 +4,8 @@
 
 #include "dialogs/journey_dialogs.h"
 #include "fileio/file_error.h"
+#include "model/history.h"
+#include "settings/history_settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -150,6 +152,7 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
         // The journeys are read; what of the data after them was not is said.
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Warning);
+        NoteHistoryOnOpen(path);
         return true;
     case FileResult::ReadFailed:
         // What was shown is gone: start over as a new document.
@@ -189,6 +192,7 @@ bool CJizdopisDoc::RestoreCopy(const std::string& path, const std::string& copy)
     // question for a file changed since it was opened.
     m_modified = true;
     m_stamp = m_files.Stamp(path);
+    NoteHistoryOnOpen(path);
     return true;
 }
 
@@ -245,10 +249,28 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
         m_modified = false;
         m_stamp = m_files.Stamp(path); // still under the lock: no other write in between
         lock.reset();
+        if (!m_car->m_history.Empty())
+            RememberHead(path, m_car->m_history.Head());
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Information);
         return true;
     }
+}
+
+void CJizdopisDoc::NoteHistoryOnOpen(const std::string& path)
+{
+    CHistory& history = m_car->m_history;
+    const std::optional<CDigest> remembered = RememberedHead(path);
+    if (!history.Empty()) {
+        // A file seen for the first time: its head is known from now on.
+        if (!remembered)
+            RememberHead(path, history.Head());
+        return;
+    }
+    if (!remembered)
+        return;
+    history.lostHead = remembered;
+    Tell(LostHistoryMessage(path), IDocHost::Icon::Warning);
 }
 
 bool CJizdopisDoc::DoSave(const std::string& path, bool replace)
@@ -286,8 +308,11 @@ bool CJizdopisDoc::FileSaveAs()
 void CJizdopisDoc::OnJourneyAdd()
 {
     // Modified only when the car changed.
-    if (m_car->AddJourney(*Dialogs()))
+    std::string refusal;
+    if (m_car->AddJourney(*Dialogs(), &refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
 }
 
@@ -300,16 +325,40 @@ void CJizdopisDoc::OnConfigure()
 
 void CJizdopisDoc::OnJourneyEdit()
 {
-    if (m_car->EditJourney(*Dialogs()))
+    std::string refusal;
+    if (m_car->EditJourney(*Dialogs(), &refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
 }
 
 void CJizdopisDoc::OnJourneyDelete()
 {
-    if (m_car->DeleteJourney())
+    std::string refusal;
+    if (m_car->DeleteJourney(&refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
+}
+
+bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
+{
+    if (!m_car || !::ClosePeriod(*m_car, day, message))
+        return false;
+    SetModifiedFlag(true);
+    UpdateAllViews();
+    return true;
+}
+
+bool CJizdopisDoc::ReopenPeriod(const std::string& reason, std::string& message)
+{
+    if (!m_car || !::ReopenPeriod(*m_car, reason, message))
+        return false;
+    SetModifiedFlag(true);
+    UpdateAllViews();
+    return true;
 }
 
 void CJizdopisDoc::OnPagePrev()

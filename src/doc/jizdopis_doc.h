@@ -74,6 +74,10 @@ public:
     void OnConfigure();
     void OnJourneyEdit();
     void OnJourneyDelete();
+    // Closing and reopening the period (model/history.h): false with a
+    // message for the user when refused; the document is modified otherwise.
+    bool ClosePeriodTo(const std::string& day, std::string& message);
+    bool ReopenPeriod(const std::string& reason, std::string& message);
     void OnPagePrev();
     void OnPageNext();
     // The download from the logbook unit (32777) on "COM1" (the downloader
@@ -94,6 +98,9 @@ public:
 
 private:
     bool OnOpenDocument(const std::string& path);
+    // A file that had a history and comes without one is said, and its next
+    // change starts a new history that says so.
+    void NoteHistoryOnOpen(const std::string& path);
     bool OnSaveDocument(const std::string& path);
     // Offers the copy of the file's old content that a save cut short left;
     // true when the user took it and it is the document now.

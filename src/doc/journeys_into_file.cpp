@@ -9,7 +9,9 @@
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/history.h"
 #include "model/journey_key.h"
+#include "settings/history_settings.h"
 
 namespace {
 
@@ -52,7 +54,19 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
             car = std::move(loaded.car);
         if (car->m_block.damage.Any())
             r.damage = BlockDamageMessage(car->m_block.damage, path, false);
+        // A file that had a history and comes without one: said, and the
+        // history starts again with an entry that says so.
+        if (car->m_history.Empty()) {
+            if (const auto remembered = RememberedHead(path)) {
+                car->m_history.lostHead = remembered;
+                r.damage += (r.damage.empty() ? "" : "\n") + LostHistoryMessage(path);
+            }
+        }
     }
+    // The journeys filed are one entry of the history: how many, and a
+    // digest of their keys; those of a closed period are named in it.
+    CFilingLog filing(*car);
+    car->m_filing = &filing;
     {
         // Also when every journey is added: the count then tells how many
         // of them the file held before.
@@ -67,6 +81,8 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
             ++r.added;
         }
     }
+    car->m_filing = nullptr;
+    filing.Record(*car);
     car->Recount();
     r.total = car->m_journeys.GetCount();
     if (r.problem.empty() && r.added == 0 && !options.create) {
@@ -78,6 +94,8 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
         SaveResult saved = SaveDocument(path, *car, options.writingInPlace);
         if (saved.Ok()) {
             r.saved = true;
+            if (!car->m_history.Empty())
+                RememberHead(path, car->m_history.Head());
             r.notice = saved.notice;
             if (!waitingIn.empty())
                 RemoveFile(waitingIn);

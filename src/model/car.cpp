@@ -14,6 +14,8 @@ void CCar::InsertSorted(std::unique_ptr<CJourney> journey)
 {
     m_selected = -1;
     Trace("VKLADAM DO SEZNAMU");
+    if (m_filing)
+        m_filing->Filed(*journey);
     if (m_journeys.IsEmpty()) {
         m_journeys.AddHead(std::move(journey));
         return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document_block.h"
+#include "model/history.h"
 #include "model/journey_list.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -44,6 +45,10 @@ public:
     // version does not know them, and what of the block could not be read
     // (model/document_block.h).
     CBlockState m_block;
+    // The history of changes (model/history.h), kept in the block.
+    CHistory m_history;
+    // While a download runs: where the journeys it files are noted.
+    CFilingLog* m_filing = nullptr;
 
     // --- the journey list (model/car.cpp) ------------------------------
     // The one way in for new journeys: keeps the list in start order, puts a
@@ -66,10 +71,12 @@ public:
 
     // --- editing by hand (dialogs/car_edit.cpp) ------------------------
     // Each returns true when the car changed: a cancelled dialog, or OK on
-    // the values as they were, changes nothing.
-    bool AddJourney(IDialogRunner& dialogs);
-    bool EditJourney(IDialogRunner& dialogs);
-    bool DeleteJourney();
+    // the values as they were, changes nothing.  Each change goes into the
+    // history (model/history.h).  A journey in the closed period is neither
+    // added, changed nor deleted: refusal then gets the reason for the user.
+    bool AddJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
+    bool EditJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
+    bool DeleteJourney(std::string* refusal = nullptr);
     bool Configure(IDialogRunner& dialogs);
 
     // --- presentation (view/) ------------------------------------------

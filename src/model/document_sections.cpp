@@ -340,6 +340,7 @@ CSectionType JourneySection()
 }
 
 } // namespace
+#include "model/history.h"
 
 std::vector<CSectionType> BuiltInSectionTypes()
 {
@@ -348,5 +349,6 @@ std::vector<CSectionType> BuiltInSectionTypes()
     types.push_back(OdometerSection());
     types.push_back(RefuelSection());
     types.push_back(JourneySection());
+    types.push_back(HistorySectionType());
     return types;
 }

@@ -15,5 +15,7 @@ inline constexpr int kHeaderTextY = 69;
 inline constexpr int kFirstRowY = 130;
 inline constexpr int kRowHeight = 50;
 inline constexpr int kPageNumberX = 1000, kPageNumberY = 3200;
+// The history's closing date and head digest, under the page number.
+inline constexpr int kFooterX = kLeft, kFooterY = 3260;
 
 } // namespace printlayout

@@ -61,7 +61,7 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (!car)
         return 1;
     const CSummary summary = ComputeSummary(*car, by, period);
-    const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]));
+    const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]), HistoryFooter(*car));
     if (!r.ok()) {
         std::fprintf(stderr, "jizdopis: %s\n", r.error.toLocal8Bit().constData());
         return 1;

@@ -69,7 +69,10 @@ void Cells(IPrintSurface& dc, int y, const std::string& key, const SummaryTotals
 
 class SummaryPages {
 public:
-    SummaryPages(IPrintSurface& dc, const CSummary& s, const std::string& plate) : m_dc(dc), m_s(s), m_plate(plate) {}
+    SummaryPages(IPrintSurface& dc, const CSummary& s, const std::string& plate, std::string footer)
+        : m_dc(dc), m_s(s), m_plate(plate), m_footer(std::move(footer))
+    {
+    }
 
     void Print()
     {
@@ -108,6 +111,8 @@ private:
         char text[32];
         std::snprintf(text, sizeof text, "Strana: %d", m_page);
         m_dc.TextOut(kPageNumberX, kPageNumberY, text);
+        if (!m_footer.empty())
+            m_dc.TextOut(kFooterX, kFooterY, m_footer);
         m_dc.EndPage();
     }
 
@@ -131,15 +136,16 @@ private:
     IPrintSurface& m_dc;
     const CSummary& m_s;
     const std::string& m_plate;
+    std::string m_footer;
     int m_page = 0;
     int m_rows = 0;
 };
 
 } // namespace
 
-void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate)
+void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate, const std::string& footer)
 {
-    SummaryPages(dc, summary, plate).Print();
+    SummaryPages(dc, summary, plate, Cp(footer)).Print();
 }
 
 void PrintPeriodJourneys(const CCar& car, IPrintSurface& dc, const CSummary& summary)

@@ -14,7 +14,10 @@ class IPrintSurface;
 // of the groups, the totals row "Celkem" at the end, pages numbered
 // "Strana: %d".  One job named "Přehled cest", also for no groups (then the
 // totals row alone).
-void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate);
+// footer: a line at the foot of every page (the history's closing date and
+// head digest, model/history.h HistoryFooter), UTF-8; none when empty.
+void PrintSummary(IPrintSurface& dc, const CSummary& summary, const std::string& plate,
+                  const std::string& footer = std::string());
 
 // The journeys of the summary's period (exactly those its totals count,
 // each with its number in the list) as the journeys' printout has them, and

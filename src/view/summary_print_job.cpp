@@ -10,9 +10,11 @@ QString NothingInPeriod() { return QStringLiteral("V období nejsou žádné ces
 
 } // namespace
 
-PrintResult PrintSummaryOn(QPrinter& printer, const CSummary& summary, const std::string& plate)
+PrintResult PrintSummaryOn(QPrinter& printer, const CSummary& summary, const std::string& plate,
+                           const std::string& footer)
 {
-    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate); }, NothingInPeriod());
+    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate, footer); },
+                       NothingInPeriod());
 }
 
 PrintResult PrintPeriodOn(QPrinter& printer, const CCar& car, const CSummary& summary)
@@ -20,7 +22,8 @@ PrintResult PrintPeriodOn(QPrinter& printer, const CCar& car, const CSummary& su
     return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintPeriodJourneys(car, dc, summary); }, NothingInPeriod());
 }
 
-PrintResult PrintSummaryToPdf(const CSummary& summary, const std::string& plate, const QString& path)
+PrintResult PrintSummaryToPdf(const CSummary& summary, const std::string& plate, const QString& path,
+                              const std::string& footer)
 {
-    return PrintToPdf(path, [&](QPrinter& printer) { return PrintSummaryOn(printer, summary, plate); });
+    return PrintToPdf(path, [&](QPrinter& printer) { return PrintSummaryOn(printer, summary, plate, footer); });
 }

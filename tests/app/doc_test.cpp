@@ -3,6 +3,8 @@
 #include "doc/command_line.h"
 #include "doc/jizdopis_doc.h"
 #include "doc/recent_files.h"
+#include "model/history.h"
+#include "model/timeutil.h"
 #include "settings/port_names.h"
 #include "doc_fakes.h"
 #include "res/resource.h"
@@ -142,6 +144,61 @@ TEST_F(DocFixture, JourneyCommandsMarkModifiedOnlyWhenTheCarChanged)
         EXPECT_EQ(view.updates, updates + 1) << c.id;
         doc.SetDialogRunner(&dialogs);
     }
+}
+
+// In a closed period no journey is added, changed or deleted; the user is
+// told why and how to reopen, and every change made goes into the history.
+TEST_F(DocFixture, ClosedPeriodRefusesJourneyCommands)
+{
+    std::int32_t closed = 0, open = 0;
+    ASSERT_TRUE(StartFromLocal(2026, 1, 20, 8, 0, closed));
+    ASSERT_TRUE(StartFromLocal(2026, 2, 20, 8, 0, open));
+    for (std::int32_t start : {closed, open}) {
+        auto j = std::make_unique<CJourney>(start);
+        j->m_type = 'J';
+        j->m_destination = "Brno";
+        doc.m_car->InsertSorted(std::move(j));
+    }
+    doc.m_car->Recount();
+    std::string message;
+    ASSERT_TRUE(doc.ClosePeriodTo("2026-01-31", message)) << message;
+    EXPECT_TRUE(doc.IsModified());
+    CAnsweringDialogs answers;
+    answers.ok = answers.change = true;
+    doc.SetDialogRunner(&answers);
+    for (int id : {ID_JOURNEY_EDIT, ID_JOURNEY_DELETE}) {
+        host.messages.clear();
+        doc.m_car->m_selected = 0;
+        EXPECT_TRUE(doc.OnCommand(id));
+        ASSERT_EQ(host.messages.size(), 1u) << id;
+        EXPECT_NE(host.messages[0].find("Období do 31. 1. 2026 je uzavřené"), std::string::npos) << host.messages[0];
+        EXPECT_NE(host.messages[0].find("„Otevřít období...“"), std::string::npos);
+        EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 2);
+        EXPECT_EQ(doc.m_car->m_journeys.GetAt(0)->m_destination, "Brno");
+    }
+    EXPECT_EQ(answers.shown, 0); // refused before the dialog
+    EXPECT_EQ(doc.m_car->m_history.entries.size(), 1u);
+
+    // The journey after the closed period changes, into the history.
+    host.messages.clear();
+    doc.m_car->m_selected = 1;
+    EXPECT_TRUE(doc.OnCommand(ID_JOURNEY_EDIT));
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(doc.m_car->m_history.entries.size(), 2u);
+    const CHistoryEntry& edit = doc.m_car->m_history.entries.back();
+    EXPECT_EQ(edit.action, "edit");
+    EXPECT_EQ(edit.journey, 2);
+    EXPECT_NE(edit.before.find("Brno"), std::string::npos);
+    EXPECT_NE(edit.after.find("Jinam"), std::string::npos);
+
+    EXPECT_FALSE(doc.ReopenPeriod("", message));
+    EXPECT_TRUE(doc.ReopenPeriod("Oprava data", message));
+    doc.m_car->m_selected = 0;
+    EXPECT_TRUE(doc.OnCommand(ID_JOURNEY_DELETE));
+    EXPECT_EQ(doc.m_car->m_journeys.GetCount(), 1);
+    EXPECT_EQ(doc.m_car->m_history.entries.back().action, "delete");
+    EXPECT_TRUE(VerifyHistory(*doc.m_car, std::nullopt, "").Whole());
+    doc.SetDialogRunner(&dialogs);
 }
 
 TEST_F(DocFixture, DisabledCommandsAreNotCarriedOut)

@@ -25,6 +25,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "app/history_window.h"
 #include "app/about_dlg.h"
 #include "app/jizdopis_app.h"
 #include "doc/jizdopis_doc.h"
@@ -180,7 +186,8 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
               (QStringList{"&Nové...\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "&Zálohovat...", "-",
                            "&Tisknout...\tCtrl+P", "Ná&hled na tisk", "Nas&tavení tiskárny", "-",
                            "&Přehled...", "&Exportovat...", "&Kniha jízd...", "Stav &tachometru...",
-                           "Tan&kování...", "-", "&Možnosti...", "-", "Poslední soubory", "-",
+                           "Tan&kování...", "-", "Hi&storie změn...", "Uza&vřít období...",
+                           "Otevřít o&bdobí...", "-", "&Možnosti...", "-", "Poslední soubory", "-",
                            "&Konec"}));
     EXPECT_EQ(texts(menuActions[1]->menu()), (QStringList{"&Přidat", "&Upravit", "Smaza&t", "Na&hrát"}));
     EXPECT_EQ(texts(menuActions[2]->menu()), (QStringList{"&O programu"}));
@@ -773,3 +780,44 @@ TEST(AboutBox, TemplatePlacesInAFixedFont)
 }
 
 } // namespace
+
+// Closing a period from the menu: a journey in it is then neither deleted
+// nor changed, the message says why, and the history window lists the
+// closing with what the history cannot prove.
+TEST_F(FrameFixture, ClosedPeriodRefusesChangesAndTheHistoryWindowShowsIt)
+{
+    AddJourneys(3); // February 2001
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        auto* date = dlg->findChild<QDateEdit*>(QStringLiteral("closeDate"));
+        ASSERT_NE(date, nullptr);
+        date->setDate(QDate(2001, 12, 31));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    Frame()->findChild<QAction*>(QStringLiteral("closePeriodAction"))->trigger();
+    EXPECT_EQ(Car().m_history.ClosedDay(), "2001-12-31");
+    EXPECT_TRUE(Doc().IsModified());
+
+    host.messages.clear();
+    Car().m_selected = 1;
+    EXPECT_TRUE(Frame()->OnCommand(ID_JOURNEY_DELETE));
+    EXPECT_EQ(Car().m_journeys.GetCount(), 3);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("Období do 31. 12. 2001 je uzavřené"), std::string::npos) << host.messages[0];
+
+    int rows = -1;
+    QString limit, detail;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<CHistoryWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        rows = window->findChild<QTableView*>(QStringLiteral("historyTable"))->model()->rowCount();
+        limit = window->findChild<QLabel*>(QStringLiteral("historyLimit"))->text();
+        detail = window->findChild<QPlainTextEdit*>(QStringLiteral("historyDetail"))->toPlainText();
+        window->reject();
+    });
+    Frame()->findChild<QAction*>(QStringLiteral("historyAction"))->trigger();
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(limit.contains(QStringLiteral("otisk uložený jinde"))) << limit.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("Po: 2001-12-31"))) << detail.toStdString();
+}

@@ -254,7 +254,13 @@ TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
         EXPECT_EQ(replay.out, down.out);
         EXPECT_EQ(std::filesystem::exists(again), std::filesystem::exists(got));
         if (std::filesystem::exists(got)) {
-            EXPECT_EQ(testenv::ReadFile(again), testenv::ReadFile(got));
+            // The same car and journeys; the history entries of the two runs
+            // differ only in their time, so the files are compared as exported.
+            SRun fromReplay = RunProgram({JIZDOPIS_CLI_PATH, "export", again, "--format", "json"});
+            SRun fromDownload = RunProgram({JIZDOPIS_CLI_PATH, "export", got, "--format", "json"});
+            ASSERT_EQ(fromDownload.status, 0) << fromDownload.err;
+            EXPECT_EQ(fromReplay.status, 0) << fromReplay.err;
+            EXPECT_EQ(fromReplay.out, fromDownload.out);
         }
     }
     // Replayed into the same document again: nothing new.

@@ -17,3 +17,7 @@ int CmdPort(const Args& args);
 int CmdClassify(const Args& args);
 int CmdOdometer(const Args& args);
 int CmdRefuel(const Args& args);
+int CmdHistory(const Args& args);
+int CmdVerify(const Args& args);
+int CmdClose(const Args& args);
+int CmdReopen(const Args& args);

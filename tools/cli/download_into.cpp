@@ -1,9 +1,14 @@
 #include "download_into.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "doc/journeys_into_file.h"
 #include "model/car.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
+#include "cli_history.h"
 #include "terminal_ui.h"
 #include "cli_common.h"
 #include "document_messages.h"
@@ -50,4 +55,36 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
                      path.c_str(), got.m_journeys.GetCount(), r.rescue.c_str());
     }
     return 1;
+}
+
+int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change)
+{
+    CDocumentLock lock;
+    if (int err = lock.Acquire(path)) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", LockFailureMessage(err, path, SLockWait()).c_str());
+        return 1;
+    }
+    LoadResult loaded = LoadDocument(path);
+    if (loaded.Failed()) {
+        LoadError(path, loaded.message, loaded.savedCopy);
+        return 1;
+    }
+    std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
+    if (car->m_block.damage.Any())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
+    NoteLostHistory(path, *car);
+    const std::size_t entries = car->m_history.entries.size();
+    if (int status = change(*car))
+        return status;
+    if (car->m_history.entries.size() == entries)
+        return 0; // nothing changed: the file stays as it is
+    const SaveResult saved = SaveDocument(path, *car, [&path](const std::string& copy) { WritingInPlace(path, copy); });
+    if (!saved.Ok()) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
+        return 1;
+    }
+    if (!saved.notice.empty())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", saved.notice.c_str());
+    RememberSavedHead(path, *car);
+    return 0;
 }

@@ -39,9 +39,15 @@ const char kUsage[] =
     "                                            a refuelling\n"
     "  port [COM1..COM4 DEVICE] | port --list    the devices of the port names (list or set),\n"
     "                                            or the serial ports of this machine\n"
+    "  history FILE [--from DATE] [--to DATE] [--format table|json]\n"
+    "                                            the history of changes, oldest first\n"
+    "  verify FILE [--head DIGEST]               checks the history (exit 8 when broken)\n"
+    "  close FILE --to YYYY-MM-DD                closes the journeys up to that day\n"
+    "  reopen FILE --reason TEXT                 reopens the closed period\n"
     "\n"
     "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
-    "done, 1 failed (the reason on standard error), 2 wrong arguments.\n"
+    "done, 1 failed (the reason on standard error), 2 wrong arguments; verify: 8\n"
+    "the history is broken or the document was changed outside it.\n"
     "\n"
     "export --format csv writes the journeys for a spreadsheet set to Czech:\n"
     "UTF-8 with a byte order mark, ';' between fields, CRLF line ends, texts in\n"
@@ -65,6 +71,10 @@ const Command kCommands[] = {
     {"classify", CmdClassify},
     {"odometer", CmdOdometer},
     {"refuel", CmdRefuel},
+    {"history", CmdHistory},
+    {"verify", CmdVerify},
+    {"close", CmdClose},
+    {"reopen", CmdReopen},
 };
 #ifdef _WIN32
 // The arguments as UTF-8, as the rest of the tool takes every text, whatever

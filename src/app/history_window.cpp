@@ -1,0 +1,304 @@
+#include "app/history_window.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "doc/jizdopis_doc.h"
+#include "model/history.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "2026-05-28 20:26 UTC"
+QString EntryTime(std::int64_t t)
+{
+    const std::string iso = IsoUtc(t);
+    return Q(iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC");
+}
+
+// The Czech word for an action, for people.
+QString ActionName(const std::string& action)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"add", "přidání jízdy"},  {"edit", "úprava jízdy"},        {"delete", "smazání jízdy"},
+        {"download", "nahrání"},   {"settings", "nastavení auta"},  {"close", "uzavření období"},
+        {"reopen", "otevření období"}, {"restart", "nová historie"}, {"classify", "zařazení jízd"},
+        {"odometer", "stav tachometru"}, {"refuel", "tankování"},   {"import", "import"},
+    };
+    for (const auto& [word, name] : kNames) {
+        if (action == word)
+            return QString::fromUtf8(name);
+    }
+    return Q(action);
+}
+
+bool IsDayText(const QString& s)
+{
+    return s.isEmpty() || QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+CHistoryModel::CHistoryModel(const CHistory& history, QObject* parent)
+    : QAbstractTableModel(parent), m_history(history)
+{
+}
+
+void CHistoryModel::SetRows(std::vector<std::size_t> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int CHistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+
+QVariant CHistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const CHistoryEntry& e = m_history.entries[EntryAt(index.row())];
+    switch (index.column()) {
+    case 0: return EntryTime(e.time);
+    case 1: return Q(e.user + "@" + e.host);
+    case 2: return ActionName(e.action);
+    case 3: return e.journey > 0 ? QVariant(static_cast<qlonglong>(e.journey)) : QVariant();
+    case 4: {
+        std::string what = e.after.empty() ? e.before : e.after;
+        what = what.substr(0, what.find('\n'));
+        return Q(what);
+    }
+    default: return {};
+    }
+}
+
+QVariant CHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    static const char* const kHeads[] = {"Čas", "Kdo", "Změna", "Jízda", "Hodnota"};
+    return section >= 0 && section < 5 ? QString::fromUtf8(kHeads[section]) : QVariant();
+}
+
+CHistoryWindow::CHistoryWindow(const CHistory& history, QWidget* parent) : QDialog(parent), m_history(history)
+{
+    setWindowTitle(QStringLiteral("Historie změn"));
+    setObjectName(QStringLiteral("historyWindow"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(new QLabel(QStringLiteral("Jízda č.:"), this));
+    m_journey = new QSpinBox(this);
+    m_journey->setObjectName(QStringLiteral("historyJourney"));
+    m_journey->setRange(0, 2147483647);
+    m_journey->setSpecialValueText(QStringLiteral("všechny"));
+    filter->addWidget(m_journey);
+    filter->addWidget(new QLabel(QStringLiteral("Od (UTC):"), this));
+    m_from = new QLineEdit(this);
+    m_from->setObjectName(QStringLiteral("historyFrom"));
+    m_from->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+    filter->addWidget(m_from);
+    filter->addWidget(new QLabel(QStringLiteral("Do:"), this));
+    m_to = new QLineEdit(this);
+    m_to->setObjectName(QStringLiteral("historyTo"));
+    m_to->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+    filter->addWidget(m_to);
+    m_count = new QLabel(this);
+    filter->addWidget(m_count, 1);
+    layout->addLayout(filter);
+
+    m_model = new CHistoryModel(history, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("historyTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    layout->addWidget(m_table, 3);
+
+    m_detail = new QPlainTextEdit(this);
+    m_detail->setObjectName(QStringLiteral("historyDetail"));
+    m_detail->setReadOnly(true);
+    layout->addWidget(m_detail, 2);
+
+    const std::string closed = history.ClosedDay();
+    auto* head = new QLabel(Q((closed.empty() ? std::string("Žádné období není uzavřené.")
+                                              : "Uzavřeno do " + CzechDay(closed) + ".") +
+                              (history.Empty() ? std::string(" Dokument zatím nemá historii změn.")
+                                               : " Poslední otisk historie: " + DigestHex(history.Head()))),
+                            this);
+    head->setObjectName(QStringLiteral("historyHead"));
+    head->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    head->setWordWrap(true);
+    layout->addWidget(head);
+    auto* limit = new QLabel(QString::fromUtf8(kHistoryHonestLimit), this);
+    limit->setObjectName(QStringLiteral("historyLimit"));
+    limit->setWordWrap(true);
+    layout->addWidget(limit);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Zavřít"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(m_journey, qOverload<int>(&QSpinBox::valueChanged), this, &CHistoryWindow::Refilter);
+    connect(m_from, &QLineEdit::textChanged, this, &CHistoryWindow::Refilter);
+    connect(m_to, &QLineEdit::textChanged, this, &CHistoryWindow::Refilter);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CHistoryWindow::ShowSelected);
+    Refilter();
+    resize(860, 560);
+    m_table->setColumnWidth(0, 150);
+    m_table->setColumnWidth(1, 150);
+    m_table->setColumnWidth(2, 120);
+    m_table->setColumnWidth(3, 50);
+}
+
+void CHistoryWindow::Refilter()
+{
+    const QString from = m_from->text().trimmed(), to = m_to->text().trimmed();
+    if (!IsDayText(from) || !IsDayText(to)) {
+        m_count->setText(QStringLiteral("Datum pište jako RRRR-MM-DD."));
+        return;
+    }
+    m_model->SetRows(FilterHistory(m_history, m_journey->value(), from.toStdString(), to.toStdString()));
+    m_count->setText(QStringLiteral("Záznamů: %1 z %2").arg(m_model->rowCount()).arg(m_history.entries.size()));
+    if (m_model->rowCount() > 0)
+        m_table->selectRow(0);
+    else
+        m_detail->clear();
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CHistoryWindow::ShowSelected,
+            Qt::UniqueConnection);
+    ShowSelected();
+}
+
+void CHistoryWindow::ShowSelected()
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid()) {
+        m_detail->clear();
+        return;
+    }
+    const CHistoryEntry& e = m_history.entries[m_model->EntryAt(current.row())];
+    QString text = ActionName(e.action) + QStringLiteral(" — ") + EntryTime(e.time) + QStringLiteral(", ") +
+                   Q(e.user + "@" + e.host);
+    if (e.journey > 0)
+        text += QStringLiteral(", jízda č. %1").arg(e.journey);
+    text += QStringLiteral("\nPřed: ") + (e.before.empty() ? QStringLiteral("—") : Q(e.before));
+    text += QStringLiteral("\nPo: ") + (e.after.empty() ? QStringLiteral("—") : Q(e.after));
+    if (e.reason)
+        text += QStringLiteral("\nDůvod: ") + Q(*e.reason);
+    text += QStringLiteral("\nOtisk záznamu: ") + Q(DigestHex(EntryDigest(e)));
+    m_detail->setPlainText(text);
+}
+
+namespace {
+
+void CloseDialog(QWidget& frame, CJizdopisDoc& doc)
+{
+    if (!doc.m_car)
+        return;
+    QDialog dialog(&frame);
+    dialog.setWindowTitle(QStringLiteral("Uzavřít období"));
+    dialog.setObjectName(QStringLiteral("closePeriodDialog"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(QStringLiteral("Jízdy do zvoleného dne včetně už nepůjde přidávat, měnit ani mazat. "
+                                           "Uzavření se zapíše do historie změn."),
+                            &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* form = new QFormLayout;
+    auto* date = new QDateEdit(QDate::currentDate().addDays(-QDate::currentDate().day()), &dialog);
+    date->setObjectName(QStringLiteral("closeDate"));
+    date->setDisplayFormat(QStringLiteral("d. M. yyyy"));
+    date->setCalendarPopup(true);
+    form->addRow(QStringLiteral("Uzavřít do:"), date);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Uzavřít"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string message;
+    if (!doc.ClosePeriodTo(date->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(), message))
+        QMessageBox::warning(&frame, QStringLiteral("Uzavřít období"), Q(message));
+}
+
+void ReopenDialog(QWidget& frame, CJizdopisDoc& doc)
+{
+    if (!doc.m_car)
+        return;
+    const std::string day = doc.m_car->m_history.ClosedDay();
+    if (day.empty()) {
+        QMessageBox::information(&frame, QStringLiteral("Otevřít období"),
+                                 QStringLiteral("Žádné období není uzavřené."));
+        return;
+    }
+    QInputDialog ask(&frame);
+    ask.setObjectName(QStringLiteral("reopenPeriodDialog"));
+    ask.setWindowTitle(QStringLiteral("Otevřít období"));
+    ask.setLabelText(
+        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."));
+    ask.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    ask.setOkButtonText(QStringLiteral("Otevřít"));
+    ask.setCancelButtonText(QStringLiteral("Storno"));
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const QString reason = ask.textValue();
+    std::string message;
+    if (!doc.ReopenPeriod(reason.toStdString(), message))
+        QMessageBox::warning(&frame, QStringLiteral("Otevřít období"), Q(message));
+}
+
+QAction* MenuAction(QWidget& frame, const char* name, const QString& text)
+{
+    auto* a = new QAction(text, &frame);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setMenuRole(QAction::NoRole);
+    return a;
+}
+
+} // namespace
+
+void InstallHistoryCommands(QWidget& frame, CJizdopisDoc& doc, QMenu* menu)
+{
+    QAction* history = MenuAction(frame, "historyAction", QStringLiteral("Hi&storie změn..."));
+    QObject::connect(history, &QAction::triggered, &frame, [&frame, &doc] {
+        if (!doc.m_car)
+            return;
+        CHistoryWindow window(doc.m_car->m_history, &frame);
+        window.exec();
+    });
+    QAction* close = MenuAction(frame, "closePeriodAction", QStringLiteral("Uza&vřít období..."));
+    QObject::connect(close, &QAction::triggered, &frame, [&frame, &doc] { CloseDialog(frame, doc); });
+    QAction* reopen = MenuAction(frame, "reopenPeriodAction", QStringLiteral("Otevřít o&bdobí..."));
+    QObject::connect(reopen, &QAction::triggered, &frame, [&frame, &doc] { ReopenDialog(frame, doc); });
+    menu->addAction(history);
+    menu->addAction(close);
+    menu->addAction(reopen);
+}

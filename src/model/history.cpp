@@ -1,0 +1,650 @@
+#include "model/history.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unordered_map>
+#include <utility>
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include "model/archive.h"
+#include "model/car.h"
+#include "model/document_block.h"
+#include "model/text.h"
+#include "model/timeutil.h"
+
+namespace {
+
+constexpr std::uint32_t kHistoryTag = SectionTag("HIST");
+constexpr std::uint64_t kPayloadLayout = 1;
+
+std::int64_t SystemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t (*g_clock)() = SystemClock;
+
+// Fixed-form pieces of the digests: little-endian numbers, texts with their
+// length before them.
+class CDigestInput {
+public:
+    explicit CDigestInput(CSha256& sha) : m_sha(sha) {}
+    void U8(std::uint8_t v) { m_sha.Update(&v, 1); }
+    void U32(std::uint32_t v)
+    {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+        m_sha.Update(b, 4);
+    }
+    void U64(std::uint64_t v)
+    {
+        U32(static_cast<std::uint32_t>(v));
+        U32(static_cast<std::uint32_t>(v >> 32));
+    }
+    void Text(std::string_view s)
+    {
+        U64(s.size());
+        m_sha.Update(s);
+    }
+    void Digest(const CDigest& d) { m_sha.Update(d.data(), d.size()); }
+
+private:
+    CSha256& m_sha;
+};
+
+// An archive sink that feeds a digest.
+class CShaSink : public IArchiveSink {
+public:
+    void Write(const char* data, std::size_t size) override { m_bytes.append(data, size); }
+    std::string m_bytes;
+};
+
+bool IsZero(const CDigest& d)
+{
+    return std::all_of(d.begin(), d.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Texts from the environment that are not UTF-8 keep their ASCII letters.
+std::string CleanUtf8(std::string s)
+{
+    if (IsValidUtf8(s))
+        return s;
+    for (char& c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '?';
+    }
+    return s;
+}
+
+bool ParseDay(const std::string& day, int& y, int& m, int& d)
+{
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (day[i] < '0' || day[i] > '9')
+            return false;
+    }
+    y = std::atoi(day.substr(0, 4).c_str());
+    m = std::atoi(day.substr(5, 2).c_str());
+    d = std::atoi(day.substr(8, 2).c_str());
+    const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    return ymd.ok() && y >= 1970;
+}
+
+std::string Hex16(const CDigest& d) { return DigestHex(d).substr(0, 16); }
+
+std::string EntryName(std::size_t index, const CHistoryEntry& e)
+{
+    return "záznam č. " + std::to_string(index + 1) + " (" + IsoUtc(e.time) + ", " + e.action + ")";
+}
+
+} // namespace
+
+// --- digests -----------------------------------------------------------------------
+
+CDigest EntryDigest(const CHistoryEntry& e)
+{
+    CSha256 sha;
+    CDigestInput in(sha);
+    in.Text("Jizdopis history entry 1");
+    in.Digest(e.prev);
+    in.Digest(e.state);
+    in.U64(static_cast<std::uint64_t>(e.time));
+    in.Text(e.user);
+    in.Text(e.host);
+    in.Text(e.action);
+    in.U64(static_cast<std::uint64_t>(e.journey));
+    in.Text(e.before);
+    in.Text(e.after);
+    in.U8(e.reason ? 1 : 0);
+    if (e.reason)
+        in.Text(*e.reason);
+    return sha.Final();
+}
+
+CDigest CHistory::Head() const
+{
+    return entries.empty() ? CDigest{} : EntryDigest(entries.back());
+}
+
+std::string CHistory::ClosedDay() const
+{
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->action == "close")
+            return it->after;
+        if (it->action == "reopen" || it->action == "restart")
+            return {};
+    }
+    return {};
+}
+
+std::uint32_t JourneyFingerprint(const CJourney& j)
+{
+    // FNV-1a over the journey's values: only to tell which journey differs.
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    add(&j.m_type, 1);
+    add(&j.m_start, 4);
+    add(&j.m_distance, 4);
+    add(&j.m_duration, 4);
+    const std::uint32_t n = static_cast<std::uint32_t>(j.m_destination.size());
+    add(&n, 4);
+    add(j.m_destination.data(), j.m_destination.size());
+    add(j.m_driver.data(), j.m_driver.size());
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints)
+{
+    CSha256 sha;
+    CDigestInput in(sha);
+    in.Text("Jizdopis document state 1");
+    in.Text(car.m_plate);
+    in.U64(static_cast<std::uint64_t>(car.m_workFrom.GetTime()));
+    in.U64(static_cast<std::uint64_t>(car.m_workTo.GetTime()));
+    in.U32(static_cast<std::uint32_t>(car.m_saturday));
+    in.U32(static_cast<std::uint32_t>(car.m_sunday));
+    in.U64(static_cast<std::uint64_t>(car.m_journeys.GetCount()));
+    if (fingerprints) {
+        fingerprints->clear();
+        fingerprints->reserve(static_cast<std::size_t>(car.m_journeys.GetCount()));
+    }
+    for (const auto& j : car.m_journeys) {
+        in.U8(j->m_type);
+        in.U32(static_cast<std::uint32_t>(j->m_start));
+        in.U32(j->m_distance);
+        in.U32(j->m_duration);
+        in.Text(j->m_destination);
+        in.Text(j->m_driver);
+        if (fingerprints)
+            fingerprints->push_back(JourneyFingerprint(*j));
+    }
+    // The other sections of the block, in the order of their tags, so that
+    // a section kept unread by an older version counts as the same data.
+    std::vector<std::pair<std::uint32_t, std::string>> sections;
+    for (const CSectionType& t : SectionTypes()) {
+        if (t.type == kHistoryTag || !t.present(car))
+            continue;
+        CShaSink sink;
+        {
+            CArchive ar(sink);
+            CSectionWriter w(&ar);
+            t.write(car, w);
+            w.Finish();
+            ar.Flush();
+        }
+        sections.emplace_back(t.type, std::move(sink.m_bytes));
+    }
+    for (const CBlockSection& s : car.m_block.kept) {
+        if (s.type != kHistoryTag)
+            sections.emplace_back(s.type, s.payload);
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    in.U64(sections.size());
+    for (const auto& [type, payload] : sections) {
+        in.U32(type);
+        in.Text(payload);
+    }
+    return sha.Final();
+}
+
+// --- recording -----------------------------------------------------------------------
+
+void SetHistoryClock(std::int64_t (*clock)()) { g_clock = clock ? clock : SystemClock; }
+
+std::string CurrentUserName()
+{
+    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
+        const char* v = std::getenv(name);
+        if (v && *v)
+            return CleanUtf8(v);
+    }
+#ifndef _WIN32
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return CleanUtf8(pw->pw_name);
+#endif
+    return "?";
+}
+
+std::string CurrentHostName()
+{
+#ifdef _WIN32
+    const char* v = std::getenv("COMPUTERNAME");
+    return v && *v ? CleanUtf8(v) : "?";
+#else
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0])
+        return "?";
+    return CleanUtf8(buf);
+#endif
+}
+
+void RecordChange(CCar& car, const CHistoryChange& change)
+{
+    CHistory& h = car.m_history;
+    std::vector<std::uint32_t> fingerprints;
+    const CDigest state = StateDigest(car, &fingerprints);
+    const std::int64_t now = g_clock();
+    const std::string user = CurrentUserName();
+    const std::string host = CurrentHostName();
+    if (h.entries.empty() && h.lostHead) {
+        CHistoryEntry restart;
+        restart.time = now;
+        restart.user = user;
+        restart.host = host;
+        restart.action = "restart";
+        restart.reason = "Soubor uložil program, který historii změn nezná, a historie se ztratila. "
+                         "Nová historie navazuje na poslední známý otisk " +
+                         DigestHex(*h.lostHead) + ".";
+        restart.prev = *h.lostHead;
+        restart.state = state;
+        h.entries.push_back(std::move(restart));
+        h.lostHead.reset();
+    }
+    CHistoryEntry e;
+    e.time = now;
+    e.user = user;
+    e.host = host;
+    e.action = change.action;
+    e.journey = change.journey;
+    e.before = CleanUtf8(change.before);
+    e.after = CleanUtf8(change.after);
+    if (change.reason)
+        e.reason = CleanUtf8(*change.reason);
+    e.prev = h.Head();
+    e.state = state;
+    h.entries.push_back(std::move(e));
+    h.fingerprints = std::move(fingerprints);
+}
+
+std::string DescribeJourney(const CJourney& j)
+{
+    char tail[96];
+    const char type = j.m_type >= 'A' && j.m_type <= 'Z' ? static_cast<char>(j.m_type) : '?';
+    std::snprintf(tail, sizeof tail, ", %u km, %u:%02u, typ %c", j.m_distance, j.m_duration / 60, j.m_duration % 60,
+                  type);
+    return StartInstant(j.m_start).Format("%Y-%m-%d %H:%M") + ", " + Cp1250ToUtf8(j.m_destination) + ", " +
+           Cp1250ToUtf8(j.m_driver) + tail;
+}
+
+std::int64_t JourneyNumber(const CCar& car, const CJourney* journey)
+{
+    int i = 0;
+    for (const auto& j : car.m_journeys) {
+        ++i;
+        if (j.get() == journey)
+            return i;
+    }
+    return 0;
+}
+
+CFilingLog::CFilingLog(const CCar& car) : m_closedLimit(ClosedLimit(car)) {}
+
+void CFilingLog::Filed(const CJourney& j)
+{
+    ++m_count;
+    CDigestInput in(m_keys);
+    in.U32(static_cast<std::uint32_t>(j.m_start));
+    in.U32(j.m_distance);
+    in.U32(j.m_duration);
+    in.Text(j.m_destination);
+    in.Text(j.m_driver);
+    if (j.m_start < m_closedLimit) {
+        ++m_closed;
+        if (m_closed <= 100)
+            m_closedList += "\n" + DescribeJourney(j);
+    }
+}
+
+void CFilingLog::Record(CCar& car)
+{
+    if (m_count == 0)
+        return;
+    CHistoryChange c;
+    c.action = "download";
+    c.after = "uložené jízdy: " + std::to_string(m_count) + ", otisk jejich klíčů SHA-256: " + DigestHex(m_keys.Final());
+    if (m_closed > 0) {
+        c.after += "\nv uzavřeném období: " + std::to_string(m_closed) + (m_closed > 100 ? " (prvních 100)" : "") +
+                   m_closedList;
+    }
+    RecordChange(car, c);
+    m_count = 0;
+}
+
+// --- closed periods ------------------------------------------------------------------
+
+std::int32_t ClosedLimit(const CCar& car)
+{
+    int y, m, d;
+    std::int32_t limit = 0;
+    if (!ParseDay(car.m_history.ClosedDay(), y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
+        return INT32_MIN;
+    return limit;
+}
+
+bool IsClosed(const CCar& car, std::int32_t start) { return start < ClosedLimit(car); }
+
+std::string CzechDay(const std::string& iso)
+{
+    int y, m, d;
+    if (!ParseDay(iso, y, m, d))
+        return iso;
+    return std::to_string(d) + ". " + std::to_string(m) + ". " + std::to_string(y);
+}
+
+std::string ClosedRefusal(const CCar& car)
+{
+    return "Období do " + CzechDay(car.m_history.ClosedDay()) +
+           " je uzavřené: jízdy v něm ani jejich údaje nelze přidávat, měnit ani mazat, "
+           "aby kniha jízd zůstala průkazná. Je-li změna opravdu nutná, otevřete období příkazem "
+           "„Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen SOUBOR --reason DŮVOD) "
+           "a uveďte důvod; otevření se zapíše do historie změn.";
+}
+
+bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
+{
+    int y, m, d;
+    if (!ParseDay(day, y, m, d)) {
+        message = "Datum uzavření „" + day + "“ není platné datum ve tvaru RRRR-MM-DD.";
+        return false;
+    }
+    const std::string was = car.m_history.ClosedDay();
+    if (!was.empty() && day <= was) {
+        message = "Období je už uzavřené do " + CzechDay(was) +
+                  ". Dřívější datum by část uzavřeného období otevřelo: otevřete je s uvedením důvodu "
+                  "a uzavřete znovu.";
+        return false;
+    }
+    RecordChange(car, CHistoryChange{"close", 0, was, day, std::nullopt});
+    return true;
+}
+
+bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message)
+{
+    const std::string was = car.m_history.ClosedDay();
+    if (was.empty()) {
+        message = "Žádné období není uzavřené.";
+        return false;
+    }
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos) {
+        message = "Otevření uzavřeného období potřebuje důvod; zapíše se do historie změn.";
+        return false;
+    }
+    RecordChange(car, CHistoryChange{"reopen", 0, was, "", reason});
+    return true;
+}
+
+// --- checking --------------------------------------------------------------------------
+
+CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remembered, const std::string& wanted)
+{
+    CVerifyResult r;
+    const CHistory& h = car.m_history;
+    auto broken = [&r](std::string line) {
+        r.status = CVerifyResult::Status::Broken;
+        r.findings.push_back(std::move(line));
+    };
+    for (const std::string& p : car.m_block.damage.problems)
+        broken("data za jízdami jsou poškozená: " + p);
+
+    if (h.entries.empty()) {
+        r.summary = "Soubor nemá historii změn.";
+        if (remembered)
+            broken("soubor měl historii změn (poslední otisk " + Hex16(*remembered) +
+                   "…), teď žádnou nemá: uložil ho program, který ji nezná, nebo byla odstraněna");
+        if (!wanted.empty())
+            broken("soubor nemá historii změn, otisk " + wanted + " v ní tedy není");
+        return r;
+    }
+
+    std::vector<CDigest> digests;
+    digests.reserve(h.entries.size());
+    for (std::size_t i = 0; i < h.entries.size(); ++i) {
+        const CHistoryEntry& e = h.entries[i];
+        if (i == 0) {
+            if (!IsZero(e.prev) && e.action != "restart")
+                broken(EntryName(i, e) + " navazuje na záznam, který v souboru není: začátek historie byl odebrán");
+        } else if (e.prev != digests.back() && r.Whole()) {
+            broken(EntryName(i, e) + " nenavazuje na záznam před ním: záznamy byly odebrány, vloženy nebo "
+                                     "přeházeny, nebo byl záznam před ním změněn");
+        }
+        digests.push_back(EntryDigest(e));
+    }
+
+    std::vector<std::uint32_t> now;
+    const CDigest state = StateDigest(car, &now);
+    if (state != h.entries.back().state) {
+        const std::size_t common = std::min(now.size(), h.fingerprints.size());
+        std::size_t i = 0;
+        while (i < common && now[i] == h.fingerprints[i])
+            ++i;
+        const std::int32_t limit = ClosedLimit(car);
+        if (i < now.size() && (i < common || now.size() > h.fingerprints.size())) {
+            const CJourney* j = car.m_journeys.GetAt(static_cast<int>(i));
+            std::string line = "jízda č. " + std::to_string(i + 1) + " (" + DescribeJourney(*j) +
+                               ") se liší od stavu, který zapsal poslední záznam historie: byla změněna mimo historii";
+            if (j->m_start < limit)
+                line += " (leží v uzavřeném období do " + CzechDay(h.ClosedDay()) + ")";
+            broken(line);
+        } else if (now.size() < h.fingerprints.size()) {
+            broken("v souboru je jízd " + std::to_string(now.size()) + ", poslední záznam historie jich zná " +
+                   std::to_string(h.fingerprints.size()) + ": jízdy byly odebrány mimo historii");
+        } else {
+            broken("nastavení auta nebo data k jízdám se liší od stavu, který zapsal poslední záznam historie: "
+                   "byla změněna mimo historii");
+        }
+    }
+
+    if (remembered && std::find(digests.begin(), digests.end(), *remembered) == digests.end())
+        broken("historie nevede přes otisk " + Hex16(*remembered) +
+               "…, který měl tento soubor, když ho tento program naposledy uložil: historie byla přepsána");
+    if (!wanted.empty()) {
+        std::string low = wanted;
+        for (char& c : low)
+            c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+        std::size_t at = digests.size();
+        for (std::size_t i = 0; i < digests.size() && at == digests.size(); ++i) {
+            if (DigestHex(digests[i]).compare(0, low.size(), low) == 0)
+                at = i;
+        }
+        if (at == digests.size())
+            broken("historie nevede přes otisk " + wanted +
+                   ": soubor dostal novou historii, nebo jde o jiný soubor, než k jakému otisk patří");
+        else
+            r.summary = "Otisk " + wanted + " je záznam č. " + std::to_string(at + 1) + ". ";
+    }
+    const std::size_t n = h.entries.size();
+    const char* noun = n == 1 ? " záznam" : n >= 2 && n <= 4 ? " záznamy" : " záznamů";
+    r.summary += "Historie má " + std::to_string(n) + noun + ", poslední otisk " +
+                 DigestHex(digests.back()) + ".";
+    return r;
+}
+
+// --- the section -------------------------------------------------------------------------
+
+std::string IsoUtc(std::int64_t time)
+{
+    using namespace std::chrono;
+    const sys_seconds t{seconds(time)};
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{t - day};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
+    return buf;
+}
+
+namespace {
+
+void WriteHistory(const CCar& car, CSectionWriter& w)
+{
+    const CHistory& h = car.m_history;
+    std::unordered_map<std::string_view, std::uint64_t> index;
+    std::vector<std::string_view> names;
+    auto name = [&](const std::string& s) {
+        auto [it, added] = index.emplace(s, names.size());
+        if (added)
+            names.push_back(s);
+        return it->second;
+    };
+    for (const CHistoryEntry& e : h.entries) {
+        name(e.user);
+        name(e.host);
+    }
+    w.VarUInt(kPayloadLayout);
+    w.VarUInt(names.size());
+    for (std::string_view n : names)
+        w.Text(n);
+    w.VarUInt(h.entries.size());
+    for (const CHistoryEntry& e : h.entries) {
+        w.VarUInt(static_cast<std::uint64_t>(std::max<std::int64_t>(e.time, 0)));
+        w.VarUInt(index.at(e.user));
+        w.VarUInt(index.at(e.host));
+        w.Text(e.action);
+        w.VarUInt(static_cast<std::uint64_t>(std::max<std::int64_t>(e.journey, 0)));
+        w.Text(e.before);
+        w.Text(e.after);
+        w.Byte(e.reason ? 1 : 0);
+        if (e.reason)
+            w.Text(*e.reason);
+        w.Bytes(std::string_view(reinterpret_cast<const char*>(e.prev.data()), e.prev.size()));
+        w.Bytes(std::string_view(reinterpret_cast<const char*>(e.state.data()), e.state.size()));
+    }
+    w.VarUInt(h.fingerprints.size());
+    for (std::uint32_t f : h.fingerprints)
+        w.UInt32(f);
+}
+
+void ReadDigest(CSectionReader& r, CDigest& d)
+{
+    const std::string_view b = r.Bytes(d.size());
+    std::copy(b.begin(), b.end(), d.begin());
+}
+
+void ReadHistory(CCar& car, CSectionReader& r)
+{
+    if (r.VarUInt() != kPayloadLayout)
+        throw CSectionError("neznámé uspořádání historie");
+    CHistory h;
+    const std::size_t nameCount = r.Count(1);
+    std::vector<std::string> names;
+    names.reserve(nameCount);
+    for (std::size_t i = 0; i < nameCount; ++i)
+        names.push_back(r.Text());
+    auto name = [&](std::uint64_t i) -> const std::string& {
+        if (i >= names.size())
+            throw CSectionError("odkaz na neexistující jméno");
+        return names[static_cast<std::size_t>(i)];
+    };
+    const std::size_t count = r.Count(6 + 1 + 64);
+    h.entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CHistoryEntry e;
+        const std::uint64_t time = r.VarUInt();
+        if (time > static_cast<std::uint64_t>(INT64_MAX / 2))
+            throw CSectionError("čas záznamu je mimo rozsah");
+        e.time = static_cast<std::int64_t>(time);
+        e.user = name(r.VarUInt());
+        e.host = name(r.VarUInt());
+        e.action = r.Text();
+        const std::uint64_t journey = r.VarUInt();
+        if (journey > static_cast<std::uint64_t>(INT32_MAX))
+            throw CSectionError("číslo jízdy je mimo rozsah");
+        e.journey = static_cast<std::int64_t>(journey);
+        e.before = r.Text();
+        e.after = r.Text();
+        const std::uint8_t hasReason = r.Byte();
+        if (hasReason > 1)
+            throw CSectionError("neplatný příznak důvodu");
+        if (hasReason)
+            e.reason = r.Text();
+        ReadDigest(r, e.prev);
+        ReadDigest(r, e.state);
+        h.entries.push_back(std::move(e));
+    }
+    const std::size_t prints = r.Count(4);
+    h.fingerprints.reserve(prints);
+    for (std::size_t i = 0; i < prints; ++i)
+        h.fingerprints.push_back(r.UInt32());
+    r.ExpectEnd();
+    car.m_history = std::move(h);
+}
+
+} // namespace
+
+CSectionType HistorySectionType()
+{
+    CSectionType t;
+    t.type = kHistoryTag;
+    t.name = kHistorySectionName;
+    t.present = [](const CCar& car) { return !car.m_history.entries.empty(); };
+    t.write = WriteHistory;
+    t.read = ReadHistory;
+    return t;
+}
+
+std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t journey, const std::string& from,
+                                       const std::string& to)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = history.entries.size(); i-- > 0;) {
+        const CHistoryEntry& e = history.entries[i];
+        if (journey > 0 && e.journey != journey)
+            continue;
+        if (!from.empty() || !to.empty()) {
+            const std::string day = IsoUtc(e.time).substr(0, 10);
+            if ((!from.empty() && day < from) || (!to.empty() && day > to))
+                continue;
+        }
+        out.push_back(i);
+    }
+    return out;
+}
+
+const char kHistoryHonestLimit[] =
+    "Historie odhalí změnu provedenou mimo ni, ne však toho, kdo má soubor v rukou: ten může napsat novou, "
+    "v sobě souvislou historii. Důkazem je otisk uložený jinde (vytištěný nebo zaslaný účetní).";
+
+std::string HistoryFooter(const CCar& car)
+{
+    const CHistory& h = car.m_history;
+    if (h.Empty())
+        return {};
+    const std::string day = h.ClosedDay();
+    return (day.empty() ? std::string("Období neuzavřeno") : "Uzavřeno do " + CzechDay(day)) + ", historie " +
+           DigestHex(h.Head()).substr(0, 16);
+}

@@ -1,0 +1,64 @@
+#include "settings/history_settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "settings/port_names.h"
+
+namespace {
+
+const char kSection[] = "History";
+
+std::string KeyOf(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    if (ec)
+        full = path;
+    return DigestHex(Sha256(full.generic_string())).substr(0, 16);
+}
+
+} // namespace
+
+std::optional<CDigest> RememberedHead(const std::string& documentPath)
+{
+    CIniFile ini;
+    std::string value;
+    CDigest d;
+    if (!ini.Load(SettingsFilePath()) || !ini.Get(kSection, KeyOf(documentPath), value) || !DigestFromHex(value, d))
+        return std::nullopt;
+    return d;
+}
+
+bool RememberHead(const std::string& documentPath, const std::optional<CDigest>& head, std::string* error)
+{
+    const std::string path = SettingsFilePath();
+    CIniFile ini;
+    if (!ini.Load(path)) {
+        if (error)
+            *error = "cannot read " + path;
+        return false;
+    }
+    const std::string key = KeyOf(documentPath);
+    std::string was;
+    const bool had = ini.Get(kSection, key, was);
+    if (head) {
+        const std::string hex = DigestHex(*head);
+        if (had && was == hex)
+            return true;
+        ini.Set(kSection, key, hex);
+    } else {
+        if (!had)
+            return true;
+        ini.Remove(kSection, key);
+    }
+    return ini.Save(path, error);
+}
+
+std::string LostHistoryMessage(const std::string& documentPath)
+{
+    return "Soubor " + documentPath +
+           " měl historii změn, ale teď žádnou nemá: nejspíš ho uložil program, který historii nezná, "
+           "nebo byla odstraněna. Jízdy se přečetly; první další změna začne novou historii, "
+           "jejíž první záznam uvede, že navazuje na soubor bez historie.";
+}

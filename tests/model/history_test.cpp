@@ -1,0 +1,259 @@
+// The history of changes: SHA-256 against the published vectors, the chain
+// across save and open, closed periods, and every kind of tampering found.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/car.h"
+#include "model/document_file.h"
+#include "model/history.h"
+#include "model/sha256.h"
+#include "model/timeutil.h"
+
+namespace {
+
+std::int64_t FixedClock() { return 1'780'000'000; } // 2026-05-28T20:26:40Z
+
+struct ClockGuard {
+    ClockGuard() { SetHistoryClock(FixedClock); }
+    ~ClockGuard() { SetHistoryClock(nullptr); }
+};
+
+std::int32_t Start(int y, int m, int d, int h = 8)
+{
+    std::int32_t s = 0;
+    EXPECT_TRUE(StartFromLocal(y, m, d, h, 0, s));
+    return s;
+}
+
+void Add(CCar& car, const char* dest, std::int32_t start, std::uint32_t km = 10)
+{
+    auto j = std::make_unique<CJourney>(start);
+    j->m_type = 'J';
+    j->m_destination = dest;
+    j->m_driver = "Nov\xE1k";
+    j->m_distance = km;
+    j->m_duration = 30;
+    CJourney* p = j.get();
+    car.InsertSorted(std::move(j));
+    RecordChange(car, CHistoryChange{"add", JourneyNumber(car, p), "", DescribeJourney(*p), std::nullopt});
+}
+
+// A car of three journeys, each added through the history, a closed
+// January, and the reopening that undid a first closing.
+std::unique_ptr<CCar> HistoryCar()
+{
+    auto car = std::make_unique<CCar>();
+    Add(*car, "Brno", Start(2026, 1, 10));
+    Add(*car, "Plze\xF2", Start(2026, 1, 20));
+    Add(*car, "Ostrava", Start(2026, 2, 5));
+    std::string message;
+    EXPECT_TRUE(ClosePeriod(*car, "2026-01-31", message)) << message;
+    return car;
+}
+
+std::unique_ptr<CCar> Reload(const std::string& bytes)
+{
+    LoadResult r = LoadDocumentFromBytes(bytes);
+    EXPECT_EQ(r.status, LoadResult::Status::Loaded);
+    return std::move(r.car);
+}
+
+} // namespace
+
+TEST(Sha256, FipsVectors)
+{
+    struct Case {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DigestHex(Sha256(c.input)), c.digest) << c.input.size() << " bytes";
+        // The same fed in uneven pieces.
+        CSha256 s;
+        for (std::size_t at = 0; at < c.input.size(); at += 7)
+            s.Update(std::string_view(c.input).substr(at, 7));
+        EXPECT_EQ(DigestHex(s.Final()), c.digest);
+    }
+    CDigest d;
+    EXPECT_TRUE(DigestFromHex("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", d));
+    EXPECT_EQ(d, Sha256("abc"));
+    EXPECT_FALSE(DigestFromHex("ba78", d));
+}
+
+TEST(History, SurvivesSaveAndOpenAndOnlyAddsTheBlock)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    ASSERT_EQ(car->m_history.entries.size(), 4u);
+    const CHistoryEntry& first = car->m_history.entries[0];
+    EXPECT_EQ(first.action, "add");
+    EXPECT_EQ(first.journey, 1);
+    EXPECT_EQ(first.after, "2026-01-10 08:00, Brno, Novák, 10 km, 0:30, typ J");
+    EXPECT_EQ(first.time, FixedClock());
+    EXPECT_EQ(car->m_history.entries[1].prev, EntryDigest(first));
+
+    const std::string bytes = DocumentBytes(*car);
+    auto back = Reload(bytes);
+    EXPECT_EQ(back->m_history.entries, car->m_history.entries);
+    EXPECT_EQ(back->m_history.ClosedDay(), "2026-01-31");
+    EXPECT_EQ(DocumentBytes(*back), bytes);
+    EXPECT_TRUE(VerifyHistory(*back, std::nullopt, "").Whole());
+
+    // Without the history the file is the journeys alone, as always.
+    CCar plain;
+    plain.m_journeys = std::move(back->m_journeys);
+    plain.Recount();
+    EXPECT_EQ(bytes.substr(0, DocumentBytes(plain).size()), DocumentBytes(plain));
+}
+
+TEST(History, ClosedPeriodRulesAndReopenNeedsAReason)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    EXPECT_TRUE(IsClosed(*car, Start(2026, 1, 31, 23)));
+    EXPECT_FALSE(IsClosed(*car, Start(2026, 2, 1, 0)));
+    EXPECT_NE(ClosedRefusal(*car).find("31. 1. 2026"), std::string::npos);
+    EXPECT_NE(ClosedRefusal(*car).find("Otevřít období"), std::string::npos);
+
+    std::string message;
+    EXPECT_FALSE(ClosePeriod(*car, "2026-01-15", message));
+    EXPECT_FALSE(ClosePeriod(*car, "2026-02-30", message));
+    EXPECT_FALSE(ReopenPeriod(*car, "  ", message));
+    EXPECT_NE(message.find("důvod"), std::string::npos);
+    EXPECT_TRUE(ReopenPeriod(*car, "Oprava překlepu v cíli", message));
+    EXPECT_EQ(car->m_history.ClosedDay(), "");
+    EXPECT_FALSE(IsClosed(*car, Start(2026, 1, 10)));
+    EXPECT_EQ(car->m_history.entries.back().reason, std::optional<std::string>("Oprava překlepu v cíli"));
+    EXPECT_FALSE(ReopenPeriod(*car, "znovu", message));
+}
+
+TEST(History, DownloadIsOneEntryAndMarksJourneysOfTheClosedPeriod)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    const std::size_t before = car->m_history.entries.size();
+    CFilingLog log(*car);
+    car->m_filing = &log;
+    for (std::int32_t start : {Start(2026, 1, 29), Start(2026, 1, 30), Start(2026, 1, 31, 23), Start(2026, 2, 1, 0),
+                               Start(2026, 2, 2)}) {
+        auto j = std::make_unique<CJourney>(start);
+        j->m_destination = "Unit";
+        car->InsertSorted(std::move(j));
+    }
+    car->m_filing = nullptr;
+    log.Record(*car);
+    ASSERT_EQ(car->m_history.entries.size(), before + 1);
+    const CHistoryEntry& e = car->m_history.entries.back();
+    EXPECT_EQ(e.action, "download");
+    EXPECT_EQ(e.journey, 0);
+    EXPECT_NE(e.after.find("uložené jízdy: 5"), std::string::npos);
+    EXPECT_NE(e.after.find("v uzavřeném období: 3"), std::string::npos);
+    EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
+}
+
+TEST(History, LostHistoryStartsANewChainThatSaysSo)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    const CDigest head = car->m_history.Head();
+    CCar stripped;
+    stripped.m_journeys = std::move(car->m_journeys);
+    stripped.Recount();
+    EXPECT_FALSE(VerifyHistory(stripped, head, "").Whole());
+    stripped.m_history.lostHead = head;
+    Add(stripped, "Jihlava", Start(2026, 3, 1));
+    ASSERT_EQ(stripped.m_history.entries.size(), 2u);
+    EXPECT_EQ(stripped.m_history.entries[0].action, "restart");
+    EXPECT_EQ(stripped.m_history.entries[0].prev, head);
+    EXPECT_NE(stripped.m_history.entries[0].reason->find(DigestHex(head)), std::string::npos);
+    EXPECT_TRUE(VerifyHistory(stripped, std::nullopt, "").Whole());
+}
+
+// Each way of changing a file behind the history's back, and what the check
+// says about it.
+TEST(History, TamperingIsFound)
+{
+    ClockGuard clock;
+    struct Case {
+        const char* name;
+        void (*tamper)(std::string& bytes, CCar& car);
+        const char* finding; // a piece of the first finding
+        std::string wanted = "";
+    };
+    const auto base = HistoryCar();
+    const std::string original = DocumentBytes(*base);
+    const std::string printedHead = DigestHex(base->m_history.Head()).substr(0, 16);
+    const std::string olderPrint = DigestHex(EntryDigest(base->m_history.entries[1])).substr(0, 16);
+    const std::vector<Case> cases = {
+        {"journey changed in the bytes",
+         [](std::string& bytes, CCar&) { bytes[bytes.find("Ostrava")] = 'X'; },
+         "jízda č. 3 (2026-02-05 08:00, Xstrava"},
+        {"journey of the closed period changed and saved without the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_journeys.GetAt(0)->m_distance = 999;
+             bytes = DocumentBytes(car);
+         },
+         "(leží v uzavřeném období do 31. 1. 2026)"},
+        {"entry removed",
+         [](std::string& bytes, CCar& car) {
+             car.m_history.entries.erase(car.m_history.entries.begin() + 1);
+             bytes = DocumentBytes(car);
+         },
+         "záznam č. 2 (2026-05-28T20:26:40Z, add) nenavazuje"},
+        {"entries reordered",
+         [](std::string& bytes, CCar& car) {
+             std::swap(car.m_history.entries[1], car.m_history.entries[2]);
+             bytes = DocumentBytes(car);
+         },
+         "záznam č. 2 (2026-05-28T20:26:40Z, add) nenavazuje"},
+        {"first entries removed",
+         [](std::string& bytes, CCar& car) {
+             car.m_history.entries.erase(car.m_history.entries.begin());
+             bytes = DocumentBytes(car);
+         },
+         "začátek historie byl odebrán"},
+        {"block dropped by a program that does not know it",
+         [](std::string& bytes, CCar& car) {
+             car.m_history = CHistory();
+             bytes = DocumentBytes(car);
+         },
+         "soubor nemá historii změn", ""},
+        {"a new consistent chain, checked against the printed head",
+         [](std::string& bytes, CCar& car) {
+             car.m_history = CHistory();
+             RecordChange(car, CHistoryChange{"settings", 0, "", "", std::nullopt});
+             bytes = DocumentBytes(car);
+         },
+         "historie nevede přes otisk"},
+        {"nothing changed, the head of an older print is reached", [](std::string&, CCar&) {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = original;
+        auto car = Reload(bytes);
+        c.tamper(bytes, *car);
+        auto reread = Reload(bytes);
+        const bool dropped = std::string(c.name).find("dropped") != std::string::npos;
+        const bool rechained = std::string(c.name).find("consistent") != std::string::npos;
+        const std::string wanted = dropped || rechained ? printedHead : c.finding ? "" : olderPrint;
+        const CVerifyResult r = VerifyHistory(*reread, std::nullopt, wanted);
+        if (!c.finding) {
+            EXPECT_TRUE(r.Whole()) << (r.findings.empty() ? "" : r.findings[0]);
+            EXPECT_NE(r.summary.find("je záznam č. 2"), std::string::npos) << r.summary;
+            continue;
+        }
+        ASSERT_FALSE(r.Whole());
+        EXPECT_NE(r.findings[0].find(c.finding), std::string::npos) << r.findings[0];
+    }
+}

@@ -1,0 +1,215 @@
+// history, verify, close and reopen: the history of changes of a document.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli_common.h"
+#include "cli_history.h"
+#include "commands.h"
+#include "document_messages.h"
+#include "model/car.h"
+#include "model/document_block.h"
+#include "model/document_file.h"
+#include "model/history.h"
+#include "settings/history_settings.h"
+
+namespace {
+
+constexpr int kBroken = 8;
+
+bool IsDay(const std::string& s)
+{
+    return s.size() == 10 && s[4] == '-' && s[7] == '-' && CzechDay(s) != s;
+}
+
+bool Load(const std::string& path, std::unique_ptr<CCar>& car)
+{
+    LoadResult r = LoadDocument(path);
+    if (r.Failed()) {
+        LoadError(path, r.message, r.savedCopy);
+        return false;
+    }
+    car = r.car ? std::move(r.car) : std::make_unique<CCar>();
+    return true;
+}
+
+std::string JsonText(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonOrNull(const std::string& s) { return s.empty() ? "null" : JsonText(s); }
+
+// A value for the table: one line, "-" when empty.
+std::string Cell(std::string s)
+{
+    if (s.empty())
+        return "-";
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    std::replace(s.begin(), s.end(), '\t', ' ');
+    return s;
+}
+
+} // namespace
+
+void NoteLostHistory(const std::string& path, const CCar& car)
+{
+    if (!car.m_history.Empty())
+        return;
+    if (const auto remembered = RememberedHead(path)) {
+        const_cast<CCar&>(car).m_history.lostHead = remembered;
+        std::fprintf(stderr, "jizdopis-cli: %s\n", LostHistoryMessage(path).c_str());
+    }
+}
+
+void RememberSavedHead(const std::string& path, const CCar& car)
+{
+    if (!car.m_history.Empty())
+        RememberHead(path, car.m_history.Head());
+}
+
+int CmdHistory(const Args& args)
+{
+    std::string file, from, to, format = "table";
+    CCommandLine cl("history", "The history of changes of the document, oldest first.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--from", "YYYY-MM-DD", from, "the first day (UTC) of the entries shown");
+    cl.Option("--to", "YYYY-MM-DD", to, "the last day (UTC) of the entries shown");
+    cl.Option("--format,-f", "table|json", format,
+              "table (the default) or json: an array of objects {time, user, host, action, journey, before, "
+              "after, reason, digest}, null where there is nothing");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if ((!from.empty() && !IsDay(from)) || (!to.empty() && !IsDay(to)))
+        return cl.Fail("--from and --to take a date YYYY-MM-DD");
+    if (format != "table" && format != "json")
+        return cl.Fail("--format " + format + ": not table or json");
+    std::unique_ptr<CCar> car;
+    if (!Load(file, car))
+        return 1;
+    if (car->m_block.damage.Any())
+        std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, file, false).c_str());
+
+    std::string out = format == "json" ? "[" : "";
+    bool first = true;
+    for (const CHistoryEntry& e : car->m_history.entries) {
+        const std::string time = IsoUtc(e.time);
+        const std::string day = time.substr(0, 10);
+        if ((!from.empty() && day < from) || (!to.empty() && day > to))
+            continue;
+        const std::string digest = DigestHex(EntryDigest(e));
+        if (format == "json") {
+            out += first ? "\n" : ",\n";
+            out += "  {\"time\": " + JsonText(time) + ", \"user\": " + JsonText(e.user) +
+                   ", \"host\": " + JsonText(e.host) + ", \"action\": " + JsonText(e.action) +
+                   ", \"journey\": " + (e.journey > 0 ? std::to_string(e.journey) : "null") +
+                   ", \"before\": " + JsonOrNull(e.before) + ", \"after\": " + JsonOrNull(e.after) +
+                   ", \"reason\": " + (e.reason ? JsonText(*e.reason) : "null") + ", \"digest\": " +
+                   JsonText(digest) + "}";
+        } else {
+            out += time + "  " + e.user + "@" + e.host + "  " + e.action +
+                   (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +
+                   "\n    před: " + Cell(e.before) + "\n    po:   " + Cell(e.after) + "\n";
+            if (e.reason)
+                out += "    důvod: " + Cell(*e.reason) + "\n";
+        }
+        first = false;
+    }
+    if (format == "json")
+        out += first ? "]\n" : "\n]\n";
+    else if (car->m_history.Empty())
+        out += "Soubor nemá historii změn.\n";
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int CmdVerify(const Args& args)
+{
+    std::string file, head;
+    CCommandLine cl("verify",
+                    "Checks the chain of the history and that the document was not changed outside it.  Exit "
+                    "status 0 whole, 1 the file cannot be read, 8 the history is broken or the document was "
+                    "changed outside it (the first entry or journey that differs on standard error).");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--head", "DIGEST", head,
+              "a head digest printed earlier (at least its first 16 hexadecimal digits) that the history must "
+              "still pass through");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (cl.Given("--head") && (head.size() < 16 || head.size() > 64 ||
+                               head.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
+        return cl.Fail("--head takes 16 to 64 hexadecimal digits");
+    std::unique_ptr<CCar> car;
+    if (!Load(file, car))
+        return 1;
+    const CVerifyResult r = VerifyHistory(*car, RememberedHead(file), head);
+    std::printf("%s\n", r.summary.c_str());
+    for (const std::string& f : r.findings)
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", file.c_str(), f.c_str());
+    if (!r.Whole())
+        return kBroken;
+    std::printf("Historie je celá a jízdy odpovídají jejímu poslednímu záznamu.\n");
+    return 0;
+}
+
+int CmdClose(const Args& args)
+{
+    std::string file, day;
+    CCommandLine cl("close",
+                    "Closes the journeys up to the day (inclusive): the program and the tool no longer add, "
+                    "change or delete them.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--to", "YYYY-MM-DD", day, "the last day of the closed period", true);
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (!IsDay(day))
+        return cl.Fail("--to takes a date YYYY-MM-DD");
+    return ChangeDocument(file, [&](CCar& car) {
+        std::string message;
+        if (!ClosePeriod(car, day, message)) {
+            Error(message);
+            return 1;
+        }
+        std::fprintf(stderr, "jizdopis-cli: %s: období do %s je uzavřené, otisk historie %s\n", file.c_str(),
+                     CzechDay(day).c_str(), DigestHex(car.m_history.Head()).c_str());
+        return 0;
+    });
+}
+
+int CmdReopen(const Args& args)
+{
+    std::string file, reason;
+    CCommandLine cl("reopen", "Reopens the closed period; the reason goes into the history.");
+    cl.Positional("FILE", file, "the document");
+    cl.Option("--reason", "TEXT", reason, "why the period is reopened", true);
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+        return cl.Fail("--reason TEXT is required: it goes into the history");
+    return ChangeDocument(file, [&](CCar& car) {
+        std::string message;
+        if (!ReopenPeriod(car, reason, message)) {
+            Error(message);
+            return 1;
+        }
+        return 0;
+    });
+}

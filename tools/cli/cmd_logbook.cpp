@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_common.h"
+#include "document_messages.h"
 #include "commands.h"
 #include "fileio/document_lock.h"
 #include "model/car.h"
@@ -91,7 +92,7 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&, bool&
     }
     LoadResult loaded = LoadDocument(path);
     if (loaded.Failed()) {
-        Error(loaded.message);
+        LoadError(path, loaded.message, loaded.savedCopy);
         return 1;
     }
     std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
@@ -102,7 +103,7 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&, bool&
         return status;
     if (!changed)
         return 0;
-    const SaveResult saved = SaveDocument(path, *car);
+    const SaveResult saved = SaveDocument(path, *car, [&path](const std::string& copy) { WritingInPlace(path, copy); });
     if (!saved.Ok()) {
         Error(saved.message);
         return 1;

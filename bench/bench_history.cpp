@@ -140,6 +140,30 @@ void BM_SaveWithHistory(benchmark::State& state)
 }
 BENCHMARK(BM_SaveWithHistory)->Unit(benchmark::kMillisecond);
 
+// The save after each change: one more entry each time, the bytes of the
+// others kept from the save before (opened from the file first, as the
+// program has it).
+void BM_SaveAfterOneMoreEntry(benchmark::State& state)
+{
+    LoadResult r = LoadDocumentFromBytes(Data().withBytes);
+    CCar& car = *r.car;
+    const std::string path = (std::filesystem::temp_directory_path() / "bench_history_more.jzd").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CHistoryEntry e = car.m_history.entries.back();
+        e.prev = EntryDigest(e);
+        e.action = "classify";
+        e.after = "druh: služební";
+        car.m_history.entries.push_back(std::move(e));
+        state.ResumeTiming();
+        if (!SaveDocument(path, car).Ok())
+            state.SkipWithError("save failed");
+    }
+    std::filesystem::remove(path);
+    Counters(state);
+}
+BENCHMARK(BM_SaveAfterOneMoreEntry)->Unit(benchmark::kMillisecond);
+
 // The bytes of the document in memory, without the disk.
 void BM_SerializeWithoutHistory(benchmark::State& state)
 {

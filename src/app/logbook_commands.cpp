@@ -35,16 +35,25 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
         if (!doc.m_car)
             return;
         COdometerDlg dlg(doc.m_car->m_odometer, &frame);
-        if (dlg.exec() == QDialog::Accepted)
-            SetOdometerReadings(doc, dlg.Readings());
+        // OK changes the car, one entry in the history, or says why not.
+        dlg.commit = [&doc](const std::vector<COdometerReading>& readings) {
+            std::string refusal;
+            SetOdometerReadings(doc, readings, &refusal);
+            return refusal;
+        };
+        dlg.exec();
     });
     QAction* refuel = Command(frame, "Tan&kování...", "refuelAction");
     QObject::connect(refuel, &QAction::triggered, &frame, [&frame, &doc] {
         if (!doc.m_car)
             return;
         CRefuelDlg dlg(doc.m_car->m_refuels, &frame);
-        if (dlg.exec() == QDialog::Accepted)
-            SetRefuels(doc, dlg.Refuels());
+        dlg.commit = [&doc](const std::vector<CRefuel>& refuels) {
+            std::string refusal;
+            SetRefuels(doc, refuels, &refusal);
+            return refusal;
+        };
+        dlg.exec();
     });
     menu->addAction(book);
     menu->addAction(odometer);

@@ -28,6 +28,7 @@
 #include "doc/jizdopis_doc.h"
 #include "doc/logbook_edit.h"
 #include "model/car.h"
+#include "model/history.h"
 #include "model/text.h"
 #include "view/jizdopis_view.h"
 #include "view/logbook_print_job.h"
@@ -403,6 +404,12 @@ void CLogbookWindow::UpdateState()
     QString text = QStringLiteral("Cest v období: %1, nezařazených: %2").arg(all).arg(open);
     if (m_table.OnlyUnclassified())
         text += QStringLiteral(" (zobrazeny jen nezařazené)");
+    // Journeys of a closed period are not edited here; say up to when.
+    if (m_doc.m_car) {
+        const std::string closed = m_doc.m_car->m_history.ClosedDay();
+        if (!closed.empty())
+            text += U(", období do " + CzechDay(closed) + " je uzavřené");
+    }
     m_count->setText(text);
     m_undoButton->setEnabled(CanUndo());
 }
@@ -411,7 +418,10 @@ bool CLogbookWindow::Apply(const std::vector<CDetailsChange>& changes)
 {
     if (changes.empty())
         return false;
-    std::vector<CDetailsChange> before = SetJourneyDetails(m_doc, changes);
+    std::string refusal;
+    std::vector<CDetailsChange> before = SetJourneyDetails(m_doc, changes, &refusal);
+    if (!refusal.empty())
+        showError(U(refusal));
     if (before.empty())
         return false;
     m_undo.push_back(std::move(before));
@@ -496,7 +506,11 @@ bool CLogbookWindow::Undo()
         return false;
     const std::vector<CDetailsChange> last = std::move(m_undo.back());
     m_undo.pop_back();
-    SetJourneyDetails(m_doc, last);
+    // The undo is a change of its own in the history.
+    std::string refusal;
+    SetJourneyDetails(m_doc, last, &refusal);
+    if (!refusal.empty())
+        showError(U(refusal));
     if (m_table.OnlyUnclassified())
         Reload();
     else

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QApplication>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -487,6 +489,54 @@ void CMainFrame::ShowMessage(const std::string& text, Icon icon)
 void CMainFrame::ShowStatus(const std::string& text)
 {
     ShowMessageText(Q(text));
+    // Said before work that blocks the window (a save written in place):
+    // on screen now, not after it.
+    m_message->repaint();
+}
+
+IDocHost::Answer CMainFrame::AskRestoreCopy(const std::string& text)
+{
+    if (m_prompts)
+        return m_prompts->AskRestoreCopy(text);
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle), Q(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    PrepareMessageBox(box);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+void CMainFrame::LockWaitStarted(const std::string& text)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ShowMessageText(Q(text));
+    auto* dialog = new QProgressDialog(Q(text), QStringLiteral("Zrušit"), 0, 0, this);
+    dialog->setWindowTitle(QString::fromLatin1(kAppTitle));
+    // Nothing else in the window may start while the save waits.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_lockWait = dialog;
+    dialog->show();
+    QCoreApplication::processEvents();
+}
+
+bool CMainFrame::LockWaitCancelled()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_lockWait && m_lockWait->wasCanceled();
+}
+
+void CMainFrame::LockWaitEnded()
+{
+    if (m_lockWait) {
+        m_lockWait->hide();
+        m_lockWait->deleteLater();
+    }
+    m_lockWait = nullptr;
+    QApplication::restoreOverrideCursor();
+    ShowMessageText(QString());
 }
 
 void CMainFrame::TitleChanged()

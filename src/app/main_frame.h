@@ -4,11 +4,13 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QProgressDialog>
 #include <functional>
 
 #include "doc/doc_host.h"
 
 class QAction;
+
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -69,6 +71,15 @@ public:
     void TitleChanged() override;
     void ShowStatus(const std::string& text) override;
     void AddToRecentFiles(const std::string& path) override;
+    Answer AskRestoreCopy(const std::string& text) override;
+    // The wait for another program's lock on the document: a busy cursor,
+    // the text in the status bar and a small dialog with "Zrušit".
+    void LockWaitStarted(const std::string& text) override;
+    bool LockWaitCancelled() override;
+    void LockWaitEnded() override;
+    // The dialog shown while a save waits for the document's lock (null
+    // when no save waits).
+    QProgressDialog* LockWaitDialog() const { return m_lockWait; }
     // IDocView
     void OnInitialUpdate() override;
     void OnUpdate() override;
@@ -113,4 +124,5 @@ private:
     QLabel* m_message = nullptr;
     QString m_result; // the last command's result, shown when nothing is pointed at
     QLabel* m_indicators[3] = {nullptr, nullptr, nullptr};
+    QPointer<QProgressDialog> m_lockWait;
 };

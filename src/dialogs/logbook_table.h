@@ -6,6 +6,7 @@
 
 #include "model/journey_details.h"
 #include "model/logbook.h"
+#include "model/logbook_changes.h"
 #include "model/summary.h"
 
 class CCar;
@@ -15,12 +16,6 @@ class CCar;
 // edit, a choice for several rows or "the same for the same destination"
 // turns into new details of journeys.  Knows no widgets; the window shows it
 // through a table model and carries the changes out through the document.
-
-// New details for the journey at a list index.
-struct CDetailsChange {
-    int index = -1;
-    CJourneyDetails details;
-};
 
 class CLogbookTable {
 public:

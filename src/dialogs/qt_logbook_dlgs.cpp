@@ -105,7 +105,37 @@ QTableWidgetItem* Item(const QString& text, bool right = false)
     return i;
 }
 
+// OK of a records dialog: the records committed, or the reason why not shown.
+template <class Records>
+bool Commit(QDialog* dlg, const std::function<std::string(const Records&)>& commit, const Records& records,
+            const std::function<void(const QString&)>& showError)
+{
+    if (!commit)
+        return true;
+    const std::string refusal = commit(records);
+    if (refusal.empty())
+        return true;
+    const QString text = QString::fromStdString(refusal);
+    if (showError)
+        showError(text);
+    else
+        QMessageBox::warning(dlg, dlg->windowTitle(), text);
+    return false;
+}
+
 } // namespace
+
+void COdometerDlg::accept()
+{
+    if (Commit(this, commit, m_readings, showError))
+        QDialog::accept();
+}
+
+void CRefuelDlg::accept()
+{
+    if (Commit(this, commit, m_refuels, showError))
+        QDialog::accept();
+}
 
 // --- odometer --------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/logbook.h"
@@ -9,7 +10,9 @@ class QTableWidget;
 class QPushButton;
 
 // "Stav tachometru": the car's odometer readings, added, changed and
-// removed on a copy; OK hands the copy back, "Storno" forgets it.
+// removed on a copy; OK hands the copy back, "Storno" forgets it.  With
+// commit set, OK hands it to commit first: a reason it gives back (a change
+// in the closed period) is shown and the dialog stays open with the copy.
 class COdometerDlg : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +24,11 @@ public:
     bool EditReading(COdometerReading& reading);
     // Tests answer the form in its place.
     std::function<bool(COdometerReading&)> editReading;
+    std::function<std::string(const std::vector<COdometerReading>&)> commit;
+    // Where a refused OK is told (a message box unless tests set it).
+    std::function<void(const QString&)> showError;
+
+    void accept() override;
 
 private:
     void Fill();
@@ -43,6 +51,10 @@ public:
 
     bool EditRefuel(CRefuel& refuel);
     std::function<bool(CRefuel&)> editRefuel;
+    std::function<std::string(const std::vector<CRefuel>&)> commit;
+    std::function<void(const QString&)> showError;
+
+    void accept() override;
 
 private:
     void Fill();

@@ -27,4 +27,16 @@ public:
     virtual void AddToRecentFiles(const std::string& path) = 0;
     // A line for the status bar (UTF-8), kept until the next prompt.
     virtual void ShowStatus(const std::string& text) { (void)text; }
+    // The document cannot be read, but a save that was cut short left a copy
+    // of what it held before (text says so and where): whether to take the
+    // copy in its place (Yes or No).  Where nobody can be asked, No.
+    virtual Answer AskRestoreCopy(const std::string& /*text*/) { return Answer::No; }
+    // The save waits for another program (the command-line tool) to let go
+    // of the file: shown from the moment the wait begins until it ends, with
+    // a way to give it up.  text says what is waited for.
+    virtual void LockWaitStarted(const std::string& /*text*/) {}
+    // Asked over and over while waiting (the window stays alive meanwhile):
+    // true when the user gave up the wait.
+    virtual bool LockWaitCancelled() { return false; }
+    virtual void LockWaitEnded() {}
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/journey_dialogs.h"
+#include "fileio/file_error.h"
 #include "model/history.h"
 #include "settings/history_settings.h"
 #include "res/resource.h"
@@ -156,6 +157,10 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
     case FileResult::ReadFailed:
         // What was shown is gone: start over as a new document.
         Tell(r.message, IDocHost::Icon::Warning);
+        // A save that wrote the file in place was cut short: the content it
+        // had before can be taken back from the copy the save left.
+        if (!r.savedCopy.empty() && RestoreCopy(path, r.savedCopy))
+            return true;
         OnNewDocument();
         InitialUpdateAllViews();
         return false;
@@ -167,6 +172,30 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
     return false;
 }
 
+bool CJizdopisDoc::RestoreCopy(const std::string& path, const std::string& copy)
+{
+    if (!m_host)
+        return false;
+    const std::string question = SavedCopyMessage(path, copy) +
+                                 "\n\nChcete dokument otevřít z této kopie? Uložením ji pak vrátíte do souboru.";
+    if (m_host->AskRestoreCopy(question) != IDocHost::Answer::Yes)
+        return false;
+    std::unique_ptr<CCar> car;
+    const FileResult r = m_files.LoadCopy(copy, path, car);
+    if (!r.ok() || !car) {
+        Tell(r.ok() ? std::string(kMsgUnexpectedFormat) : r.message, IDocHost::Icon::Warning);
+        return false;
+    }
+    m_car = std::move(car);
+    // The file itself still holds what the cut save left: the document
+    // differs from it until it is saved, and it is saved over it without the
+    // question for a file changed since it was opened.
+    m_modified = true;
+    m_stamp = m_files.Stamp(path);
+    NoteHistoryOnOpen(path);
+    return true;
+}
+
 bool CJizdopisDoc::OnSaveDocument(const std::string& path)
 {
     // Another program (or the command-line tool) may have written the file
@@ -176,7 +205,19 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
     FileStamp agreed; // a change the user chose to write over
     for (;;) {
         FileResult locked;
-        std::unique_ptr<IFileLock> lock = m_files.Lock(path, locked);
+        // The lock may be held by the command-line tool for a while: the
+        // window says so and lets the user give up the wait.
+        bool waited = false;
+        SLockWait wait;
+        wait.waiting = [&] {
+            waited = true;
+            if (m_host)
+                m_host->LockWaitStarted(WithPath("Čekám, až jiný program uvolní soubor %1…", path));
+        };
+        wait.cancelled = [&] { return m_host && m_host->LockWaitCancelled(); };
+        std::unique_ptr<IFileLock> lock = m_files.Lock(path, locked, wait);
+        if (waited && m_host)
+            m_host->LockWaitEnded();
         if (!lock) {
             Tell(locked.message, IDocHost::Icon::Warning);
             return false;
@@ -195,7 +236,12 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
                 continue;
             }
         }
-        const FileResult r = m_files.Save(path, *m_car);
+        // Written in place (the folder takes no new file): the user learns
+        // where the old content waits before the writing begins.
+        const FileResult r = m_files.Save(path, *m_car, [&](const std::string& copy) {
+            if (m_host)
+                m_host->ShowStatus(WritingInPlaceMessage(path, copy));
+        });
         if (!r.ok()) {
             Tell(r.message, IDocHost::Icon::Warning);
             return false;

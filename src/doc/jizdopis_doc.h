@@ -102,6 +102,9 @@ private:
     // change starts a new history that says so.
     void NoteHistoryOnOpen(const std::string& path);
     bool OnSaveDocument(const std::string& path);
+    // Offers the copy of the file's old content that a save cut short left;
+    // true when the user took it and it is the document now.
+    bool RestoreCopy(const std::string& path, const std::string& copy);
     bool DoSave(const std::string& path, bool replace);
     void SetPathName(const std::string& path);
     void InitialUpdateAllViews();

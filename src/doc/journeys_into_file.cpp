@@ -46,8 +46,10 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
         r.problem = LockFailureMessage(err, path, options.wait);
     } else if (FileExists(path)) {
         LoadResult loaded = LoadDocument(path);
-        if (loaded.Failed())
+        if (loaded.Failed()) {
             r.problem = loaded.message;
+            r.savedCopy = loaded.savedCopy;
+        }
         else if (loaded.car) // a zero-length file keeps the default car
             car = std::move(loaded.car);
         if (car->m_block.damage.Any())
@@ -89,7 +91,7 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
         return r;
     }
     if (r.problem.empty()) {
-        SaveResult saved = SaveDocument(path, *car);
+        SaveResult saved = SaveDocument(path, *car, options.writingInPlace);
         if (saved.Ok()) {
             r.saved = true;
             if (!car->m_history.Empty())

@@ -17,6 +17,9 @@ struct SJourneysIntoFile {
     std::string notice;  // from the save (a rescue file of that block)
     std::string problem; // why the document was not changed
     std::string rescue;  // where the journeys went instead; empty when nowhere
+    // The document could not be read, and a save that wrote it in place was
+    // cut short: the copy of its earlier content.
+    std::string savedCopy;
 };
 
 struct SIntoFileOptions {
@@ -27,6 +30,9 @@ struct SIntoFileOptions {
     // are then already safe in the rescue file named (empty when none could
     // be written).
     std::function<void(const std::string& rescue)> waiting;
+    // Told before the document is written in place (its folder takes no new
+    // file): where its old content is kept meanwhile.
+    std::function<void(const std::string& copy)> writingInPlace;
 };
 
 // Adds the journeys of got to the document at path under its lock: the

@@ -1,7 +1,5 @@
 #include "doc/logbook_edit.h"
 
-#include <algorithm>
-
 #include "doc/jizdopis_doc.h"
 
 namespace {
@@ -13,51 +11,49 @@ void Changed(CJizdopisDoc& doc, LogbookChange kind)
         doc.logbookChanged(kind);
 }
 
+void Tell(std::string* out, std::string refusal)
+{
+    if (out)
+        *out = std::move(refusal);
+}
+
 } // namespace
 
-std::vector<CDetailsChange> SetJourneyDetails(CJizdopisDoc& doc, const std::vector<CDetailsChange>& changes)
+std::vector<CDetailsChange> SetJourneyDetails(CJizdopisDoc& doc, const std::vector<CDetailsChange>& changes,
+                                              std::string* refusal)
 {
     std::vector<CDetailsChange> before;
-    if (!doc.m_car)
-        return before;
-    for (const CDetailsChange& c : changes) {
-        CJourney* j = doc.m_car->m_journeys.GetAt(c.index);
-        if (!j || j->m_details.Get() == c.details)
-            continue;
-        before.push_back({c.index, j->m_details.Get()});
-        j->m_details.Set(c.details);
-    }
-    if (!before.empty())
+    std::string why;
+    if (doc.m_car && ChangeJourneyDetails(*doc.m_car, changes, before, why))
         Changed(doc, LogbookChange::JourneyDetails);
+    Tell(refusal, std::move(why));
     return before;
 }
 
 bool SetCarMake(CJizdopisDoc& doc, const std::string& make)
 {
-    if (!doc.m_car || doc.m_car->m_make == make)
+    if (!doc.m_car || !ChangeMake(*doc.m_car, make))
         return false;
-    doc.m_car->m_make = make;
     Changed(doc, LogbookChange::Make);
     return true;
 }
 
-bool SetOdometerReadings(CJizdopisDoc& doc, std::vector<COdometerReading> readings)
+bool SetOdometerReadings(CJizdopisDoc& doc, std::vector<COdometerReading> readings, std::string* refusal)
 {
-    std::stable_sort(readings.begin(), readings.end(),
-                     [](const COdometerReading& a, const COdometerReading& b) { return a.m_at < b.m_at; });
-    if (!doc.m_car || doc.m_car->m_odometer == readings)
-        return false;
-    doc.m_car->m_odometer = std::move(readings);
-    Changed(doc, LogbookChange::OdometerReadings);
-    return true;
+    std::string why;
+    const bool changed = doc.m_car && ChangeOdometerReadings(*doc.m_car, std::move(readings), why);
+    if (changed)
+        Changed(doc, LogbookChange::OdometerReadings);
+    Tell(refusal, std::move(why));
+    return changed;
 }
 
-bool SetRefuels(CJizdopisDoc& doc, std::vector<CRefuel> refuels)
+bool SetRefuels(CJizdopisDoc& doc, std::vector<CRefuel> refuels, std::string* refusal)
 {
-    std::stable_sort(refuels.begin(), refuels.end(), [](const CRefuel& a, const CRefuel& b) { return a.m_at < b.m_at; });
-    if (!doc.m_car || doc.m_car->m_refuels == refuels)
-        return false;
-    doc.m_car->m_refuels = std::move(refuels);
-    Changed(doc, LogbookChange::Refuels);
-    return true;
+    std::string why;
+    const bool changed = doc.m_car && ChangeRefuels(*doc.m_car, std::move(refuels), why);
+    if (changed)
+        Changed(doc, LogbookChange::Refuels);
+    Tell(refusal, std::move(why));
+    return changed;
 }

@@ -325,9 +325,11 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
 
     // The logbook's details.  The origin given as suggested (the destination
     // before) is not the journey's own.  The odometer is derived: not read.
-    std::string origin = DetailText(find("origin"), at.Field("origin"), kMaxOrigin, false);
-    if (Bool(find("originSuggested"), at.Field("originSuggested")))
-        origin.clear();
+    // A suggestion is the destination before, which has no limit of an
+    // origin's own: it is neither checked nor kept.
+    std::string origin;
+    if (!Bool(find("originSuggested"), at.Field("originSuggested")))
+        origin = DetailText(find("origin"), at.Field("origin"), kMaxOrigin, false);
     const std::string purpose = DetailText(find("purpose"), at.Field("purpose"), kMaxPurpose, false);
     const std::string note = DetailText(find("note"), at.Field("note"), kMaxNote, true);
     CJourneyDetails details;

@@ -44,9 +44,12 @@ bool ExportJourneysXlsx(const CCar& car, const SummaryPeriod& period, const std:
         auto j = std::make_unique<CJourney>(*car.m_journeys.GetAt(i));
         // The first journey's origin may be the one suggested by the journey
         // before the period: it is written as it is shown.
+        // A destination is not bound to an origin's rules: one that could
+        // not be typed as an origin (too long, a control character) is left
+        // out rather than written as a value that no import takes.
         if (i == firstIndex && j->m_details.Get().Origin().empty()) {
             const COrigin o = EffectiveOrigin(car, i);
-            if (!o.m_text.empty())
+            if (!o.m_text.empty() && CheckDetailText(o.m_text, kMaxOrigin, "", false).empty())
                 j->m_details.Edit().SetOrigin(o.m_text);
         }
         part.m_journeys.AddTail(std::move(j));

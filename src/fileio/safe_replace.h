@@ -28,8 +28,21 @@ struct SaveResult {
 // replaced, whoever saves.  The new file keeps the owner, group and mode of
 // the old one where the process may give them.  When the folder lets no new
 // file be made, a writable file is written in place once a copy of its old
-// content is safe in the temporary folder (put back if the write fails).
-SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write);
+// content is safe on the disk under the name fileio/inplace_copy.h gives it
+// (put back if the write fails; the copy is removed once the new content is
+// on the disk, and left for the next open when the program dies meanwhile).
+struct SReplaceOptions {
+    // Told the copy's name once the old content is safe in it, before the
+    // file is written in place.
+    std::function<void(const std::string& copy)> writingInPlace;
+    // Asked when a copy that an earlier write in place left is there: true
+    // keeps it as the content to go back to (the file's content now is worth
+    // less, say it cannot be read), false replaces it with the content now.
+    // Without it the copy is replaced.
+    std::function<bool(const std::string& earlierCopy)> keepEarlierCopy;
+};
+SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write,
+                               const SReplaceOptions& options = {});
 
 // Removes the temporary files ".NAME.XXXXXXXX.tmp" of a save of the file at
 // target that a crash left behind more than a day ago (ours only: by their

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "fileio/file_error.h"
+#include "fileio/inplace_copy.h"
 #include "fileio/paths.h"
 #include "fileio/posix_file.h"
 #include "fileio/safe_replace.h"
@@ -73,29 +74,76 @@ void WriteWhole(int fd, const std::string& path, const std::function<void(IByteS
         throw CFileException(errno, path);
 }
 
-// A copy of the content of fd in the temporary folder; its path in backup,
-// the descriptor open for reading it back in copy.
-bool MakeBackup(int fd, std::string& backup, CFd& copy)
+// Makes folder with the parents it lacks, for the owner only; true when it
+// is a folder of this user's (not a link) afterwards.
+bool MakeOwnFolder(const std::string& folder)
 {
-    std::string name = InFolder(TempFolder(), "jizdopis-puvodni-XXXXXX");
-    const int cfd = ::mkstemp(name.data());
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/')
+            continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Writes the content of fd into a new file that then takes the name place:
+// the descriptor stays open for reading it back in copy.
+bool WriteCopyAt(int fd, const std::string& place, CFd& copy)
+{
+    // The user's own folder is made when missing; the temporary folder is
+    // taken as it is.
+    if (FolderOf(place) == InPlaceCopyFolder() && !MakeOwnFolder(FolderOf(place)))
+        return false;
+    std::string temp = place + ".XXXXXX";
+    const int cfd = ::mkstemp(temp.data());
     if (cfd < 0)
         return false;
     copy.Reset(cfd);
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !CopyAll(fd, cfd) || ::fsync(cfd) != 0) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !CopyAll(fd, cfd) || ::fsync(cfd) != 0 ||
+        ::rename(temp.c_str(), place.c_str()) != 0) {
         copy.Close();
-        ::unlink(name.c_str());
+        ::unlink(temp.c_str());
         return false;
     }
-    backup = name;
+    SyncFolder(FolderOf(place));
     return true;
 }
 
+// The copy of the content of fd that the write in place can go back to,
+// safe on the disk: its path in backup, the descriptor open for reading it
+// back in copy.  A copy an earlier write left stays when the caller would
+// rather go back to it.
+bool MakeBackup(int fd, const std::string& target, const SReplaceOptions& options, std::string& backup, CFd& copy)
+{
+    const std::string earlier = FindInPlaceCopy(target);
+    if (!earlier.empty() && options.keepEarlierCopy && options.keepEarlierCopy(earlier)) {
+        const int cfd = ::open(earlier.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (cfd >= 0) {
+            copy.Reset(cfd);
+            backup = earlier;
+            return true;
+        }
+    }
+    for (const std::string& place : InPlaceCopyPlaces(target)) {
+        if (!WriteCopyAt(fd, place, copy))
+            continue;
+        if (!earlier.empty() && earlier != place)
+            ::unlink(earlier.c_str());
+        backup = place;
+        return true;
+    }
+    return false;
+}
+
 // The folder lets no new file be made beside a file that may be written:
-// the file is written in place, once a copy of its old content is safe in
-// the temporary folder.  A failed write puts the old content back.
+// the file is written in place, once a copy of its old content is safe on
+// the disk under a name the next open finds.  A failed write puts the old
+// content back; a write cut short by the end of the program leaves the copy.
 SaveResult WriteInPlace(const std::string& path, const std::string& target,
-                        const std::function<void(IByteSink&)>& write)
+                        const std::function<void(IByteSink&)>& write, const SReplaceOptions& options)
 {
     int fd;
     do {
@@ -112,12 +160,14 @@ SaveResult WriteInPlace(const std::string& path, const std::string& target,
 
     std::string backup;
     CFd copy;
-    if (!MakeBackup(fd, backup, copy)) {
+    if (!MakeBackup(fd, target, options, backup, copy)) {
         return Failure(SaveResult::Status::FileError,
                        WithPath("Soubor %1 nelze uložit: jeho složka nedovoluje vytvořit nový soubor a kopii "
                                 "dosavadního obsahu se nepodařilo bezpečně odložit. Soubor zůstává, jak byl.",
                                 path));
     }
+    if (options.writingInPlace)
+        options.writingInPlace(backup);
     SaveResult r;
     try {
         WriteWhole(fd, path, write);
@@ -174,7 +224,8 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, std::string
     }
 }
 
-SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write)
+SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write,
+                               const SReplaceOptions& options)
 {
     std::string target, message;
     if (!ResolveSaveTarget(path, target, message))
@@ -208,7 +259,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<void
     if (fd < 0) {
         const int err = errno;
         if (exists && (err == EACCES || err == EPERM))
-            return WriteInPlace(path, target, write);
+            return WriteInPlace(path, target, write, options);
         // ENAMETOOLONG for the temporary name alone would be a puzzle to the
         // user; name the target as the one at fault either way.
         return Failure(SaveResult::Status::FileError, FileErrorMessageFromErrno(err, path));

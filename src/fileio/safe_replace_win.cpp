@@ -35,7 +35,8 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, std::string
     return true;
 }
 
-SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write)
+SaveResult WriteFileAtomically(const std::string& path, const std::function<void(IByteSink&)>& write,
+                               const SReplaceOptions&)
 {
     SaveResult r;
     const std::wstring target = win32::Widen(path);

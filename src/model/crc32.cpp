@@ -116,3 +116,54 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size)
 #endif
     return ~TableUpdate(~crc, p, size);
 }
+
+// Appending len2 zero bytes to A is a linear map of its CRC over GF(2): a
+// 32x32 bit matrix, squared for each doubling of the length.
+namespace {
+
+std::uint32_t Gf2Times(const std::uint32_t* matrix, std::uint32_t vector)
+{
+    std::uint32_t sum = 0;
+    for (; vector; vector >>= 1, ++matrix) {
+        if (vector & 1)
+            sum ^= *matrix;
+    }
+    return sum;
+}
+
+void Gf2Square(std::uint32_t* square, const std::uint32_t* matrix)
+{
+    for (int n = 0; n < 32; ++n)
+        square[n] = Gf2Times(matrix, matrix[n]);
+}
+
+} // namespace
+
+std::uint32_t Crc32Combine(std::uint32_t crc1, std::uint32_t crc2, std::uint64_t len2)
+{
+    if (len2 == 0)
+        return crc1;
+    std::uint32_t even[32], odd[32];
+    odd[0] = 0xEDB88320u; // one zero bit
+    std::uint32_t row = 1;
+    for (int n = 1; n < 32; ++n) {
+        odd[n] = row;
+        row <<= 1;
+    }
+    Gf2Square(even, odd); // two zero bits
+    Gf2Square(odd, even); // four
+    // The first squaring below gives one zero byte.
+    do {
+        Gf2Square(even, odd);
+        if (len2 & 1)
+            crc1 = Gf2Times(even, crc1);
+        len2 >>= 1;
+        if (len2 == 0)
+            break;
+        Gf2Square(odd, even);
+        if (len2 & 1)
+            crc1 = Gf2Times(odd, crc1);
+        len2 >>= 1;
+    } while (len2 != 0);
+    return crc1 ^ crc2;
+}

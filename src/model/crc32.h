@@ -9,3 +9,6 @@
 // and pass the previous result.
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size);
 inline std::uint32_t Crc32(std::string_view bytes) { return Crc32Update(0, bytes.data(), bytes.size()); }
+// The CRC-32 of a text A followed by B from crc1 = Crc32(A), crc2 = Crc32(B)
+// and B's length, without reading either (in about log2(len2) steps).
+std::uint32_t Crc32Combine(std::uint32_t crc1, std::uint32_t crc2, std::uint64_t len2);

@@ -195,9 +195,21 @@ void CSectionWriter::Grow(std::size_t more)
     m_capacity = capacity;
 }
 
+void CSectionWriter::PutFurther(const void* p, std::size_t n)
+{
+    if (m_out) {
+        m_out->WriteBytes(static_cast<const char*>(p), n);
+        m_sent += n;
+        return;
+    }
+    Grow(n);
+    std::memcpy(m_data.get() + m_used, p, n);
+    m_used += n;
+}
+
 void CSectionWriter::Reserve(std::size_t n)
 {
-    if (n > m_capacity - m_used)
+    if (!m_out && n > m_capacity - m_used)
         Grow(n);
 }
 
@@ -307,6 +319,17 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
     out.WriteBytes(header.data(), header.size());
 
     for (const CSectionType* t : present) {
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        if (t->measure && t->measure(car, size, crc)) {
+            const std::string h = SectionHeader(t->type, size, crc);
+            out.WriteBytes(h.data(), h.size());
+            CSectionWriter writer(out);
+            t->write(car, writer);
+            if (writer.Size() != size)
+                throw std::logic_error("section " + SectionTagText(t->type) + " wrote other bytes than it measured");
+            continue;
+        }
         CSectionWriter writer;
         t->write(car, writer);
         const std::string_view payload = writer.Payload();

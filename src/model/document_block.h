@@ -125,7 +125,10 @@ public:
     std::string_view Bytes(std::size_t n);
 
     std::size_t Remaining() const { return m_data.size() - m_pos; }
+    // Where the reader stands in the payload, and the payload's bytes from
+    // one position to another (for a type that keeps the bytes it read).
     std::size_t Position() const { return m_pos; }
+    std::string_view Span(std::size_t from, std::size_t to) const { return m_data.substr(from, to - from); }
     // The whole payload, read or not.
     std::string_view Whole() const { return m_data; }
     bool AtEnd() const { return m_pos == m_data.size(); }
@@ -141,7 +144,8 @@ private:
 
 // A section's payload being written.  The bytes are gathered in memory, so
 // that the section's length and CRC are known before its header goes out
-// and the payload is made only once.
+// and the payload is made only once; or, when they are known beforehand
+// (CSectionType::measure), they go straight to the archive.
 // Frees a payload's memory as CSectionWriter took it.
 struct CPayloadRelease {
     std::size_t size = 0;
@@ -151,6 +155,7 @@ struct CPayloadRelease {
 class CSectionWriter {
 public:
     CSectionWriter() = default;
+    explicit CSectionWriter(CArchive& out) : m_out(&out) {}
 
     void Byte(std::uint8_t v) { Put(&v, 1); }
     void UInt32(std::uint32_t v);
@@ -174,21 +179,27 @@ public:
     // Room for n more bytes without growing (a hint).
     void Reserve(std::size_t n);
 
-    std::uint64_t Size() const { return m_used; }
+    std::uint64_t Size() const { return m_used + m_sent; }
+    // The payload gathered (nothing when it went to an archive).
     std::string_view Payload() const { return std::string_view(m_data.get(), m_used); }
 
 private:
     void Put(const void* p, std::size_t n)
     {
-        if (n > m_capacity - m_used)
-            Grow(n);
+        if (n > m_capacity - m_used) {
+            PutFurther(p, n);
+            return;
+        }
         if (n)
             std::memcpy(m_data.get() + m_used, p, n);
         m_used += n;
     }
+    void PutFurther(const void* p, std::size_t n);
     void Grow(std::size_t more);
     void LongVarUInt(std::uint64_t v);
 
+    CArchive* m_out = nullptr;
+    std::uint64_t m_sent = 0; // bytes sent to m_out
     std::unique_ptr<char[], CPayloadRelease> m_data;
     std::size_t m_used = 0;
     std::size_t m_capacity = 0;
@@ -200,8 +211,12 @@ struct CSectionType {
     std::string name;       // for the user, Czech: "údaje k jízdám"
     // Whether the car holds data of this type; no section is written when not.
     std::function<bool(const CCar&)> present;
-    // Writes the payload (once per save).
+    // Writes the payload, once per save.
     std::function<void(const CCar&, CSectionWriter&)> write;
+    // Optional, for a large payload that changes little: the payload's
+    // length and CRC without writing it (true), so that a save sends the
+    // payload straight to the file instead of gathering it in memory first.
+    std::function<bool(const CCar&, std::uint64_t& size, std::uint32_t& crc)> measure;
     // Reads a payload into the car.  Throws CSectionError (or lets the
     // reader's throw) when the payload is malformed; it must then have left
     // the car as it was (read into a copy, then move it in).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "fileio/inplace_copy.h"
 #include "model/document_block.h"
 
 const char kMsgUnexpectedFormat[] = "Unexpected file format.";
@@ -62,7 +63,9 @@ LoadResult WithBlockSource(LoadResult r, const std::string& path)
     return r;
 }
 
-LoadResult LoadDocument(const std::string& path)
+namespace {
+
+LoadResult LoadDocumentOnly(const std::string& path)
 {
     // A file that does not begin as every document does is refused without
     // reading the rest.
@@ -90,6 +93,43 @@ LoadResult LoadDocument(const std::string& path)
     return r;
 }
 
+// Whether the file at path reads as a document with a car.
+bool ReadsAsDocument(const std::string& path)
+{
+    return LoadDocumentOnly(path).status == LoadResult::Status::Loaded;
+}
+
+} // namespace
+
+LoadResult LoadDocument(const std::string& path)
+{
+    LoadResult r = LoadDocumentOnly(path);
+    // A save that wrote the file in place and was cut short leaves a copy of
+    // what the file held before: it is named, when it is a document.
+    if (r.status == LoadResult::Status::ReadFailed) {
+        const std::string copy = FindInPlaceCopy(path);
+        if (!copy.empty() && ReadsAsDocument(copy))
+            r.savedCopy = copy;
+    }
+    return r;
+}
+
+std::string SavedCopyMessage(const std::string& path, const std::string& copy)
+{
+    return WithPath("Ukládání dokumentu %1 bylo zřejmě přerušeno uprostřed zápisu. Kopie jeho předchozího "
+                    "obsahu je v souboru ",
+                    path) +
+           copy + ".";
+}
+
+std::string WritingInPlaceMessage(const std::string& path, const std::string& copy)
+{
+    return WithPath("Složka dokumentu %1 nedovoluje vytvořit nový soubor, proto se dokument přepisuje přímo. "
+                    "Jeho dosavadní obsah je do dokončení zápisu uložen v souboru ",
+                    path) +
+           copy + ".";
+}
+
 std::uint64_t DocumentSize(const CCar& car)
 {
     std::uint64_t size = 10 + 16 + TextSize(car.m_plate) + 4;
@@ -112,7 +152,8 @@ std::string DocumentBytes(const CCar& car)
     return out;
 }
 
-SaveResult SaveDocument(const std::string& path, const CCar& car)
+SaveResult SaveDocument(const std::string& path, const CCar& car,
+                        const std::function<void(const std::string& copy)>& writingInPlace)
 {
     // A document that could not be opened again is not written at all: the
     // file that is there stays.
@@ -134,11 +175,21 @@ SaveResult SaveDocument(const std::string& path, const CCar& car)
         failed.message = message;
         return failed;
     }
-    SaveResult r = WriteFileAtomically(path, [&car](IArchiveSink& sink) {
-        CArchive ar(sink);
-        ar.WriteObject(car);
-        ar.Flush();
-    });
+    SReplaceOptions options;
+    options.writingInPlace = writingInPlace;
+    // The copy an earlier write in place left is what to go back to as long
+    // as the file itself cannot be read.
+    options.keepEarlierCopy = [&path](const std::string& earlier) {
+        return LoadDocumentOnly(path).Failed() && ReadsAsDocument(earlier);
+    };
+    SaveResult r = WriteFileAtomically(
+        path,
+        [&car](IArchiveSink& sink) {
+            CArchive ar(sink);
+            ar.WriteObject(car);
+            ar.Flush();
+        },
+        options);
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
     if (r.Ok())

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ struct LoadResult {
     Status status = Status::ReadFailed;
     std::unique_ptr<CCar> car;
     std::string message; // for the user when the status is a failure
+    // When reading failed: the copy of the content the file had before a
+    // save that wrote it in place was cut short (fileio/inplace_copy.h),
+    // when there is one that reads as a document.
+    std::string savedCopy;
 
     bool Failed() const { return status == Status::OpenFailed || status == Status::ReadFailed; }
 };
@@ -59,4 +64,17 @@ std::uint64_t DocumentSize(const CCar& car);
 // WriteFileAtomically; a failure other than the file's says "Failed to save
 // document.".  A car whose file would be larger than
 // kMaxDocumentSize is refused before anything is written.
-SaveResult SaveDocument(const std::string& path, const CCar& car);
+//
+// When the folder takes no new file and the document is written in place,
+// writingInPlace is told where its old content is kept meanwhile, before the
+// writing begins.  A copy that an earlier write in place left stays the one
+// to go back to while the file itself does not read as a document.
+SaveResult SaveDocument(const std::string& path, const CCar& car,
+                        const std::function<void(const std::string& copy)>& writingInPlace = {});
+
+// What the user is told of a copy left by a save that was cut short, after
+// the message that the document at path cannot be read.
+std::string SavedCopyMessage(const std::string& path, const std::string& copy);
+// What a save that writes the document at path in place says before it
+// begins: where the old content is kept meanwhile.
+std::string WritingInPlaceMessage(const std::string& path, const std::string& copy);

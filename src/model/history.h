@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,26 @@ struct CHistoryEntry {
 
 CDigest EntryDigest(const CHistoryEntry& entry);
 
+// The history's section as last written or read: its entries' bytes and
+// their CRC, so that a save serializes only the entries added since
+// (model/history.cpp).  Checked against the entries before each use, so
+// that an entry changed in place is written afresh.  A copy of a history
+// starts without it.
+class CHistoryBytes {
+public:
+    struct Data;
+    CHistoryBytes() = default;
+    CHistoryBytes(const CHistoryBytes&) {}
+    CHistoryBytes& operator=(const CHistoryBytes&)
+    {
+        m_data.reset();
+        return *this;
+    }
+    CHistoryBytes(CHistoryBytes&&) noexcept = default;
+    CHistoryBytes& operator=(CHistoryBytes&&) noexcept = default;
+    std::shared_ptr<Data> m_data;
+};
+
 struct CHistory {
     std::vector<CHistoryEntry> entries;
     // The fingerprints of the journeys in the last entry's state.
@@ -71,6 +92,8 @@ struct CHistory {
     // without one: the next change starts a new chain with a "restart"
     // entry that says so and links to this digest.
     std::optional<CDigest> lostHead;
+    // The bytes of the section (see above); mutable: a save of a const car fills it.
+    mutable CHistoryBytes bytes;
 
     bool Empty() const { return entries.empty(); }
     // The digest of the last entry, zeros when there is none.

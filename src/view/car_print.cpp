@@ -64,8 +64,7 @@ void BeginPage(IPrintSurface& dc, const std::string& plate)
 
 // The grid of a page with the given number of rows, a line of text under
 // the last row if there is one, the page's number, its end.
-void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& footer,
-             const std::string& under = std::string())
+void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& under = std::string())
 {
     const int e = kFirstRowY + 5 + kRowHeight * rows;
     if (!under.empty())
@@ -78,8 +77,6 @@ void EndPage(IPrintSurface& dc, int rows, int pageNumber, const std::string& foo
     char text[32];
     std::snprintf(text, sizeof text, "Strana: %d", pageNumber);
     dc.TextOut(kPageNumberX, kPageNumberY, text);
-    if (!footer.empty())
-        dc.TextOut(kFooterX, kFooterY, footer);
     dc.EndPage();
 }
 
@@ -127,15 +124,12 @@ void PrintRows(const CCar& car, IPrintSurface& dc, Next next, const std::string&
     if (!j)
         return;
     const CTime base = BaseInstant();
-    // The history's closing date and head digest, so that the paper can be
-    // matched to its file later.
-    const std::string footer = Utf8ToCp1250(HistoryFooter(car));
     dc.StartDoc("Tisk cest");
     long long printed = 0;
     int row = 0;
     for (; j != nullptr; j = next(index)) {
         if (printed > 0 && printed % kRowsPerPage == 0)
-            EndPage(dc, row, static_cast<int>(printed / kRowsPerPage), footer);
+            EndPage(dc, row, static_cast<int>(printed / kRowsPerPage));
         if (printed % kRowsPerPage == 0) {
             BeginPage(dc, car.m_plate);
             row = 0;
@@ -145,7 +139,7 @@ void PrintRows(const CCar& car, IPrintSurface& dc, Next next, const std::string&
         ++row;
     }
     const int pages = static_cast<int>(printed / kRowsPerPage + (printed % kRowsPerPage ? 1 : 0));
-    EndPage(dc, row, pages, footer, under);
+    EndPage(dc, row, pages, under);
     dc.EndDoc();
 }
 

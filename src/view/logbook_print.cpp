@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/history.h"
 #include "model/logbook.h"
 #include "model/text.h"
 #include "model/timeutil.h"
@@ -45,7 +46,10 @@ constexpr int kInfoY = 60;
 constexpr int kHeaderTop = 125;
 constexpr int kFirstRowY = 185;
 constexpr int kFootY = kFirstRowY + kRowsPerPage * kRowHeight + 15;
-constexpr int kPageBottom = 2330;
+constexpr int kPageBottom = 2280;
+// The history's closing date and head digest at the foot of every page, so
+// that a printed book can be matched to its file later.
+constexpr int kHistoryY = 2300;
 
 // UTF-8 to the surface's Windows-1250; a character it cannot hold becomes '?'.
 std::string Out(std::string_view utf8)
@@ -123,6 +127,7 @@ public:
 
 private:
     void NewPage(bool withTable);
+    void EndPage();
     void HeaderRow();
     void PageFoot(int y);
     // The y of the next free line after the table, a new page when it is full.
@@ -135,12 +140,20 @@ private:
     int m_y = 0;
     KindKm m_pageKm;
     bool m_pageOpen = false;
+    std::string m_history = Out(HistoryFooter(m_car)); // empty without a history
 };
+
+void CLogbookPrinter::EndPage()
+{
+    if (!m_history.empty())
+        m_dc.TextOut(0, kHistoryY, m_history);
+    m_dc.EndPage();
+}
 
 void CLogbookPrinter::NewPage(bool withTable)
 {
     if (m_pageOpen)
-        m_dc.EndPage();
+        EndPage();
     m_dc.StartPage();
     m_pageOpen = true;
     ++m_page;
@@ -314,7 +327,7 @@ void CLogbookPrinter::Run()
     const int y = Line(2);
     m_dc.TextOut(0, y, Out("Datum: ...................."));
     m_dc.TextOut(1500, y, Out("Podpis řidiče nebo odpovědné osoby: ......................................"));
-    m_dc.EndPage();
+    EndPage();
     m_dc.EndDoc();
 }
 

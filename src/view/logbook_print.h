@@ -16,8 +16,10 @@ class IPrintSurface;
 // that page by kind; after the last journey the period's business and
 // private km, the business share, the odometer at the start and end of the
 // period, the period's refuelling with the average consumption, and a line
-// for the signature.  One job named "Kniha jízd", printed also for a period
-// without journeys (then its totals of zero).
+// for the signature.  A car with a history of changes has its closing date
+// and head digest at the foot of every page (HistoryFooter).  One job named
+// "Kniha jízd", printed also for a period without journeys (then its totals
+// of zero).
 void PrintLogbook(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period);
 
 namespace logbooklayout {

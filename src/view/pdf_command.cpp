@@ -48,6 +48,8 @@ std::unique_ptr<CCar> LoadForPrintout(const std::string& output, const std::stri
     LoadResult read = LoadDocument(file);
     if (read.Failed()) {
         std::fprintf(stderr, "jizdopis: %s: %s\n", file.c_str(), read.message.c_str());
+        if (!read.savedCopy.empty())
+            std::fprintf(stderr, "jizdopis: %s\n", SavedCopyMessage(file, read.savedCopy).c_str());
         return nullptr;
     }
     // An empty file holds no journeys.

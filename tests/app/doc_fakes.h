@@ -32,14 +32,15 @@ public:
                 return {};
         auto it = files.find(path);
         if (it == files.end())
-            return {FileResult::CannotOpen, path + " was not found.", {}};
+            return {FileResult::CannotOpen, path + " was not found.", {}, {}};
         car = std::make_unique<CCar>();
         car->m_plate = it->second.plate;
         for (int i = 0; i < it->second.journeys; ++i)
             car->InsertSorted(std::make_unique<CJourney>(1000 + i));
         return {};
     }
-    FileResult Save(const std::string& path, CCar& car) override
+    FileResult Save(const std::string& path, CCar& car,
+                    const std::function<void(const std::string&)>& = {}) override
     {
         ++saves;
         if (auto f = failures.find(path); f != failures.end())
@@ -70,6 +71,14 @@ public:
     {
         overwriteAsked.push_back(name);
         return overwriteAnswer;
+    }
+    // The offer of the copy a save cut short left.
+    Answer restoreAnswer = Answer::No;
+    std::vector<std::string> restoreAsked;
+    Answer AskRestoreCopy(const std::string& text) override
+    {
+        restoreAsked.push_back(text);
+        return restoreAnswer;
     }
     bool ChooseOpenPath(std::string& path) override
     {

@@ -4,16 +4,20 @@
 #include <fcntl.h>
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "doc/doc_file.h"
 #include "doc/jizdopis_doc.h"
 #include "doc_fakes.h"
+#include "fileio/inplace_copy.h"
 #include "res/resource.h"
 #include "model/car.h"
 #include "model/document_file.h"
@@ -303,6 +307,133 @@ TEST(DocFile, TheProgramAndTheToolKeepTheJourneysOfBoth)
             EXPECT_EQ(Count(*onDisk.car), 3); // the user chose to write over them
         }
     }
+}
+
+// Runs body in a child process as the owner of dir (the administrator
+// becomes that user); its exit status, 99 when it was killed.
+int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct stat st{};
+        if (::geteuid() == 0 && (::stat(dir.c_str(), &st) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0))
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
+{
+    // The document's folder takes no new file, so the program writes it in
+    // place; the program is killed midway (a file size limit stops it).
+    // The next open offers the copy of the old content, and its save puts
+    // it back and removes the copy.
+    const std::string dir = testenv::MakeTempSubdir("program-inplace-cut");
+    const std::string folder = dir + "/folder", elsewhere = dir + "/elsewhere", state = dir + "/state";
+    const std::string path = folder + "/kniha", other = elsewhere + "/kniha";
+    for (const std::string& d : {folder, elsewhere, state})
+        ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+    CCar old;
+    old.m_plate = "OLD 1";
+    for (int i = 0; i < 3; ++i)
+        old.InsertSorted(std::make_unique<CJourney>(100 + i));
+    const std::string oldBytes = DocumentBytes(old);
+    testenv::WriteFile(path, oldBytes);
+    testenv::WriteFile(other, oldBytes.substr(0, 40));
+    if (::geteuid() == 0) {
+        for (const std::string& p : {folder, elsewhere, state, path, other})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    testenv::SetEnv("XDG_STATE_HOME", state);
+    const std::string copy = InPlaceCopyPlaces(path)[0];
+    const std::string question = "Ukládání dokumentu " + path +
+                                 " bylo zřejmě přerušeno uprostřed zápisu. Kopie jeho předchozího obsahu je v "
+                                 "souboru " +
+                                 copy + ".\n\nChcete dokument otevřít z této kopie? Uložením ji pak vrátíte do souboru.";
+
+    for (const IDocHost::Answer answer : {IDocHost::Answer::No, IDocHost::Answer::Yes}) {
+        SCOPED_TRACE(answer == IDocHost::Answer::Yes ? "restore: yes" : "restore: no");
+        testenv::WriteFile(path, oldBytes);
+        const int killed = RunAsOwnerOf(folder, [&] {
+            const struct rlimit size{3000, 3000};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+                return 80;
+            auto files = CreateDocumentFile();
+            CScriptedHost host;
+            CJizdopisDoc doc(*files);
+            doc.SetHost(&host);
+            doc.OnNewDocument();
+            if (doc.OpenDocumentFile(path) != CJizdopisDoc::OpenResult::Opened)
+                return 81;
+            for (int i = 0; i < 300; ++i)
+                doc.m_car->InsertSorted(std::make_unique<CJourney>(5000 + i));
+            doc.SetModifiedFlag();
+            doc.FileSave();
+            return 82; // not killed
+        });
+        ASSERT_EQ(killed, 99);
+        ASSERT_EQ(testenv::ReadFile(copy), oldBytes);
+
+        const int opened = RunAsOwnerOf(folder, [&] {
+            auto files = CreateDocumentFile();
+            CScriptedHost host;
+            host.restoreAnswer = answer;
+            CJizdopisDoc doc(*files);
+            doc.SetHost(&host);
+            doc.OnNewDocument();
+            const CJizdopisDoc::OpenResult r = doc.OpenDocumentFile(path);
+            // The Part's message first, as always, then the offer.
+            EXPECT_EQ(host.messages, std::vector<std::string>{"Unexpected file format."});
+            EXPECT_EQ(host.restoreAsked, std::vector<std::string>{question});
+            if (answer == IDocHost::Answer::No) {
+                EXPECT_EQ(r, CJizdopisDoc::OpenResult::Failed);
+                EXPECT_EQ(doc.GetPathName(), "");
+                EXPECT_EQ(Count(*doc.m_car), 0);
+                EXPECT_EQ(testenv::ReadFile(copy), oldBytes);
+                return ::testing::Test::HasFailure() ? 1 : 0;
+            }
+            EXPECT_EQ(r, CJizdopisDoc::OpenResult::Opened);
+            EXPECT_EQ(doc.GetPathName(), path);
+            EXPECT_EQ(doc.m_car->m_plate, "OLD 1");
+            EXPECT_EQ(Count(*doc.m_car), 3);
+            EXPECT_TRUE(doc.IsModified());
+            // Saved over what the cut save left without the question for a
+            // changed file; the status bar names the copy before writing.
+            EXPECT_TRUE(doc.FileSave());
+            EXPECT_TRUE(host.overwriteAsked.empty());
+            EXPECT_EQ(host.statuses,
+                      std::vector<std::string>{"Složka dokumentu " + path +
+                                               " nedovoluje vytvořit nový soubor, proto se dokument přepisuje "
+                                               "přímo. Jeho dosavadní obsah je do dokončení zápisu uložen v souboru " +
+                                               copy + "."});
+            EXPECT_FALSE(doc.IsModified());
+            EXPECT_EQ(::access(copy.c_str(), F_OK), -1);
+            EXPECT_EQ(testenv::ReadFile(path), oldBytes);
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(opened, 0);
+    }
+
+    // Another document of the same name, cut off, has no copy to offer.
+    auto files = CreateDocumentFile();
+    CScriptedHost host;
+    host.restoreAnswer = IDocHost::Answer::Yes;
+    CJizdopisDoc doc(*files);
+    doc.SetHost(&host);
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.OpenDocumentFile(other), CJizdopisDoc::OpenResult::Failed);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Unexpected file format."});
+    EXPECT_TRUE(host.restoreAsked.empty());
+
+    testenv::UnsetEnv("XDG_STATE_HOME");
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(testenv::TempDir().c_str(), 0700);
 }
 
 } // namespace

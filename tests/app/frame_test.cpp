@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -11,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -588,6 +595,58 @@ struct RealFileFixture : FrameFixture {
         return DocumentBytes(car);
     }
 };
+
+#ifndef _WIN32
+TEST_F(RealFileFixture, SaveShowsItsWaitForTheLockAndMayGiveItUp)
+{
+    // The command-line tool holds the document's lock (held here with
+    // flock): the save waits with a busy cursor, a line in the status bar
+    // and a dialog whose "Zrušit" gives the wait up.  Nothing is written and
+    // the document stays modified.
+    const std::string path = dir + "/kniha";
+    testenv::WriteFile(path, SampleBytes());
+    ASSERT_EQ(Doc().OpenDocumentFile(path), CJizdopisDoc::OpenResult::Opened);
+    AddJourneys(2);
+    Doc().SetModifiedFlag();
+    const int held = ::open((dir + "/.kniha.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const QString waiting = QStringLiteral("Čekám, až jiný program uvolní soubor %1…").arg(QString::fromStdString(path));
+    QString shownText, statusText;
+    bool busy = false, cancelButton = false;
+    QTimer::singleShot(400, [&] {
+        QProgressDialog* dialog = Frame()->LockWaitDialog();
+        if (!dialog)
+            return;
+        shownText = dialog->isVisible() ? dialog->labelText() : QString();
+        statusText = Frame()->MessageText();
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Zrušit")) {
+                cancelButton = true;
+                b->click();
+            }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+    EXPECT_LT(clock.elapsed(), 10000); // given up, not waited out
+    ::close(held);
+
+    EXPECT_EQ(shownText, waiting);
+    EXPECT_EQ(statusText, waiting);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(cancelButton);
+    EXPECT_EQ(Frame()->LockWaitDialog(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Čekání na dokument " + path +
+                                                      ", který zapisoval jiný program, bylo přerušeno. Dokument "
+                                                      "nebyl uložen, jeho obsah zůstává otevřený v programu."});
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(testenv::ReadFile(path), SampleBytes());
+}
+#endif
 
 TEST_F(RealFileFixture, OpenGoodMalformedAndEmptyFiles)
 {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "doc/jizdopis_doc.h"
 #include "doc/logbook_edit.h"
 #include "model/document_file.h"
+#include "model/history.h"
 #include "support/logbook_fixture.h"
 #include "support/qt_test_app.h"
 #include "support/shell.h"
@@ -211,6 +214,150 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
 }
 
+// The period closed to 10. 1. 2024 (journeys 1 to 3 lie in it): each edit
+// of the window, the undo and the odometer and refuelling dialogs either
+// change the car with one entry of the history, or are refused whole with
+// the journey commands' message.
+TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
+{
+    CJizdopisDoc& doc = m_app.Document();
+    CCar& car = *doc.m_car;
+    std::string message;
+    ASSERT_TRUE(doc.ClosePeriodTo("2024-01-10", message)) << message;
+    CLogbookWindow window(doc, m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    EXPECT_TRUE(window.CountLabel()->text().endsWith(QStringLiteral(", období do 10. 1. 2024 je uzavřené")))
+        << window.CountLabel()->text().toStdString();
+    QStringList told;
+    window.showError = [&told](const QString& t) { told << t; };
+    auto select = [&window](std::vector<int> rows) {
+        window.Table()->selectionModel()->clear();
+        for (int row : rows)
+            window.Table()->selectionModel()->select(window.Model()->index(row, Col::Date),
+                                                     QItemSelectionModel::Select);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        const char* action; // nullptr: refused
+        int journey;
+        const char* before;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"a purpose typed in the closed period", [&] { return window.EditCell(0, Col::Purpose, "Servis"); }, nullptr,
+         0, "", ""},
+        {"several rows, one of them closed",
+         [&] {
+             select({2, 3});
+             return window.SetForSelected(std::string("Servis"), JourneyKind::Private);
+         },
+         nullptr, 0, "", ""},
+        {"the same destination reaching into the closed period", [&] { return window.SameForDestination(2); },
+         nullptr, 0, "", ""},
+        {"the kind of an open journey", [&] { return window.EditCell(3, Col::Kind, "soukromá"); }, "classify", 4,
+         "druh: nezařazená", "druh: soukromá"},
+        {"an origin copied from above", [&] { return window.CopyFromAbove(4, Col::Origin); }, "classify", 5,
+         "odkud: (prázdné)", "odkud: Brno"},
+        {"several open rows, one entry",
+         [&] {
+             select({3, 4, 5});
+             return window.SetForSelected(std::string("Servis"), std::nullopt);
+         },
+         "classify", 0, "jízdy č. 4–6 (celkem 3): účel: (prázdné)", "účel: Servis"},
+        {"the undo of it", [&] { return window.Undo(); }, "classify", 0, "jízdy č. 4–6 (celkem 3): účel: Servis",
+         "účel: (prázdné)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        const std::size_t entries = car.m_history.entries.size();
+        const CDigest state = StateDigest(car);
+        EXPECT_EQ(c.edit(), c.action != nullptr);
+        if (!c.action) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].startsWith(QStringLiteral("Období do 10. 1. 2024 je uzavřené"))) << told[0].toStdString();
+            EXPECT_EQ(StateDigest(car), state); // nothing changed
+            EXPECT_EQ(car.m_history.entries.size(), entries);
+            continue;
+        }
+        EXPECT_TRUE(told.isEmpty());
+        ASSERT_EQ(car.m_history.entries.size(), entries + 1);
+        const CHistoryEntry& e = car.m_history.entries.back();
+        EXPECT_EQ(e.action, c.action);
+        EXPECT_EQ(e.journey, c.journey);
+        EXPECT_EQ(e.before, c.before);
+        EXPECT_EQ(e.after, c.after);
+        EXPECT_EQ(e.state, StateDigest(car));
+    }
+
+    // The dialogs from the menu: a reading or a refuelling in the closed
+    // period is told and the dialog stays open with what was typed; one
+    // after it is taken with OK.
+    struct DialogCase {
+        const char* name;
+        const char* command;
+        std::int32_t at;
+        const char* action; // nullptr: refused
+        const char* after;
+    };
+    const std::vector<DialogCase> dialogs = {
+        {"a reading in the closed period", "odometerAction", logbookfixture::At(2024, 1, 10, 23, 59), nullptr, ""},
+        {"a reading after it", "odometerAction", logbookfixture::At(2024, 1, 11, 0, 0), "odometer",
+         "2024-01-11 00:00: 50300 km"},
+        {"a refuelling in the closed period", "refuelAction", logbookfixture::At(2024, 1, 5, 10, 0), nullptr, ""},
+        {"a refuelling after it", "refuelAction", logbookfixture::At(2024, 1, 28, 10, 0), "refuel",
+         "2024-01-28 10:00, 30,000 l, 1100,00 Kč, Kolín, plná nádrž"},
+    };
+    for (const DialogCase& c : dialogs) {
+        SCOPED_TRACE(c.name);
+        const std::size_t entries = car.m_history.entries.size();
+        QStringList dialogTold;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* odometer = qobject_cast<COdometerDlg*>(w);
+            auto* refuel = qobject_cast<CRefuelDlg*>(w);
+            ASSERT_TRUE(odometer || refuel);
+            if (odometer) {
+                odometer->showError = [&](const QString& t) { dialogTold << t; };
+                odometer->editReading = [&c](COdometerReading& r) {
+                    r = {c.at, 50300};
+                    return true;
+                };
+            } else {
+                refuel->showError = [&](const QString& t) { dialogTold << t; };
+                refuel->editRefuel = [&c](CRefuel& r) {
+                    r = {c.at, 30000, 110000, "Kolín", true};
+                    return true;
+                };
+            }
+            static_cast<QDialog*>(w)->findChild<QPushButton*>("add")->click();
+            static_cast<QDialog*>(w)->accept();
+            stayedOpen = w->isVisible();
+            if (stayedOpen)
+                static_cast<QDialog*>(w)->reject();
+        });
+        m_app.MainFrame()->findChild<QAction*>(c.command)->trigger();
+        EXPECT_EQ(stayedOpen, c.action == nullptr);
+        if (!c.action) {
+            ASSERT_EQ(dialogTold.size(), 1);
+            EXPECT_TRUE(dialogTold[0].startsWith(QStringLiteral("Období do 10. 1. 2024 je uzavřené")));
+            EXPECT_EQ(car.m_history.entries.size(), entries);
+            continue;
+        }
+        EXPECT_TRUE(dialogTold.isEmpty());
+        ASSERT_EQ(car.m_history.entries.size(), entries + 1);
+        EXPECT_EQ(car.m_history.entries.back().action, c.action);
+        EXPECT_EQ(car.m_history.entries.back().before, "");
+        EXPECT_EQ(car.m_history.entries.back().after, c.after);
+    }
+    EXPECT_EQ(car.m_odometer.size(), 2u);
+    EXPECT_EQ(car.m_refuels.size(), 4u);
+    EXPECT_TRUE(VerifyHistory(car, std::nullopt, "").Whole());
+}
+
 // --- the program run with --logbook-pdf --------------------------------------------
 
 using testenv::Shell;
@@ -303,6 +450,8 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
           "Podpis řidiče nebo odpovědné osoby"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
+    EXPECT_EQ(text.find("historie "), std::string::npos) << "a car without a history has no footer of it";
+
     // A wrong date, and the document as its own output, write nothing.
     Shell("'" + program + "' --logbook-pdf '" + dir + "/x.pdf' '" + dir + "/car.jzd' --to 2024-13-01 2>/dev/null",
           &status);
@@ -315,3 +464,48 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
 }
 
 } // namespace
+
+// A car with a history: every page of the logbook carries the closing date
+// and the first 16 hexadecimal digits of the history's head digest.
+TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
+{
+    if (Shell("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    const std::string dir = testenv::MakeTempSubdir("logbook-pdf-history");
+    auto car = logbookfixture::MakeCar();
+    for (int k = 0; k < 40; ++k) { // two pages of the table
+        auto j = std::make_unique<CJourney>(logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0));
+        j->m_type = 'J';
+        j->m_destination = "Brno";
+        j->m_driver = "Jan";
+        j->m_distance = 10;
+        j->m_duration = 20;
+        car->InsertSorted(std::move(j));
+    }
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
+    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + DigestHex(car->m_history.Head()).substr(0, 16);
+    ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
+    const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
+    int status = -1;
+    Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' --logbook-pdf '" + dir +
+              "/out.pdf' '" + dir + "/car.jzd' --from 2024-01-01 --to 2024-01-31 2>&1",
+          &status);
+    ASSERT_EQ(status, 0);
+    // Pages are separated by form feeds.
+    const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + dir + "/out.pdf' -"));
+    std::vector<std::string> pages;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t ff = text.find('\f', from);
+        pages.push_back(text.substr(from, ff == std::string::npos ? std::string::npos : ff - from));
+        from = ff == std::string::npos ? text.size() : ff + 1;
+    }
+    while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+        pages.pop_back();
+    ASSERT_GE(pages.size(), 2u) << text;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_NE(pages[i].find("Strana: " + std::to_string(i + 1)), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find(footer), std::string::npos) << footer << "\n" << pages[i];
+    }
+}

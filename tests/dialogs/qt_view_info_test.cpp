@@ -25,8 +25,14 @@ namespace {
 // No file is read or written here.
 class NoFiles : public IDocumentFile {
 public:
-    FileResult Load(const std::string&, std::unique_ptr<CCar>&) override { return {FileResult::CannotOpen, "no", {}}; }
-    FileResult Save(const std::string&, CCar&) override { return {FileResult::CannotOpen, "no", {}}; }
+    FileResult Load(const std::string&, std::unique_ptr<CCar>&) override
+    {
+        return {FileResult::CannotOpen, "no", {}, {}};
+    }
+    FileResult Save(const std::string&, CCar&, const std::function<void(const std::string&)>&) override
+    {
+        return {FileResult::CannotOpen, "no", {}, {}};
+    }
 };
 
 // Right-clicks the view at a viewport point and returns the number line of

@@ -203,6 +203,16 @@ TEST(Crc32, CheckValues)
     // Pieces give the same as the whole.
     const std::string text(1000, 'x');
     EXPECT_EQ(Crc32Update(Crc32Update(0, text.data(), 3), text.data() + 3, 997), Crc32(text));
+
+    // Two CRCs combined without the bytes: the CRC of the whole, wherever it is cut.
+    std::string mixed;
+    for (int i = 0; i < 5000; ++i)
+        mixed += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(4096),
+                            mixed.size() - 1, mixed.size()}) {
+        const std::string_view a = std::string_view(mixed).substr(0, cut), b = std::string_view(mixed).substr(cut);
+        EXPECT_EQ(Crc32Combine(Crc32(a), Crc32(b), b.size()), Crc32(mixed)) << "cut at " << cut;
+    }
 }
 
 // Long runs go through a faster path where the processor has one: every

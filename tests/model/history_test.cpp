@@ -2,6 +2,7 @@
 // across save and open, closed periods, and every kind of tampering found.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,5 +256,66 @@ TEST(History, TamperingIsFound)
         }
         ASSERT_FALSE(r.Whole());
         EXPECT_NE(r.findings[0].find(c.finding), std::string::npos) << r.findings[0];
+    }
+}
+
+// A save keeps the entries' bytes for the next one and writes only what was
+// added since.  Whatever happened to the history in between, the file is
+// byte for byte what a fresh serialization gives, and opens to the same entries.
+TEST(History, KeptBytesSaveAsAFreshSerialization)
+{
+    ClockGuard clock;
+    struct Case {
+        const char* name;
+        bool reload; // opened from the saved bytes before the change
+        std::function<void(CCar&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", false, [](CCar&) {}},
+        {"an entry appended", false,
+         [](CCar& c) { RecordChange(c, CHistoryChange{"settings", 0, "a", "b", std::nullopt}); }},
+        {"opened, then an entry appended", true,
+         [](CCar& c) { RecordChange(c, CHistoryChange{"settings", 0, "a", "b", std::nullopt}); }},
+        {"opened, then saved as it was", true, [](CCar&) {}},
+        {"an entry by a new user", true,
+         [](CCar& c) {
+             RecordChange(c, CHistoryChange{"classify", 2, "", "druh: služební", std::nullopt});
+             c.m_history.entries.back().user = "svobodová";
+             c.m_history.entries.back().host = "notebook";
+         }},
+        {"an entry changed in place", false, [](CCar& c) { c.m_history.entries[1].after = "jinak"; }},
+        {"opened, an entry changed in place", true, [](CCar& c) { c.m_history.entries[0].time += 60; }},
+        {"a reason added in place", true, [](CCar& c) { c.m_history.entries[2].reason = "proč"; }},
+        {"an entry removed", true, [](CCar& c) { c.m_history.entries.erase(c.m_history.entries.begin() + 1); }},
+        {"the last entry removed", false, [](CCar& c) { c.m_history.entries.pop_back(); }},
+        {"entries reordered", true, [](CCar& c) { std::swap(c.m_history.entries[0], c.m_history.entries[3]); }},
+        {"a name changed in place", true, [](CCar& c) { c.m_history.entries[3].host = "jiný-stroj"; }},
+        {"a new history", false,
+         [](CCar& c) {
+             c.m_history = CHistory();
+             RecordChange(c, CHistoryChange{"close", 0, "", "2026-01-31", std::nullopt});
+         }},
+        {"a journey changed, then recorded", true,
+         [](CCar& c) {
+             c.m_journeys.GetAt(2)->m_distance = 99;
+             RecordChange(c, CHistoryChange{"edit", 3, "", "km: 99", std::nullopt});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto car = HistoryCar();
+        const std::string saved = DocumentBytes(*car); // the bytes are kept now
+        if (c.reload)
+            car = Reload(saved);
+        c.change(*car);
+        const std::string kept = DocumentBytes(*car);
+        const std::string again = DocumentBytes(*car);
+        car->m_history.bytes = CHistoryBytes(); // forgets them: a fresh serialization
+        EXPECT_EQ(kept, DocumentBytes(*car));
+        EXPECT_EQ(again, kept);
+        auto back = Reload(kept);
+        EXPECT_EQ(back->m_history.entries, car->m_history.entries);
+        EXPECT_EQ(back->m_history.fingerprints, car->m_history.fingerprints);
+        EXPECT_TRUE(back->m_block.damage.problems.empty());
     }
 }

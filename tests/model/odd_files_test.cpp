@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fileio/inplace_copy.h"
+#include "fileio/paths.h"
 #include "model/car.h"
 #include "model/document_file.h"
 #include "support/test_env.h"
@@ -264,6 +267,7 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
     // No safe place for a copy of the old content: refused, nothing changes.
     const int refused = RunInChildAsOwnerOf(folder, [&] {
         ::setenv("TMPDIR", none.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", none.c_str(), 1);
         CCar car;
         const SaveResult r = SaveDocument(path, car);
         if (r.Ok())
@@ -306,6 +310,105 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
 
     ::chmod(folder.c_str(), 0755);
     ::chmod(none.c_str(), 0755);
+    ::chmod(testenv::TempDir().c_str(), 0700);
+}
+
+// A car whose file is some kilobytes long.
+CCar CarWithJourneys(const std::string& plate, int journeys)
+{
+    CCar car;
+    car.m_plate = plate;
+    for (int i = 0; i < journeys; ++i) {
+        auto j = std::make_unique<CJourney>(1000 + i);
+        j->m_destination = "Cíl cesty číslo " + std::to_string(i);
+        car.InsertSorted(std::move(j));
+    }
+    return car;
+}
+
+// Saves car to path in a child as the folder's owner, which the system
+// kills (SIGXFSZ) once a file it writes grows past limit bytes: a save cut
+// short midway, as by a crash or a kill.  The copy the save named before
+// writing comes back in told.  The child's status: 99 when it was killed.
+int SaveCutShort(const std::string& folder, const std::string& path, const CCar& car, std::size_t limit,
+                 const std::string& told)
+{
+    return RunInChildAsOwnerOf(folder, [&] {
+        const struct rlimit size{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return 80;
+        const SaveResult r = SaveDocument(path, car, [&](const std::string& copy) {
+            const int fd = ::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, copy.data(), copy.size()) != static_cast<ssize_t>(copy.size()))
+                ::_exit(81);
+            ::close(fd);
+        });
+        return r.Ok() ? 0 : 1;
+    });
+}
+
+TEST(OddFiles, InPlaceSaveCutShortLeavesACopyTheNextOpenFinds)
+{
+    const std::string dir = testenv::MakeTempSubdir("odd-inplace-cut");
+    const std::string folder = dir + "/folder", elsewhere = dir + "/elsewhere", state = dir + "/state";
+    const std::string path = folder + "/auto.jzd", link = dir + "/odkaz.jzd", other = elsewhere + "/auto.jzd";
+    const std::string told = state + "/told";
+    for (const std::string& d : {folder, elsewhere, state})
+        fs::create_directory(d);
+    const std::string old = DocumentBytes(CarWithJourneys("OLD 1", 3));
+    testenv::WriteFile(path, old);
+    testenv::WriteFile(other, old.substr(0, 50)); // a document of the same name, cut off
+    fs::create_symlink(path, link);
+    if (::geteuid() == 0) {
+        for (const std::string& p : {folder, elsewhere, state, path, other})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    testenv::SetEnv("XDG_STATE_HOME", state);
+    const std::string copy = InPlaceCopyPlaces(path)[0];
+    EXPECT_EQ(FolderOf(copy), state + "/Jizdopis/puvodni");
+    EXPECT_EQ(NameOf(copy).substr(0, 9), "auto.jzd.");
+
+    // Killed midway: new bytes over the old ones, the old content in the
+    // copy named before the writing began.
+    EXPECT_EQ(SaveCutShort(folder, path, CarWithJourneys("NEW 2", 200), 2000, told), 99);
+    EXPECT_EQ(testenv::ReadFile(told), copy);
+    EXPECT_EQ(testenv::ReadFile(copy), old);
+    EXPECT_NE(testenv::ReadFile(path), old);
+    for (const std::string& name : {path, link}) {
+        const LoadResult r = LoadDocument(name);
+        EXPECT_EQ(r.status, LoadResult::Status::ReadFailed) << name;
+        EXPECT_EQ(r.message, "Unexpected file format.") << name;
+        EXPECT_EQ(r.savedCopy, copy) << name;
+    }
+    // The copy belongs to that document only: not to another of its name.
+    const LoadResult another = LoadDocument(other);
+    EXPECT_EQ(another.message, "Unexpected file format.");
+    EXPECT_EQ(another.savedCopy, "");
+
+    // The save of the restored content is cut short too: the copy still
+    // holds the old content, not what the first cut save left in the file.
+    std::unique_ptr<CCar> restored = LoadDocument(copy).car;
+    ASSERT_TRUE(restored);
+    for (int i = 0; i < 200; ++i)
+        restored->InsertSorted(std::make_unique<CJourney>(5000 + i));
+    EXPECT_EQ(SaveCutShort(folder, path, *restored, 2500, told), 99);
+    EXPECT_EQ(testenv::ReadFile(copy), old);
+    EXPECT_EQ(LoadDocument(path).savedCopy, copy);
+
+    // Written whole: the copy is gone and the document reads.
+    EXPECT_EQ(SaveCutShort(folder, path, *restored, 1 << 20, told), 0);
+    EXPECT_FALSE(fs::exists(copy));
+    const LoadResult saved = LoadDocument(path);
+    ASSERT_EQ(saved.status, LoadResult::Status::Loaded);
+    EXPECT_EQ(saved.car->m_plate, "OLD 1");
+    EXPECT_EQ(saved.car->m_journeys.GetCount(), 203);
+    EXPECT_EQ(EntriesIn(folder), 1u);
+
+    testenv::UnsetEnv("XDG_STATE_HOME");
+    ::chmod(folder.c_str(), 0755);
     ::chmod(testenv::TempDir().c_str(), 0700);
 }
 

@@ -5,18 +5,23 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "fileio/inplace_copy.h"
 #include "model/car.h"
 #include "model/document_file.h"
 #include "cli_run.h"
 #include "support/test_env.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool IsFifo(const std::string& path)
 {
@@ -48,6 +53,109 @@ TEST(CliOddFiles, SpecialFilesAreNotReadAsDocuments)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(IsFifo(fifo));
+}
+
+// Runs the tool as the owner of dir (the administrator becomes that user)
+// with files it writes limited to limit bytes (beyond it the system kills
+// it, as a crash would end it); standard error goes to err.
+CliRun CliAsOwnerOf(const std::string& dir, rlim_t limit, const std::vector<std::string>& args,
+                    const std::string& err)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(in, 1);
+        ::dup2(out, 2);
+        struct stat st{};
+        if (::geteuid() == 0 && (::stat(dir.c_str(), &st) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0))
+            ::_exit(90);
+        const struct rlimit size{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(91);
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{const_cast<char*>(JIZDOPIS_CLI)};
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(JIZDOPIS_CLI, argv.data());
+        ::_exit(127);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    CliRun r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.err = testenv::ReadFile(err);
+    return r;
+}
+
+TEST(CliOddFiles, ASaveInPlaceCutShortNamesItsCopy)
+{
+    // The document's folder takes no new file: import writes it in place
+    // and is killed midway.  It named the copy of the old content before
+    // writing; every command that reads the document then says where it is,
+    // with the same status as before.
+    const std::string dir = testenv::MakeTempSubdir("cli-inplace-cut");
+    const std::string folder = dir + "/folder", work = dir + "/work", state = dir + "/state";
+    const std::string doc = folder + "/kniha", json = work + "/big.json";
+    for (const std::string& d : {folder, work, state})
+        fs::create_directory(d);
+    CCar old;
+    old.m_plate = "OLD 1";
+    for (int i = 0; i < 3; ++i)
+        old.InsertSorted(std::make_unique<CJourney>(100 + i));
+    const std::string oldBytes = DocumentBytes(old);
+    testenv::WriteFile(doc, oldBytes);
+    CCar big;
+    for (int i = 0; i < 300; ++i)
+        big.InsertSorted(std::make_unique<CJourney>(5000 + i));
+    ASSERT_TRUE(SaveDocument(work + "/big", big).Ok());
+    ASSERT_EQ(Cli({"export", work + "/big", "--format", "json", "-o", json}).status, 0);
+    if (::geteuid() == 0) {
+        for (const std::string& p : {folder, work, state, doc})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    testenv::SetEnv("XDG_STATE_HOME", state);
+    const std::string copy = InPlaceCopyPlaces(doc)[0];
+
+    const CliRun cut = CliAsOwnerOf(folder, 3000, {"import", json, doc}, work + "/import.err");
+    EXPECT_EQ(cut.status, 128 + SIGXFSZ);
+    EXPECT_EQ(cut.err, "jizdopis-cli: Složka dokumentu " + doc +
+                           " nedovoluje vytvořit nový soubor, proto se dokument přepisuje přímo. Jeho dosavadní "
+                           "obsah je do dokončení zápisu uložen v souboru " +
+                           copy + ".\n");
+    EXPECT_EQ(testenv::ReadFile(copy), oldBytes);
+
+    const std::string said = "jizdopis-cli: Unexpected file format.\njizdopis-cli: Ukládání dokumentu " + doc +
+                             " bylo zřejmě přerušeno uprostřed zápisu. Kopie jeho předchozího obsahu je v souboru " +
+                             copy +
+                             ". Program Jizdopis ji při otevření dokumentu nabídne k obnovení; dokument z ní lze "
+                             "obnovit i tak, že ji zkopírujete na jeho místo.\n";
+    const std::vector<std::string> commands[] = {
+        {"show", doc},
+        {"export", doc, "--format", "csv"},
+        {"report", doc},
+        {"odometer", doc, "--at", "2024-05-01 08:00", "--km", "1000"},
+    };
+    for (const auto& args : commands) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, said) << args[0];
+    }
+
+    // Put back by hand, the document reads again and nothing is said.
+    const CliRun back = CliAsOwnerOf(folder, RLIM_INFINITY, {"import", json, doc}, work + "/again.err");
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(Cli({"show", doc}).status, 0);
+
+    testenv::UnsetEnv("XDG_STATE_HOME");
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(testenv::TempDir().c_str(), 0700);
 }
 
 TEST(CliOddFiles, ExportIntoDevicesAndFifos)

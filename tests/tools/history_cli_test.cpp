@@ -153,3 +153,83 @@ TEST(HistoryCli, VerifyFindsTampering)
     }
     EXPECT_EQ(Cli({"verify", dir + "/vzor.jzd", "--head", "xyz"}).status, 2);
 }
+
+// classify, odometer and refuel go through the history: each change one
+// entry with what it changed, and none in the closed period (to 31. 1. 2026:
+// journeys 1 and 2 lie in it, journey 3 after it).
+TEST(HistoryCli, LogbookCommandsAreRecordedAndRefusedInTheClosedPeriod)
+{
+    const std::string dir = testenv::MakeTempSubdir("history-logbook");
+    const std::string original = testenv::ReadFile(MakeDocument(dir, "vzor.jzd"));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // after the command and FILE
+        int status;
+        const char* err;       // in standard error
+        const char* action;    // of the entry added; nullptr: none added
+        int journey;           // its journey (0 for null)
+        const char* before;    // in its before
+        const char* after;     // in its after
+        const char* reopen;    // a reason to reopen first, or nullptr
+    };
+    const char* refused = "Období do 31. 1. 2026 je uzavřené";
+    const std::vector<Case> cases = {
+        {"classify in the closed period", {"classify", "--to", "2026-01-31", "--kind", "business"}, 9, refused,
+         nullptr, 0, "", "", nullptr},
+        {"classify of all journeys, two of them closed", {"classify", "--purpose", "Servis"}, 9, refused, nullptr, 0,
+         "", "", nullptr},
+        {"classify by a destination in the closed period",
+         {"classify", "--destination", "Brno", "--only-unclassified", "--kind", "private"}, 9, refused, nullptr, 0, "",
+         "", nullptr},
+        {"classify after the closed period", {"classify", "--from", "2026-02-01", "--kind", "business"}, 0,
+         "1 journeys changed", "classify", 3, "druh: nezařazená", "druh: služební", nullptr},
+        {"classify that changes nothing", {"classify", "--from", "2026-03-01", "--kind", "business"}, 0,
+         "0 journeys changed", nullptr, 0, "", "", nullptr},
+        {"classify of several journeys, one entry", {"classify", "--purpose", "Servis „A“"}, 0,
+         "3 journeys changed", "classify", 0, "jízdy č. 1–3 (celkem 3): účel: (prázdné)", "účel: Servis „A“",
+         "Doplnění účelu"},
+        {"odometer reading on the closing day", {"odometer", "--at", "2026-01-31 23:59", "--km", "12000"}, 9, refused,
+         nullptr, 0, "", "", nullptr},
+        {"odometer reading after it", {"odometer", "--at", "2026-02-01 00:00", "--km", "12345"}, 0, "", "odometer", 0,
+         "", "2026-02-01 00:00: 12345 km", nullptr},
+        {"refuelling in the closed period", {"refuel", "--at", "2026-01-15 10:00", "--litres", "40", "--price", "1500"},
+         9, refused, nullptr, 0, "", "", nullptr},
+        {"refuelling after it",
+         {"refuel", "--at", "2026-02-05 10:00", "--litres", "45,5", "--price", "1712.3", "--place", "Brno", "--full"},
+         0, "", "refuel", 0, "", "2026-02-05 10:00, 45,500 l, 1712,30 Kč, Brno, plná nádrž", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: the settings remember each file's head.
+        const std::string doc = dir + "/kniha-" + std::to_string(++n) + ".jzd";
+        testenv::WriteFile(doc, original);
+        if (c.reopen) {
+            ASSERT_EQ(Cli({"reopen", doc, "--reason", c.reopen}).status, 0);
+        }
+        const std::string was = testenv::ReadFile(doc);
+        const std::size_t entries = Read(doc)->m_history.entries.size();
+
+        std::vector<std::string> args = {c.args[0], doc};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        const auto car = Read(doc);
+        if (!c.action) {
+            // Refused or nothing to do: the file as it was.
+            EXPECT_EQ(testenv::ReadFile(doc), was);
+            continue;
+        }
+        ASSERT_EQ(car->m_history.entries.size(), entries + 1);
+        const CHistoryEntry& e = car->m_history.entries.back();
+        EXPECT_EQ(e.action, c.action);
+        EXPECT_EQ(e.journey, c.journey);
+        EXPECT_NE(e.before.find(c.before), std::string::npos) << e.before;
+        EXPECT_NE(e.after.find(c.after), std::string::npos) << e.after;
+        // The entry holds the state after the change: the file verifies.
+        const CliRun v = Cli({"verify", doc});
+        EXPECT_EQ(v.status, 0) << v.err;
+    }
+}

@@ -127,6 +127,24 @@ TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
     EXPECT_FALSE(back.m_journeys.GetAt(1)->m_details.Get().Origin().size()) << "a suggestion stays one";
 }
 
+// The suggested origin is the destination before, which may be longer than
+// an origin may be or hold a tab: the export must still import again.
+TEST(LogbookJson, ASuggestionFromAnyDestinationGoesThereAndBack)
+{
+    for (const std::string& destination : {std::string(150, 'L'), std::string("Brno\tsklad")}) {
+        CCar car;
+        car.InsertSorted(Journey(destination, 5, Start(2024, 5, 14, 7, 30)));
+        car.InsertSorted(Journey("Brno", 7, Start(2024, 5, 14, 9, 0)));
+        car.m_journeys.GetAt(1)->m_details.Edit().SetPurpose("Jednání");
+        const std::string once = CarToJson(car);
+        CCar back;
+        std::string error;
+        ASSERT_TRUE(CarFromJson(once, back, error)) << error;
+        EXPECT_EQ(CarToJson(back), once);
+        EXPECT_TRUE(back.m_journeys.GetAt(1)->m_details.Get().Origin().empty());
+    }
+}
+
 TEST(LogbookJson, ACarWithoutTheLogbooksDataGivesTheJsonItAlwaysGave)
 {
     CCar car;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/history.h"
 #include "model/text.h"
 #include "support/duration_texts.h"
 #include "view/print_range.h"
@@ -184,6 +185,12 @@ TEST(Print, EveryTextOfAPageStandsInItsPlace)
         "Line 1,235-2280,235", "Text 1000,3200 Strana: 1", "EndPage", "EndDoc"};
     EXPECT_EQ(rec.calls, want);
     ExpectPageGrid(p, 2);
+
+    // A car with a history and a closed period prints the very same page:
+    // this printout carries nothing of the history.
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(*car, "2003-03-31", message)) << message;
+    EXPECT_EQ(Record(*car, 1, 2).calls, want);
 }
 
 TEST(Print, AllOf130JourneysMakePagesOf60And60And10)

@@ -13,6 +13,12 @@ void NoteLostHistory(const std::string& path, const CCar& car);
 // After a save: the head of the file's history is remembered.
 void RememberSavedHead(const std::string& path, const CCar& car);
 
+// The exit status of a change refused because it touches the closed period
+// (the reason, ClosedRefusal's, on standard error).
+inline constexpr int kClosedPeriodStatus = 9;
+// Says the refusal on standard error; kClosedPeriodStatus.
+int RefuseClosed(const std::string& path, const std::string& refusal);
+
 // Reads the document under the download's lock, lets change alter the car
 // (recording in the history what it does; a non-zero status ends it without
 // a save), and saves it atomically when the history grew.  The status.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_common.h"
+#include "document_messages.h"
 #include "commands.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
@@ -106,7 +107,7 @@ int RunDownload(const SDownloadJob& job)
         if (existed) {
             LoadResult loaded = LoadDocument(job.into);
             if (loaded.Failed()) {
-                std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
+                LoadError(job.into, loaded.message, loaded.savedCopy);
                 return 1;
             }
         }

@@ -12,6 +12,7 @@
 #endif
 
 #include "cli_common.h"
+#include "document_messages.h"
 #include "commands.h"
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
@@ -30,7 +31,7 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
 {
     LoadResult r = LoadDocument(path);
     if (r.Failed()) {
-        Error(r.message);
+        LoadError(path, r.message, r.savedCopy);
         return false;
     }
     car = r.car ? std::move(r.car) : std::make_unique<CCar>();
@@ -420,7 +421,7 @@ int CmdImport(const Args& args)
         Error(error);
         return 1;
     }
-    SaveResult s = SaveDocument(out, car);
+    SaveResult s = SaveDocument(out, car, [&out](const std::string& copy) { WritingInPlace(out, copy); });
     if (!s.Ok()) {
         Error(s.message);
         return 1;

@@ -7,6 +7,7 @@
 #include "cli_common.h"
 #include "cli_history.h"
 #include "commands.h"
+#include "document_messages.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
@@ -26,7 +27,7 @@ bool Load(const std::string& path, std::unique_ptr<CCar>& car)
 {
     LoadResult r = LoadDocument(path);
     if (r.Failed()) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", r.message.c_str());
+        LoadError(path, r.message, r.savedCopy);
         return false;
     }
     car = r.car ? std::move(r.car) : std::make_unique<CCar>();
@@ -84,6 +85,12 @@ void RememberSavedHead(const std::string& path, const CCar& car)
 {
     if (!car.m_history.Empty())
         RememberHead(path, car.m_history.Head());
+}
+
+int RefuseClosed(const std::string& path, const std::string& refusal)
+{
+    std::fprintf(stderr, "jizdopis-cli: %s: %s\n", path.c_str(), refusal.c_str());
+    return kClosedPeriodStatus;
 }
 
 int CmdHistory(const Args& args)

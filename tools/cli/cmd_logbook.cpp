@@ -1,5 +1,6 @@
 // classify, odometer and refuel: the logbook's data from the command line,
-// saved under the document's lock as a download saves.
+// saved under the document's lock as a download saves, each change one entry
+// of the history and refused in the closed period (model/logbook_changes.h).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +13,13 @@
 #include <vector>
 
 #include "cli_common.h"
+#include "cli_history.h"
 #include "commands.h"
-#include "fileio/document_lock.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
+#include "model/logbook_changes.h"
 #include "model/summary.h"
 #include "model/text.h"
 #include "model/timeutil.h"
@@ -77,39 +79,6 @@ bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::in
         scale *= 10;
     out = whole * scale + frac;
     return true;
-}
-
-// Reads the document under its lock, lets change() work on the car and
-// saves it when change() says it changed.  A document's lock is the one a
-// download takes, so that neither loses the other's work.  0 or 1.
-int ChangeDocument(const std::string& path, const std::function<int(CCar&, bool& changed)>& change)
-{
-    CDocumentLock lock;
-    if (int err = lock.Acquire(path)) {
-        Error(path + ": cannot be locked: " + std::strerror(err));
-        return 1;
-    }
-    LoadResult loaded = LoadDocument(path);
-    if (loaded.Failed()) {
-        Error(loaded.message);
-        return 1;
-    }
-    std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
-    if (car->m_block.damage.Any())
-        Error(BlockDamageMessage(car->m_block.damage, path, false));
-    bool changed = false;
-    if (int status = change(*car, changed))
-        return status;
-    if (!changed)
-        return 0;
-    const SaveResult saved = SaveDocument(path, *car);
-    if (!saved.Ok()) {
-        Error(saved.message);
-        return 1;
-    }
-    if (!saved.notice.empty())
-        Error(saved.notice);
-    return 0;
 }
 
 // --- classify ---------------------------------------------------------------------
@@ -173,11 +142,14 @@ int CmdClassify(const Args& args)
     }
 
     int count = 0;
-    const int status = ChangeDocument(file, [&](CCar& car, bool& changed) {
+    const int status = ChangeDocument(file, [&](CCar& car) {
         const std::int64_t base = BaseInstant().GetTime();
         const int fromKey = period.from ? period.from->Key() : 0;
         const int toKey = period.to ? period.to->Key() : 99999999;
+        std::vector<CDetailsChange> changes;
+        int index = 0;
         for (const auto& j : car.m_journeys) {
+            const int at = index++;
             std::tm tm{};
             if (!ToLocalTm(base + 60 * static_cast<std::int64_t>(j->m_start), tm))
                 continue;
@@ -196,10 +168,15 @@ int CmdClassify(const Args& args)
                 next.SetKind(kind);
             if (next == now)
                 continue;
-            j->m_details.Set(std::move(next));
-            ++count;
+            changes.push_back({at, std::move(next)});
         }
-        changed = count > 0;
+        // All of them or none: one entry of the history.
+        std::vector<CDetailsChange> before;
+        std::string refusal;
+        ChangeJourneyDetails(car, changes, before, refusal);
+        if (!refusal.empty())
+            return RefuseClosed(file, refusal);
+        count = static_cast<int>(before.size());
         return 0;
     });
     if (status == 0)
@@ -223,9 +200,12 @@ int CmdOdometer(const Args& args)
     if (!ParseDecimal(km, 0, 999999999999ll, value))
         return cl.Fail("--km " + km + ": not a whole number of km");
     reading.m_km = static_cast<std::uint64_t>(value);
-    return ChangeDocument(file, [&](CCar& car, bool& changed) {
-        AddOdometerReading(car, reading);
-        changed = true;
+    return ChangeDocument(file, [&](CCar& car) {
+        std::vector<COdometerReading> readings = car.m_odometer;
+        readings.push_back(reading);
+        std::string refusal;
+        if (!ChangeOdometerReadings(car, std::move(readings), refusal) && !refusal.empty())
+            return RefuseClosed(file, refusal);
         return 0;
     });
 }
@@ -255,9 +235,12 @@ int CmdRefuel(const Args& args)
         return cl.Fail("--place: " + why);
     refuel.m_place = place;
     refuel.m_fullTank = full;
-    return ChangeDocument(file, [&](CCar& car, bool& changed) {
-        AddRefuel(car, refuel);
-        changed = true;
+    return ChangeDocument(file, [&](CCar& car) {
+        std::vector<CRefuel> refuels = car.m_refuels;
+        refuels.push_back(refuel);
+        std::string refusal;
+        if (!ChangeRefuels(car, std::move(refuels), refusal) && !refusal.empty())
+            return RefuseClosed(file, refusal);
         return 0;
     });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli_common.h"
+#include "document_messages.h"
 #include "commands.h"
 #include "fileio/output_check.h"
 #include "model/document_block.h"
@@ -72,7 +73,7 @@ int CmdReport(const Args& args)
     }
     LoadResult read = LoadDocument(file);
     if (read.Failed()) {
-        Error(read.message);
+        LoadError(file, read.message, read.savedCopy);
         return 1;
     }
     std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();

@@ -10,6 +10,8 @@
 #include "model/document_file.h"
 #include "cli_history.h"
 #include "terminal_ui.h"
+#include "cli_common.h"
+#include "document_messages.h"
 
 int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates, bool create,
                   std::chrono::seconds wait, SAdded& counts)
@@ -30,6 +32,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
         std::fprintf(stderr, "\n");
         std::fflush(stderr);
     };
+    options.writingInPlace = [&path](const std::string& copy) { WritingInPlace(path, copy); };
     const SJourneysIntoFile r = AddJourneysToFile(path, got, options);
     counts.added = r.added;
     counts.already = r.already;
@@ -43,7 +46,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     }
     if (r.problem.empty())
         return 0; // nothing new: the document stays as it was
-    std::fprintf(stderr, "jizdopis-cli: %s\n", r.problem.c_str());
+    LoadError(path, r.problem, r.savedCopy);
     if (r.rescue.empty()) {
         std::fprintf(stderr, "jizdopis-cli: the %d downloaded journeys could not be saved anywhere\n",
                      got.m_journeys.GetCount());
@@ -63,7 +66,7 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& cha
     }
     LoadResult loaded = LoadDocument(path);
     if (loaded.Failed()) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", loaded.message.c_str());
+        LoadError(path, loaded.message, loaded.savedCopy);
         return 1;
     }
     std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
@@ -75,7 +78,7 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& cha
         return status;
     if (car->m_history.entries.size() == entries)
         return 0; // nothing changed: the file stays as it is
-    const SaveResult saved = SaveDocument(path, *car);
+    const SaveResult saved = SaveDocument(path, *car, [&path](const std::string& copy) { WritingInPlace(path, copy); });
     if (!saved.Ok()) {
         std::fprintf(stderr, "jizdopis-cli: %s\n", saved.message.c_str());
         return 1;

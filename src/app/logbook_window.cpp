@@ -1,5 +1,7 @@
 #include "app/logbook_window.h"
 
+#include "app/period_picker.h"
+
 #include <QAction>
 #include <QTimer>
 #include <algorithm>
@@ -35,8 +37,6 @@
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
-CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
 
 // Column widths in average characters.
 constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 18, 18, 24, 11, 5, 9, 9, 14, 20};
@@ -242,55 +242,17 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     connect(m_make, &QLineEdit::editingFinished, this, &CLogbookWindow::CommitMake);
 
     // The period, as in the summary window.
-    const QDate today = ToQDate(m_today);
-    m_fromOn = new QCheckBox(QStringLiteral("&Od:"), this);
-    m_toOn = new QCheckBox(QStringLiteral("&Do:"), this);
-    m_from = new QDateEdit(today, this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit* e : {m_from, m_to}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        e->setMinimumDate(QDate(1900, 1, 1));
-        e->setMaximumDate(QDate(9999, 12, 31));
-    }
-    m_from->setAccessibleName(QStringLiteral("Od"));
-    m_to->setAccessibleName(QStringLiteral("Do"));
-    m_fromOn->setObjectName(QStringLiteral("fromOn"));
-    m_toOn->setObjectName(QStringLiteral("toOn"));
-    m_from->setObjectName(QStringLiteral("from"));
-    m_to->setObjectName(QStringLiteral("to"));
-
-    auto* quick = new QHBoxLayout;
-    const struct {
-        const char* text;
-        const char* name;
-        QuickPeriod choice;
-    } quicks[] = {
-        {"Te&nto měsíc", "thisMonth", QuickPeriod::ThisMonth}, {"&Minulý měsíc", "lastMonth", QuickPeriod::LastMonth},
-        {"Tento &rok", "thisYear", QuickPeriod::ThisYear},     {"Minulý ro&k", "lastYear", QuickPeriod::LastYear},
-        {"&Vše", "all", QuickPeriod::All},
-    };
-    for (const auto& q : quicks) {
-        auto* b = new QPushButton(QString::fromUtf8(q.text), this);
-        b->setObjectName(QString::fromLatin1(q.name));
-        b->setAutoDefault(false);
-        const QuickPeriod choice = q.choice;
-        connect(b, &QPushButton::clicked, this, [this, choice] { ChooseQuick(choice); });
-        quick->addWidget(b);
-    }
-    quick->addStretch(1);
+    m_period = new CPeriodPicker(m_today, this);
     m_onlyUnclassified = new QCheckBox(QStringLiteral("&Jen nezařazené"), this);
     m_onlyUnclassified->setObjectName(QStringLiteral("onlyUnclassified"));
-    quick->addWidget(m_onlyUnclassified);
+    m_period->DatesRow()->addStretch(1);
+    m_period->QuickRow()->addStretch(1);
+    m_period->QuickRow()->addWidget(m_onlyUnclassified);
 
     auto* top = new QGridLayout;
     top->addWidget(plate, 0, 0);
     top->addWidget(makeLabel, 0, 1, Qt::AlignRight);
     top->addWidget(m_make, 0, 2, 1, 3);
-    top->addWidget(m_fromOn, 1, 0);
-    top->addWidget(m_from, 1, 1);
-    top->addWidget(m_toOn, 1, 2);
-    top->addWidget(m_to, 1, 3);
     top->setColumnStretch(5, 1);
 
     // The table.
@@ -373,24 +335,17 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(quick);
+    layout->addWidget(m_period);
     layout->addWidget(m_tableView, 1);
     layout->addWidget(m_count);
     layout->addLayout(buttons);
     resize(1240, 600);
 
-    for (QCheckBox* c : {m_fromOn, m_toOn})
-        connect(c, &QCheckBox::toggled, this, [this] {
-            m_from->setEnabled(m_fromOn->isChecked());
-            m_to->setEnabled(m_toOn->isChecked());
-            if (!m_updating)
-                Reload();
-        });
-    for (QDateEdit* e : {m_from, m_to})
-        connect(e, &QDateEdit::dateChanged, this, [this] {
-            if (!m_updating)
-                Reload();
-        });
+    connect(m_period, &CPeriodPicker::changed, this, [this] {
+        if (!m_updating)
+            Reload();
+    });
+    connect(m_period, &CPeriodPicker::quickChosen, this, &CLogbookWindow::ChooseQuick);
     connect(m_onlyUnclassified, &QCheckBox::toggled, this, [this](bool on) { SetOnlyUnclassified(on); });
 
     std::vector<std::string> purposes = KnownPurposes(*m_doc.m_car);
@@ -408,28 +363,11 @@ CLogbookWindow::~CLogbookWindow() = default;
 
 void CLogbookWindow::SetPeriod(const SummaryPeriod& p)
 {
-    m_updating = true;
-    m_fromOn->setChecked(p.from.has_value());
-    m_toOn->setChecked(p.to.has_value());
-    m_from->setEnabled(p.from.has_value());
-    m_to->setEnabled(p.to.has_value());
-    if (p.from)
-        m_from->setDate(ToQDate(*p.from));
-    if (p.to)
-        m_to->setDate(ToQDate(*p.to));
-    m_updating = false;
+    m_period->SetPeriod(p);
     Reload();
 }
 
-SummaryPeriod CLogbookWindow::Period() const
-{
-    SummaryPeriod p;
-    if (m_fromOn->isChecked())
-        p.from = FromQDate(m_from->date());
-    if (m_toOn->isChecked())
-        p.to = FromQDate(m_to->date());
-    return p;
-}
+SummaryPeriod CLogbookWindow::Period() const { return m_period->Period(); }
 
 void CLogbookWindow::ChooseQuick(QuickPeriod choice)
 {
@@ -689,7 +627,9 @@ void CLogbookWindow::Print(bool preview)
     if (preview) {
         int dummy = 1;
         int& pages = m_view ? m_view->m_previewPages : dummy;
-        printing.Ui().RunPreview(printing.Printer(), pages, paint);
+        // The preview's Print button: printed as "Tisknout..." prints.
+        if (printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Kniha jízd")))
+            Print(false);
         return;
     }
     if (printing.Ui().RunPrintDialog(printing.Printer()))

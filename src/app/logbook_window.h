@@ -13,9 +13,9 @@
 
 class CJizdopisDoc;
 class CJizdopisView;
+class CPeriodPicker;
 class CPrintService;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -128,10 +128,7 @@ private:
     CLogbookTable m_table;
     std::vector<std::vector<CDetailsChange>> m_undo; // the details before each change
 
-    QCheckBox* m_fromOn = nullptr;
-    QCheckBox* m_toOn = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    CPeriodPicker* m_period = nullptr;
     QLineEdit* m_make = nullptr;
     QCheckBox* m_onlyUnclassified = nullptr;
     CLogbookTableView* m_tableView = nullptr;

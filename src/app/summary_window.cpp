@@ -1,5 +1,7 @@
 #include "app/summary_window.h"
 
+#include "app/period_picker.h"
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QScreen>
@@ -35,9 +37,6 @@
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QDate ToQDate(const CDate& d) { return QDate(d.year, d.month, d.day); }
-CDate FromQDate(const QDate& d) { return CDate{d.year(), d.month(), d.day()}; }
 
 const char* const kKeyHeaders[] = {"Měsíc", "Řidič", "Typ cesty", "Den", "Druh jízdy"};
 
@@ -150,22 +149,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     setModal(false);
 
     // The period: two dates, each of which may be left open, and the quick choices.
-    const QDate today = ToQDate(m_today);
-    m_fromOn = new QCheckBox(QStringLiteral("&Od:"), this);
-    m_from = new CDatePicker(this);
-    m_toOn = new QCheckBox(QStringLiteral("&Do:"), this);
-    m_to = new CDatePicker(this);
-    for (CDatePicker* e : {m_from, m_to}) {
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        e->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
-        e->setDate(today);
-    }
-    m_fromOn->setObjectName(QStringLiteral("fromOn"));
-    m_toOn->setObjectName(QStringLiteral("toOn"));
-    m_from->setObjectName(QStringLiteral("from"));
-    m_to->setObjectName(QStringLiteral("to"));
-    m_from->setAccessibleName(QStringLiteral("Datum od"));
-    m_to->setAccessibleName(QStringLiteral("Datum do"));
+    m_period = new CPeriodPicker(m_today, this);
 
     m_by = new QComboBox(this);
     m_by->setObjectName(QStringLiteral("by"));
@@ -178,41 +162,10 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     byLabel->setBuddy(m_by);
     m_by->setAccessibleName(QStringLiteral("Seskupit"));
 
-    auto* quick = new QHBoxLayout;
-    quick->setSpacing(6);
-    std::vector<QPushButton*> quickButtons;
-    const struct {
-        const char* text;
-        const char* name;
-        QuickPeriod choice;
-    } quicks[] = {
-        {"Te&nto měsíc", "thisMonth", QuickPeriod::ThisMonth}, {"&Minulý měsíc", "lastMonth", QuickPeriod::LastMonth},
-        {"Tento &rok", "thisYear", QuickPeriod::ThisYear},     {"Minulý ro&k", "lastYear", QuickPeriod::LastYear},
-        {"&Vše", "all", QuickPeriod::All},
-    };
-    for (const auto& q : quicks) {
-        auto* b = new QPushButton(QString::fromUtf8(q.text), this);
-        b->setObjectName(QString::fromLatin1(q.name));
-        b->setAutoDefault(false);
-        // Room around the text whatever the font and resolution.
-        const QFontMetrics fm(b->font());
-        b->setMinimumWidth(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 3 * fm.averageCharWidth());
-        const QuickPeriod choice = q.choice;
-        connect(b, &QPushButton::clicked, this, [this, choice] { ChooseQuick(choice); });
-        quick->addWidget(b);
-        quickButtons.push_back(b);
-    }
-    quick->addStretch(1);
-
-    auto* choices = new QGridLayout;
-    choices->addWidget(m_fromOn, 0, 0);
-    choices->addWidget(m_from, 0, 1);
-    choices->addWidget(m_toOn, 0, 2);
-    choices->addWidget(m_to, 0, 3);
-    choices->addWidget(byLabel, 0, 4);
-    choices->addWidget(m_by, 0, 5);
-    choices->setColumnStretch(6, 1);
-    choices->setColumnMinimumWidth(4, byLabel->sizeHint().width() + 12);
+    m_period->DatesRow()->addWidget(byLabel);
+    m_period->DatesRow()->addWidget(m_by);
+    m_period->DatesRow()->addStretch(1);
+    m_period->QuickRow()->addStretch(1);
 
     // The groups scroll; the totals row stays below them in sight.  Both
     // views show the same model, with the same column widths.
@@ -307,33 +260,24 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     buttons->addWidget(close, 1, 4);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choices);
-    layout->addLayout(quick);
+    layout->addWidget(m_period);
     layout->addLayout(tables, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
     resize(900, 480);
 
     // Tab goes through the controls as they stand: left to right, top down.
-    QList<QWidget*> order{m_fromOn, m_from, m_toOn, m_to, m_by};
-    for (QPushButton* b : quickButtons)
-        order << b;
+    QList<QWidget*> order = m_period->DateControls();
+    order << m_by << m_period->QuickButtons();
     order << m_table << print << preview << csv << m_printJourneys << m_previewJourneys << close;
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    for (QCheckBox* c : {m_fromOn, m_toOn})
-        connect(c, &QCheckBox::toggled, this, [this] {
-            m_from->setEnabled(m_fromOn->isChecked());
-            m_to->setEnabled(m_toOn->isChecked());
-            if (!m_updating)
-                Recount();
-        });
-    for (CDatePicker* e : {m_from, m_to})
-        connect(e, &QDateEdit::dateChanged, this, [this] {
-            if (!m_updating)
-                Recount();
-        });
+    connect(m_period, &CPeriodPicker::changed, this, [this] {
+        if (!m_updating)
+            Recount();
+    });
+    connect(m_period, &CPeriodPicker::quickChosen, this, &CSummaryWindow::ChooseQuick);
     connect(m_by, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_updating)
             Recount();
@@ -422,26 +366,11 @@ CSummaryWindow::~CSummaryWindow()
 
 void CSummaryWindow::SetPeriod(const SummaryPeriod& p)
 {
-    m_updating = true;
-    m_fromOn->setChecked(p.from.has_value());
-    m_toOn->setChecked(p.to.has_value());
-    if (p.from)
-        m_from->setDate(ToQDate(*p.from));
-    if (p.to)
-        m_to->setDate(ToQDate(*p.to));
-    m_updating = false;
+    m_period->SetPeriod(p);
     Recount();
 }
 
-SummaryPeriod CSummaryWindow::Period() const
-{
-    SummaryPeriod p;
-    if (m_fromOn->isChecked())
-        p.from = FromQDate(m_from->date());
-    if (m_toOn->isChecked())
-        p.to = FromQDate(m_to->date());
-    return p;
-}
+SummaryPeriod CSummaryWindow::Period() const { return m_period->Period(); }
 
 void CSummaryWindow::SetGrouping(SummaryGrouping by)
 {
@@ -572,7 +501,9 @@ void CSummaryWindow::PrintSummary(bool preview)
     if (preview) {
         int dummy = 1;
         int& pages = m_view ? m_view->m_previewPages : dummy;
-        printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Přehled cest"));
+        // The preview's Print button: printed as "Tisknout..." prints.
+        if (printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Přehled cest")))
+            PrintSummary(false);
         return;
     }
     if (printing.Ui().RunPrintDialog(printing.Printer()))

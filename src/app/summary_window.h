@@ -7,7 +7,7 @@
 
 #include "model/summary.h"
 
-class CDatePicker;
+class CPeriodPicker;
 class CJizdopisDoc;
 class CJizdopisView;
 class CPrintService;
@@ -94,10 +94,7 @@ private:
     CJizdopisView* m_view;
     CDate m_today;
 
-    QCheckBox* m_fromOn = nullptr;
-    QCheckBox* m_toOn = nullptr;
-    CDatePicker* m_from = nullptr;
-    CDatePicker* m_to = nullptr;
+    CPeriodPicker* m_period = nullptr;
     QComboBox* m_by = nullptr;
     QTableView* m_table = nullptr;
     QTableView* m_totals = nullptr;

@@ -277,7 +277,13 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
 
     j->m_destination = Text(find("destination"), at, "destination", true);
     j->m_driver = Text(find("driver"), at, "driver", true);
-    j->m_pause = Text(find("pause"), at, "pause", false);
+    // The pause text under its name among the logbook's fields, or under
+    // the name the journeys always had; both given, they must agree.
+    const json* pause = find("pause");
+    const json* pauseText = find("pauseText");
+    j->m_pause = pauseText ? Text(pauseText, at, "pauseText", false) : Text(pause, at, "pause", false);
+    if (pause && pauseText && Text(pause, at, "pause", false) != j->m_pause)
+        throw ShapeError(at.Field("pauseText") + " and \"pause\" disagree");
     if (const json* v = find("distance"))
         j->m_distance = static_cast<std::uint32_t>(Integer(*v, at, "distance", 0, 0xFFFFFFFFll));
     if (const json* v = find("duration"))
@@ -410,7 +416,13 @@ void CarLogbookFromJson(const json& obj, CCar& car)
                         DetailText(Find(u, "purpose"), Item("unmatched", i, "purpose"), kMaxPurpose, false),
                         DetailText(Find(u, "note"), Item("unmatched", i, "note"), kMaxNote, true));
         d.m_details.SetKind(Kind(Find(u, "kind"), Item("unmatched", i, "kind")));
-        d.m_pause = Text1250(Find(u, "pause"), Item("unmatched", i, "pause"), false);
+        // "pause" is the name an earlier version wrote.
+        const json* pause = Find(u, "pause");
+        const json* pauseText = Find(u, "pauseText");
+        d.m_pause = pauseText ? Text1250(pauseText, Item("unmatched", i, "pauseText"), false)
+                              : Text1250(pause, Item("unmatched", i, "pause"), false);
+        if (pause && pauseText && Text1250(pause, Item("unmatched", i, "pause"), false) != d.m_pause)
+            throw ShapeError(Item("unmatched", i, "pauseText") + " and \"pause\" disagree");
         car.m_unmatched.push_back(std::move(d));
     }
 }

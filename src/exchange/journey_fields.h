@@ -29,7 +29,8 @@ public:
 // The fields of a journey that the shape knows; the others are skipped.
 inline constexpr std::string_view kJourneyFields[] = {
     "type",   "typeCode",        "destination", "driver", "pause", "distance",      "duration",   "start",
-    "startMinutes", "origin", "originSuggested", "purpose",    "kind",   "note",  "odometerStart", "odometerEnd"};
+    "startMinutes", "origin", "originSuggested", "purpose",    "kind",   "note",  "pauseText", "odometerStart",
+    "odometerEnd"};
 inline constexpr std::size_t kJourneyFieldCount = std::size(kJourneyFields);
 // The index of a journey's field in kJourneyFields, or -1.
 int JourneyFieldIndex(std::string_view key);

@@ -107,6 +107,8 @@ void AppendJourneyLogbook(std::string& out, const CCar& car, int index, const CO
     AppendKind(out, d.Kind());
     out += ",\n      \"note\": ";
     AppendString(out, d.Note());
+    out += ",\n      \"pauseText\": ";
+    AppendText(out, car.m_journeys.GetAt(index)->m_pause);
     out += ",\n      \"odometerStart\": ";
     AppendOptional(out, odometer.AtStart(index));
     out += ",\n      \"odometerEnd\": ";
@@ -178,7 +180,7 @@ void AppendUnmatched(std::string& out, const CCar& car)
         AppendKind(out, u.m_details.Kind());
         out += ", \"note\": ";
         AppendString(out, u.m_details.Note());
-        out += ", \"pause\": ";
+        out += ", \"pauseText\": ";
         AppendText(out, u.m_pause);
         out += "}";
     }

@@ -15,6 +15,11 @@
 #include "model/timeutil.h"
 #include "fileio/paths.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#define JIZDOPIS_LARGE_PAGES 1
+#endif
+
 // --- section types -----------------------------------------------------------
 
 std::string SectionTagText(std::uint32_t type)
@@ -147,39 +152,65 @@ void CSectionReader::ExpectEnd() const
 // --- writing a payload -------------------------------------------------------
 
 namespace {
-constexpr std::size_t kWriterBuffer = 64 * 1024;
+// Payloads this large are given memory of their own, in large pages where
+// the system offers them: a million journeys' details would otherwise
+// take some twenty thousand page faults on every save.
+constexpr std::size_t kLargePayload = std::size_t(8) << 20;
 }
 
-CSectionWriter::CSectionWriter(CArchive* out) : m_out(out)
+void CPayloadRelease::operator()(char* p) const
 {
-    m_buffer.reserve(kWriterBuffer);
-}
-
-void CSectionWriter::Drain()
-{
-    if (m_buffer.empty())
+#ifdef JIZDOPIS_LARGE_PAGES
+    if (size >= kLargePayload) {
+        ::munmap(p, size);
         return;
-    if (m_out)
-        m_out->WriteBytes(m_buffer.data(), m_buffer.size());
-    else
-        m_crc = Crc32Update(m_crc, m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    }
+#endif
+    delete[] p;
 }
 
-void CSectionWriter::Put(const void* p, std::size_t n)
+void CSectionWriter::Grow(std::size_t more)
 {
-    m_size += n;
-    if (m_buffer.size() + n > kWriterBuffer) {
-        Drain();
-        if (n >= kWriterBuffer) {
-            if (m_out)
-                m_out->WriteBytes(static_cast<const char*>(p), n);
-            else
-                m_crc = Crc32Update(m_crc, p, n);
-            return;
-        }
+    if (more > SIZE_MAX / 2 - m_used)
+        throw std::length_error("a section of the document block is too large");
+    std::size_t capacity = std::max<std::size_t>({m_capacity * 2, m_used + more, 4096});
+    char* data = nullptr;
+#ifdef JIZDOPIS_LARGE_PAGES
+    if (capacity >= kLargePayload) {
+        constexpr std::size_t kPage = std::size_t(2) << 20;
+        capacity = (capacity + kPage - 1) / kPage * kPage;
+        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(p, capacity, MADV_HUGEPAGE);
+        data = static_cast<char*>(p);
     }
-    m_buffer.append(static_cast<const char*>(p), n);
+#endif
+    if (!data)
+        data = new char[capacity];
+    std::unique_ptr<char[], CPayloadRelease> owned(data, CPayloadRelease{capacity});
+    if (m_used)
+        std::memcpy(owned.get(), m_data.get(), m_used);
+    m_data = std::move(owned);
+    m_capacity = capacity;
+}
+
+void CSectionWriter::PutFurther(const void* p, std::size_t n)
+{
+    if (m_out) {
+        m_out->WriteBytes(static_cast<const char*>(p), n);
+        m_sent += n;
+        return;
+    }
+    Grow(n);
+    std::memcpy(m_data.get() + m_used, p, n);
+    m_used += n;
+}
+
+void CSectionWriter::Reserve(std::size_t n)
+{
+    if (!m_out && n > m_capacity - m_used)
+        Grow(n);
 }
 
 void CSectionWriter::UInt32(std::uint32_t v)
@@ -195,7 +226,7 @@ void CSectionWriter::UInt64(std::uint64_t v)
     UInt32(static_cast<std::uint32_t>(v >> 32));
 }
 
-void CSectionWriter::VarUInt(std::uint64_t v)
+void CSectionWriter::LongVarUInt(std::uint64_t v)
 {
     unsigned char b[10];
     std::size_t n = 0;
@@ -209,13 +240,6 @@ void CSectionWriter::VarUInt(std::uint64_t v)
     Put(b, n);
 }
 
-void CSectionWriter::Text(std::string_view utf8)
-{
-    VarUInt(utf8.size());
-    Put(utf8.data(), utf8.size());
-}
-
-void CSectionWriter::Finish() { Drain(); }
 
 // --- the block ---------------------------------------------------------------
 
@@ -297,20 +321,21 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
     for (const CSectionType* t : present) {
         std::uint64_t size = 0;
         std::uint32_t crc = 0;
-        if (!t->measure || !t->measure(car, size, crc)) {
-            CSectionWriter measure(nullptr);
-            t->write(car, measure);
-            measure.Finish();
-            size = measure.Size();
-            crc = measure.Crc();
+        if (t->measure && t->measure(car, size, crc)) {
+            const std::string h = SectionHeader(t->type, size, crc);
+            out.WriteBytes(h.data(), h.size());
+            CSectionWriter writer(out);
+            t->write(car, writer);
+            if (writer.Size() != size)
+                throw std::logic_error("section " + SectionTagText(t->type) + " wrote other bytes than it measured");
+            continue;
         }
-        const std::string h = SectionHeader(t->type, size, crc);
-        out.WriteBytes(h.data(), h.size());
-        CSectionWriter writer(&out);
+        CSectionWriter writer;
         t->write(car, writer);
-        writer.Finish();
-        if (writer.Size() != size)
-            throw std::logic_error("section " + SectionTagText(t->type) + " wrote different bytes twice");
+        const std::string_view payload = writer.Payload();
+        const std::string h = SectionHeader(t->type, payload.size(), Crc32(payload));
+        out.WriteBytes(h.data(), h.size());
+        out.WriteBytes(payload.data(), payload.size());
     }
     for (const CBlockSection& s : car.m_block.kept) {
         const std::string h = SectionHeader(s.type, s.payload.size(), Crc32(s.payload));

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -127,6 +129,8 @@ public:
     // one position to another (for a type that keeps the bytes it read).
     std::size_t Position() const { return m_pos; }
     std::string_view Span(std::size_t from, std::size_t to) const { return m_data.substr(from, to - from); }
+    // The whole payload, read or not.
+    std::string_view Whole() const { return m_data; }
     bool AtEnd() const { return m_pos == m_data.size(); }
     // Throws when anything is left: a type reads its payload whole.
     void ExpectEnd() const;
@@ -138,37 +142,67 @@ private:
     std::size_t m_pos = 0;
 };
 
-// A section's payload being written.  It goes to the archive through a
-// buffer; with no archive the bytes are only counted and their CRC taken
-// (the first of the two passes of a save, which learns the section's length
-// and CRC before its header is written).
+// A section's payload being written.  The bytes are gathered in memory, so
+// that the section's length and CRC are known before its header goes out
+// and the payload is made only once; or, when they are known beforehand
+// (CSectionType::measure), they go straight to the archive.
+// Frees a payload's memory as CSectionWriter took it.
+struct CPayloadRelease {
+    std::size_t size = 0;
+    void operator()(char* p) const;
+};
+
 class CSectionWriter {
 public:
-    explicit CSectionWriter(CArchive* out);
+    CSectionWriter() = default;
+    explicit CSectionWriter(CArchive& out) : m_out(&out) {}
 
     void Byte(std::uint8_t v) { Put(&v, 1); }
     void UInt32(std::uint32_t v);
     void Int32(std::int32_t v) { UInt32(static_cast<std::uint32_t>(v)); }
     void UInt64(std::uint64_t v);
     void Int64(std::int64_t v) { UInt64(static_cast<std::uint64_t>(v)); }
-    void VarUInt(std::uint64_t v);
+    void VarUInt(std::uint64_t v)
+    {
+        if (v < 0x80 && m_used < m_capacity)
+            m_data[m_used++] = static_cast<char>(v);
+        else
+            LongVarUInt(v);
+    }
     // A text: its length as VarUInt, then its bytes (UTF-8).
-    void Text(std::string_view utf8);
+    void Text(std::string_view utf8)
+    {
+        VarUInt(utf8.size());
+        Put(utf8.data(), utf8.size());
+    }
     void Bytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
+    // Room for n more bytes without growing (a hint).
+    void Reserve(std::size_t n);
 
-    // Ends the payload; its length and CRC.
-    void Finish();
-    std::uint64_t Size() const { return m_size; }
-    std::uint32_t Crc() const { return m_crc; }
+    std::uint64_t Size() const { return m_used + m_sent; }
+    // The payload gathered (nothing when it went to an archive).
+    std::string_view Payload() const { return std::string_view(m_data.get(), m_used); }
 
 private:
-    void Put(const void* p, std::size_t n);
-    void Drain();
+    void Put(const void* p, std::size_t n)
+    {
+        if (n > m_capacity - m_used) {
+            PutFurther(p, n);
+            return;
+        }
+        if (n)
+            std::memcpy(m_data.get() + m_used, p, n);
+        m_used += n;
+    }
+    void PutFurther(const void* p, std::size_t n);
+    void Grow(std::size_t more);
+    void LongVarUInt(std::uint64_t v);
 
-    CArchive* m_out;
-    std::string m_buffer;
-    std::uint64_t m_size = 0;
-    std::uint32_t m_crc = 0;
+    CArchive* m_out = nullptr;
+    std::uint64_t m_sent = 0; // bytes sent to m_out
+    std::unique_ptr<char[], CPayloadRelease> m_data;
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
 };
 
 // A kind of data kept in a section of the block.
@@ -177,12 +211,11 @@ struct CSectionType {
     std::string name;       // for the user, Czech: "údaje k jízdám"
     // Whether the car holds data of this type; no section is written when not.
     std::function<bool(const CCar&)> present;
-    // Writes the payload.  Called twice per save (counting, then writing)
-    // unless measure is given: it must write the same bytes both times.
+    // Writes the payload, once per save.
     std::function<void(const CCar&, CSectionWriter&)> write;
     // Optional, for a large payload that changes little: the payload's
-    // length and CRC without writing it (true), so that a save writes it
-    // once instead of twice.
+    // length and CRC without writing it (true), so that a save sends the
+    // payload straight to the file instead of gathering it in memory first.
     std::function<bool(const CCar&, std::uint64_t& size, std::uint32_t& crc)> measure;
     // Reads a payload into the car.  Throws CSectionError (or lets the
     // reader's throw) when the payload is malformed; it must then have left

@@ -25,6 +25,7 @@
 // as unmatched, never given to another journey.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "model/car.h"
@@ -150,26 +151,52 @@ void WriteEntry(CSectionWriter& out, std::uint32_t position, std::int32_t start,
         out.Text(Cp1250ToUtf8(pause));
 }
 
+// An entry as read: its key, and where its texts begin in the payload (they
+// are taken from there only once the whole payload has been read).
 struct Entry {
     std::uint32_t position;
     std::int32_t start;
     std::uint32_t distance;
     std::uint32_t duration;
     std::uint64_t textKey;
-    CJourneyDetails details;
-    std::string pause; // Windows-1250
+    std::uint32_t texts;     // offset of the first text in the payload
+    std::uint32_t pause;     // index into the pause texts read, or kNoPause
+    std::uint8_t kind;
+    std::uint8_t fields;
 };
+constexpr std::uint32_t kNoPause = 0xFFFFFFFFu;
 
-// A text of the payload as CSectionReader::Text reads it, without a copy.
-std::string_view TextView(CSectionReader& in)
+// A text of the payload as CSectionReader::Text reads it, without a copy;
+// RawText leaves checking the UTF-8 to the caller.
+std::string_view RawText(CSectionReader& in)
 {
     const std::uint64_t n = in.VarUInt();
     if (n > in.Remaining())
         throw CSectionError("text sahá za konec oddílu");
-    const std::string_view bytes = in.Bytes(static_cast<std::size_t>(n));
+    return in.Bytes(static_cast<std::size_t>(n));
+}
+
+std::string_view TextView(CSectionReader& in)
+{
+    const std::string_view bytes = RawText(in);
     if (!IsValidUtf8(bytes))
         throw CSectionError("text není platné UTF-8");
     return bytes;
+}
+
+// The same text again, once the payload is known to be sound.
+std::string_view KnownText(const char*& p)
+{
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(*p++);
+        n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    const std::string_view text(p, static_cast<std::size_t>(n));
+    p += n;
+    return text;
 }
 
 std::uint32_t Small(std::uint64_t v)
@@ -179,12 +206,6 @@ std::uint32_t Small(std::uint64_t v)
     return static_cast<std::uint32_t>(v);
 }
 
-bool Matches(const CJourney& j, const Entry& e)
-{
-    return j.m_start == e.start && j.m_distance == e.distance && j.m_duration == e.duration &&
-           JourneyTextKey(j) == e.textKey;
-}
-
 std::size_t KeyHash(std::int32_t start, std::uint32_t distance, std::uint32_t duration, std::uint64_t textKey)
 {
     std::uint64_t h = textKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(start)) * 0x9e3779b97f4a7c15ull);
@@ -192,54 +213,99 @@ std::size_t KeyHash(std::int32_t start, std::uint32_t distance, std::uint32_t du
     return static_cast<std::size_t>(h);
 }
 
-void Attach(CJourney& j, Entry& e)
+// The details of an entry, made from its texts in the payload.
+std::unique_ptr<CJourneyDetails> MakeDetails(std::string_view payload, const Entry& e)
 {
-    j.m_details.Set(std::move(e.details));
-    if (!e.pause.empty())
-        j.m_pause = std::move(e.pause);
+    const char* p = payload.data() + e.texts;
+    const std::string_view origin = e.fields & kOrigin ? KnownText(p) : std::string_view();
+    const std::string_view purpose = e.fields & kPurpose ? KnownText(p) : std::string_view();
+    const std::string_view note = e.fields & kNote ? KnownText(p) : std::string_view();
+    if (origin.empty() && purpose.empty() && note.empty() && e.kind == 0)
+        return nullptr;
+    auto d = std::make_unique<CJourneyDetails>();
+    d->Set(origin, purpose, note);
+    d->SetKind(static_cast<JourneyKind>(e.kind));
+    return d;
 }
 
 void ReadJourneyDetails(CCar& car, CSectionReader& in)
 {
+    const std::string_view payload = in.Whole();
     std::vector<Entry> entries(in.Count(17));
+    std::vector<std::string> pauses; // Windows-1250
     for (Entry& e : entries) {
         e.position = Small(in.VarUInt());
         e.start = in.Int32();
         e.distance = Small(in.VarUInt());
         e.duration = Small(in.VarUInt());
         e.textKey = in.UInt64();
-        const std::uint8_t kind = in.Byte();
-        if (kind > 2)
-            throw CSectionError("neznámý druh jízdy " + std::to_string(kind));
-        const std::uint8_t fields = in.Byte();
-        if (fields & ~(kOrigin | kPurpose | kNote | kPause))
+        e.kind = in.Byte();
+        if (e.kind > 2)
+            throw CSectionError("neznámý druh jízdy " + std::to_string(e.kind));
+        e.fields = in.Byte();
+        if (e.fields & ~(kOrigin | kPurpose | kNote | kPause))
             throw CSectionError("neznámé pole údajů jízdy");
-        // The texts as views into the payload: the details take them in one
-        // allocation.
-        const std::string_view origin = fields & kOrigin ? TextView(in) : std::string_view();
-        const std::string_view purpose = fields & kPurpose ? TextView(in) : std::string_view();
-        const std::string_view note = fields & kNote ? TextView(in) : std::string_view();
-        e.details.Set(origin, purpose, note);
-        e.details.SetKind(static_cast<JourneyKind>(kind));
-        if (fields & kPause) {
-            if (!TryUtf8ToCp1250(in.Text(), e.pause))
+        e.texts = static_cast<std::uint32_t>(in.Position());
+        // The texts with the one-byte lengths between them are checked as
+        // one: such a length is an ASCII byte, before which a sequence cut
+        // short and after which a stray continuation byte are still errors.
+        bool shortLengths = true;
+        std::size_t end = e.texts;
+        for (std::uint8_t f : {kOrigin, kPurpose, kNote}) {
+            if (!(e.fields & f))
+                continue;
+            shortLengths = shortLengths && in.Remaining() > 0 && static_cast<unsigned char>(payload[in.Position()]) < 0x80;
+            const std::string_view text = RawText(in);
+            end = static_cast<std::size_t>(text.data() + text.size() - payload.data());
+        }
+        if (end > e.texts) {
+            const std::string_view texts = payload.substr(e.texts + 1, end - e.texts - 1);
+            bool valid = shortLengths ? IsValidUtf8(texts) : true;
+            if (!shortLengths) {
+                const char* p = payload.data() + e.texts;
+                for (std::uint8_t f : {kOrigin, kPurpose, kNote})
+                    valid = valid && (!(e.fields & f) || IsValidUtf8(KnownText(p)));
+            }
+            if (!valid)
+                throw CSectionError("text není platné UTF-8");
+        }
+        e.pause = kNoPause;
+        if (e.fields & kPause) {
+            std::string pause;
+            if (!TryUtf8ToCp1250(TextView(in), pause))
                 throw CSectionError("text pauzy nelze zapsat v kódování Windows-1250");
+            e.pause = static_cast<std::uint32_t>(pauses.size());
+            pauses.push_back(std::move(pause));
         }
     }
     in.ExpectEnd();
 
     // Each entry to its journey, in the order of the indices they were
-    // written at.  An entry takes the journey at its index (shifted as far as
-    // the entry before it was, for journeys added or removed before) when the
-    // key matches; otherwise the first journey with its key after the one the
-    // entry before it took, or failing that the one nearest to its index.
+    // written at (the order they are written in).  An entry takes the
+    // journey at its index (shifted as far as the entry before it was, for
+    // journeys added or removed before) when the key matches; otherwise the
+    // first journey with its key after the one the entry before it took, or
+    // failing that the one nearest to its index.
     CJourneyList& list = car.m_journeys;
     const std::size_t n = static_cast<std::size_t>(list.GetCount());
     std::vector<Entry*> order;
     order.reserve(entries.size());
     for (Entry& e : entries)
         order.push_back(&e);
-    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->position < b->position; });
+    auto byPosition = [](const Entry* a, const Entry* b) { return a->position < b->position; };
+    if (!std::is_sorted(order.begin(), order.end(), byPosition))
+        std::stable_sort(order.begin(), order.end(), byPosition);
+
+    // The journeys' text keys, all at once when most journeys have an entry.
+    std::vector<std::uint64_t> keys;
+    if (entries.size() >= n / 4)
+        keys = JourneyTextKeys(list);
+    auto keyOf = [&](std::size_t i) { return keys.empty() ? JourneyTextKey(*list.GetAt(static_cast<int>(i))) : keys[i]; };
+    auto matches = [&](std::size_t i, const Entry& e) {
+        const CJourney& j = *list.GetAt(static_cast<int>(i));
+        return j.m_start == e.start && j.m_distance == e.distance && j.m_duration == e.duration &&
+               keyOf(i) == e.textKey;
+    };
 
     std::vector<bool> claimed(n);
     std::unordered_map<std::size_t, std::vector<int>> byKey; // made at the first entry that needs it
@@ -255,16 +321,16 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
         // As next only grows, a journey is mostly looked at here once.
         bool atExpected = expected >= next && expected < static_cast<std::int64_t>(n) &&
                           !claimed[static_cast<std::size_t>(expected)] &&
-                          Matches(*list.GetAt(static_cast<int>(expected)), *e);
+                          matches(static_cast<std::size_t>(expected), *e);
         for (std::int64_t i = next; atExpected && i < expected; ++i)
-            atExpected = claimed[static_cast<std::size_t>(i)] || !Matches(*list.GetAt(static_cast<int>(i)), *e);
+            atExpected = claimed[static_cast<std::size_t>(i)] || !matches(static_cast<std::size_t>(i), *e);
         if (atExpected) {
             found = expected;
         } else {
             if (!indexed) {
                 for (std::size_t i = 0; i < n; ++i) {
                     const CJourney* j = list.GetAt(static_cast<int>(i));
-                    byKey[KeyHash(j->m_start, j->m_distance, j->m_duration, JourneyTextKey(*j))].push_back(
+                    byKey[KeyHash(j->m_start, j->m_distance, j->m_duration, keyOf(i))].push_back(
                         static_cast<int>(i));
                 }
                 indexed = true;
@@ -273,7 +339,7 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
             if (it != byKey.end()) {
                 std::int64_t nearest = -1;
                 for (int i : it->second) {
-                    if (claimed[static_cast<std::size_t>(i)] || !Matches(*list.GetAt(i), *e))
+                    if (claimed[static_cast<std::size_t>(i)] || !matches(static_cast<std::size_t>(i), *e))
                         continue;
                     if (i >= next) {
                         found = i; // the indices are in rising order
@@ -286,9 +352,13 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
                     found = nearest;
             }
         }
+        std::string* pause = e->pause == kNoPause ? nullptr : &pauses[e->pause];
         if (found >= 0) {
             claimed[static_cast<std::size_t>(found)] = true;
-            Attach(*list.GetAt(static_cast<int>(found)), *e);
+            CJourney& j = *list.GetAt(static_cast<int>(found));
+            j.m_details.Set(MakeDetails(payload, *e));
+            if (pause)
+                j.m_pause = std::move(*pause);
             shift = found - static_cast<std::int64_t>(e->position);
             next = std::max(next, found + 1);
         } else {
@@ -298,8 +368,10 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
             u.m_distance = e->distance;
             u.m_duration = e->duration;
             u.m_textKey = e->textKey;
-            u.m_details = std::move(e->details);
-            u.m_pause = std::move(e->pause);
+            if (auto d = MakeDetails(payload, *e))
+                u.m_details = std::move(*d);
+            if (pause)
+                u.m_pause = std::move(*pause);
             unmatched.push_back(std::move(u));
         }
     }
@@ -321,16 +393,27 @@ CSectionType JourneySection()
         return false;
     };
     t.write = [](const CCar& car, CSectionWriter& out) {
-        std::uint64_t count = car.m_unmatched.size();
-        for (const auto& j : car.m_journeys)
-            count += HasEntry(*j);
-        out.VarUInt(count);
+        // The journeys with an entry, and their text keys in groups.
+        std::vector<const CJourney*> with;
+        std::vector<std::uint32_t> positions;
         std::uint32_t position = 0;
+        std::size_t textBytes = 0;
         for (const auto& j : car.m_journeys) {
-            if (HasEntry(*j))
-                WriteEntry(out, position, j->m_start, j->m_distance, j->m_duration, JourneyTextKey(*j),
-                           j->m_details.Get(), j->m_pause);
+            if (HasEntry(*j)) {
+                with.push_back(j.get());
+                positions.push_back(position);
+                const CJourneyDetails& d = j->m_details.Get();
+                textBytes += d.Origin().size() + d.Purpose().size() + d.Note().size() + j->m_pause.size() * 2;
+            }
             ++position;
+        }
+        const std::vector<std::uint64_t> keys = JourneyTextKeys(with.data(), with.size());
+        out.Reserve(textBytes + 32 * (with.size() + car.m_unmatched.size()) + 10);
+        out.VarUInt(with.size() + car.m_unmatched.size());
+        for (std::size_t i = 0; i < with.size(); ++i) {
+            const CJourney& j = *with[i];
+            WriteEntry(out, positions[i], j.m_start, j.m_distance, j.m_duration, keys[i], j.m_details.Get(),
+                       j.m_pause);
         }
         for (const CUnmatchedDetails& u : car.m_unmatched)
             WriteEntry(out, u.m_position, u.m_start, u.m_distance, u.m_duration, u.m_textKey, u.m_details, u.m_pause);

@@ -58,13 +58,6 @@ private:
     CSha256& m_sha;
 };
 
-// An archive sink that feeds a digest.
-class CShaSink : public IArchiveSink {
-public:
-    void Write(const char* data, std::size_t size) override { m_bytes.append(data, size); }
-    std::string m_bytes;
-};
-
 bool IsZero(const CDigest& d)
 {
     return std::all_of(d.begin(), d.end(), [](std::uint8_t b) { return b == 0; });
@@ -198,15 +191,9 @@ CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints)
     for (const CSectionType& t : SectionTypes()) {
         if (t.type == kHistoryTag || !t.present(car))
             continue;
-        CShaSink sink;
-        {
-            CArchive ar(sink);
-            CSectionWriter w(&ar);
-            t.write(car, w);
-            w.Finish();
-            ar.Flush();
-        }
-        sections.emplace_back(t.type, std::move(sink.m_bytes));
+        CSectionWriter w;
+        t.write(car, w);
+        sections.emplace_back(t.type, std::string(w.Payload()));
     }
     for (const CBlockSection& s : car.m_block.kept) {
         if (s.type != kHistoryTag)

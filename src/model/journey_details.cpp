@@ -1,5 +1,8 @@
 #include "model/journey_details.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "model/text.h"
 
 const char* KindName(JourneyKind kind)
@@ -45,20 +48,45 @@ char KindLetter(JourneyKind kind)
 
 void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std::string_view note)
 {
-    std::string text;
-    text.reserve(origin.size() + purpose.size() + note.size());
-    text.append(origin);
-    text.append(purpose);
-    text.append(note);
+    const std::size_t size = origin.size() + purpose.size() + note.size();
+    if (size > 0xFFFFFFFFu)
+        throw std::length_error("journey details too long");
+    // The new texts may be views into the old ones: they are put together
+    // before the old buffer goes.
+    std::unique_ptr<char[]> heap;
+    char local[kInline];
+    char* out = size > kInline ? (heap.reset(new char[size]), heap.get()) : local;
+    std::memcpy(out, origin.data(), origin.size());
+    std::memcpy(out + origin.size(), purpose.data(), purpose.size());
+    std::memcpy(out + origin.size() + purpose.size(), note.data(), note.size());
+    if (!heap)
+        std::memcpy(m_inline, local, size);
+    m_heap = std::move(heap);
+    m_size = static_cast<std::uint32_t>(size);
     m_originSize = static_cast<std::uint32_t>(origin.size());
     m_purposeSize = static_cast<std::uint32_t>(purpose.size());
-    m_text = std::move(text);
 }
 
-const CJourneyDetails& CJourneyDetailsPtr::Get() const
+CJourneyDetails& CJourneyDetails::operator=(CJourneyDetails&& other) noexcept
 {
-    static const CJourneyDetails none;
-    return m_p ? *m_p : none;
+    if (this != &other) {
+        m_heap = std::move(other.m_heap);
+        if (!m_heap)
+            std::memcpy(m_inline, other.m_inline, other.m_size);
+        m_size = other.m_size;
+        m_originSize = other.m_originSize;
+        m_purposeSize = other.m_purposeSize;
+        m_kind = other.m_kind;
+        other.m_size = other.m_originSize = other.m_purposeSize = 0;
+        other.m_kind = JourneyKind::Unclassified;
+    }
+    return *this;
+}
+
+const CJourneyDetails& CJourneyDetailsPtr::None()
+{
+    static const CJourneyDetails none{};
+    return none;
 }
 
 std::string CheckDetailText(std::string_view utf8, std::size_t max, const char* fieldName, bool lineBreaks)

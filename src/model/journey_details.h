@@ -30,13 +30,27 @@ bool KindFromName(std::string_view name, JourneyKind& kind);
 const char* KindCzech(JourneyKind kind);
 char KindLetter(JourneyKind kind);
 
-// The details of one journey.  The three texts share one buffer, so that a
-// journey with details costs two allocations at most.
+// The details of one journey.  The three texts share one buffer, held
+// within the object while they are short (as they mostly are), so that a
+// journey's details mostly take a single allocation.
 class CJourneyDetails {
 public:
-    std::string_view Origin() const { return std::string_view(m_text).substr(0, m_originSize); }
-    std::string_view Purpose() const { return std::string_view(m_text).substr(m_originSize, m_purposeSize); }
-    std::string_view Note() const { return std::string_view(m_text).substr(m_originSize + m_purposeSize); }
+    CJourneyDetails() = default;
+    CJourneyDetails(const CJourneyDetails& other) { *this = other; }
+    CJourneyDetails(CJourneyDetails&& other) noexcept { *this = std::move(other); }
+    CJourneyDetails& operator=(const CJourneyDetails& other)
+    {
+        if (this != &other) {
+            Set(other.Origin(), other.Purpose(), other.Note());
+            m_kind = other.m_kind;
+        }
+        return *this;
+    }
+    CJourneyDetails& operator=(CJourneyDetails&& other) noexcept;
+
+    std::string_view Origin() const { return Text().substr(0, m_originSize); }
+    std::string_view Purpose() const { return Text().substr(m_originSize, m_purposeSize); }
+    std::string_view Note() const { return Text().substr(m_originSize + m_purposeSize); }
     JourneyKind Kind() const { return m_kind; }
 
     // The setters take any text; CheckDetailText tells whether a text keeps
@@ -47,19 +61,25 @@ public:
     void SetKind(JourneyKind kind) { m_kind = kind; }
     void Set(std::string_view origin, std::string_view purpose, std::string_view note);
 
-    bool IsEmpty() const { return m_text.empty() && m_kind == JourneyKind::Unclassified; }
+    bool IsEmpty() const { return m_size == 0 && m_kind == JourneyKind::Unclassified; }
 
     friend bool operator==(const CJourneyDetails& a, const CJourneyDetails& b)
     {
         return a.m_kind == b.m_kind && a.m_originSize == b.m_originSize && a.m_purposeSize == b.m_purposeSize &&
-               a.m_text == b.m_text;
+               a.Text() == b.Text();
     }
 
 private:
-    std::string m_text; // origin, purpose and note one after another
+    static constexpr std::size_t kInline = 100;
+
+    std::string_view Text() const { return std::string_view(m_heap ? m_heap.get() : m_inline, m_size); }
+
+    std::unique_ptr<char[]> m_heap; // the texts when they do not fit m_inline
+    std::uint32_t m_size = 0;       // origin, purpose and note one after another
     std::uint32_t m_originSize = 0;
     std::uint32_t m_purposeSize = 0;
     JourneyKind m_kind = JourneyKind::Unclassified;
+    char m_inline[kInline];
 };
 
 // Whether a text fits a field: valid UTF-8 of at most max characters, without
@@ -87,7 +107,7 @@ public:
     CJourneyDetailsPtr& operator=(CJourneyDetailsPtr&&) noexcept = default;
 
     // The details, or empty ones.
-    const CJourneyDetails& Get() const;
+    const CJourneyDetails& Get() const { return m_p ? *m_p : None(); }
     // The details to change, made when there are none.
     CJourneyDetails& Edit()
     {
@@ -109,5 +129,7 @@ public:
     friend bool operator==(const CJourneyDetailsPtr& a, const CJourneyDetailsPtr& b) { return a.Get() == b.Get(); }
 
 private:
+    static const CJourneyDetails& None();
+
     std::unique_ptr<CJourneyDetails> m_p;
 };

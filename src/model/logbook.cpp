@@ -1,6 +1,7 @@
 #include "model/logbook.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -43,6 +44,69 @@ std::uint64_t JourneyTextKey(const CJourney& journey)
     for (char c : journey.m_driver)
         add(static_cast<unsigned char>(c));
     return h;
+}
+
+namespace {
+
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
+
+// Four digests side by side: each step of one waits for its multiplication,
+// so the four share the wait.
+void TextKeysOfFour(const CJourney* const* j, std::uint64_t* out)
+{
+    constexpr std::size_t kMax = 96;
+    unsigned char text[4][kMax];
+    std::size_t size[4];
+    for (int k = 0; k < 4; ++k) {
+        const std::string& d = j[k]->m_destination;
+        const std::string& r = j[k]->m_driver;
+        size[k] = d.size() + 1 + r.size();
+        if (size[k] > kMax) {
+            for (int m = 0; m < 4; ++m)
+                out[m] = JourneyTextKey(*j[m]);
+            return;
+        }
+        std::memcpy(text[k], d.data(), d.size());
+        text[k][d.size()] = 0;
+        std::memcpy(text[k] + d.size() + 1, r.data(), r.size());
+    }
+    const std::size_t common = std::min({size[0], size[1], size[2], size[3]});
+    std::uint64_t h0 = kFnvBasis, h1 = kFnvBasis, h2 = kFnvBasis, h3 = kFnvBasis;
+    for (std::size_t i = 0; i < common; ++i) {
+        h0 = (h0 ^ text[0][i]) * kFnvPrime;
+        h1 = (h1 ^ text[1][i]) * kFnvPrime;
+        h2 = (h2 ^ text[2][i]) * kFnvPrime;
+        h3 = (h3 ^ text[3][i]) * kFnvPrime;
+    }
+    std::uint64_t h[4] = {h0, h1, h2, h3};
+    for (int k = 0; k < 4; ++k) {
+        for (std::size_t i = common; i < size[k]; ++i)
+            h[k] = (h[k] ^ text[k][i]) * kFnvPrime;
+        out[k] = h[k];
+    }
+}
+
+} // namespace
+
+std::vector<std::uint64_t> JourneyTextKeys(const CJourney* const* journeys, std::size_t count)
+{
+    std::vector<std::uint64_t> keys(count);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        TextKeysOfFour(journeys + i, keys.data() + i);
+    for (; i < count; ++i)
+        keys[i] = JourneyTextKey(*journeys[i]);
+    return keys;
+}
+
+std::vector<std::uint64_t> JourneyTextKeys(const CJourneyList& list)
+{
+    std::vector<const CJourney*> journeys;
+    journeys.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (const auto& j : list)
+        journeys.push_back(j.get());
+    return JourneyTextKeys(journeys.data(), journeys.size());
 }
 
 // --- odometer --------------------------------------------------------------------

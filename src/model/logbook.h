@@ -10,6 +10,7 @@
 
 class CCar;
 class CJourney;
+class CJourneyList;
 
 // The logbook for the tax office: the car's odometer readings and refuelling
 // records, the journey details no journey of the car claims, and what is
@@ -59,6 +60,10 @@ struct CUnmatchedDetails {
 // destination and driver, as a 64-bit digest (FNV-1a of destination, a zero
 // byte, driver).
 std::uint64_t JourneyTextKey(const CJourney& journey);
+// The same for many journeys at once (several digests computed side by
+// side), in their order.
+std::vector<std::uint64_t> JourneyTextKeys(const CJourney* const* journeys, std::size_t count);
+std::vector<std::uint64_t> JourneyTextKeys(const CJourneyList& list);
 
 // --- odometer ------------------------------------------------------------------
 

@@ -4,6 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -130,19 +135,136 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-bool IsValidUtf8(std::string_view utf8)
+namespace {
+
+// The rules of DecodeUtf8 (shortest form, no surrogates, nothing above
+// U+10FFFF), one sequence after another.
+bool ValidUtf8Bytes(const unsigned char* p, const unsigned char* end)
 {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            ++i;
+    while (p != end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
             continue;
         }
-        char32_t cp;
-        if (!DecodeUtf8(utf8, i, cp))
+        const std::ptrdiff_t left = end - p;
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (left < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (c == 0xE0 && p[1] < 0xA0) ||
+                (c == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80 ||
+                (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
+        } else {
             return false;
+        }
     }
     return true;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define JIZDOPIS_UTF8_SSSE3 1
+
+// Sixteen bytes at a time, without a branch per character: each byte with
+// the one before it is looked up in three small tables (by the high and low
+// half of the first and the high half of the second) whose bits name the
+// errors a pair can show; a pair is wrong when all three lookups share a
+// bit.  Third and fourth bytes of a sequence are checked apart: they must be
+// continuations exactly where a lead two or three bytes back asks for one.
+// (The method of Keiser and Lemire, "Validating UTF-8 in less than one
+// instruction per byte", 2021.)
+constexpr std::uint8_t kTooShort = 1 << 0;  // lead or ASCII, then a lead or ASCII after a lead
+constexpr std::uint8_t kTooLong = 1 << 1;   // ASCII, then a continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2; // E0, then 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;  // F4 90.., F5.. and above
+constexpr std::uint8_t kSurrogate = 1 << 4; // ED, then A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5; // C0 or C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6; // F0, then 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;  // a continuation after a continuation (checked apart)
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+constexpr char Bits(int v) { return static_cast<char>(v); }
+
+__attribute__((target("ssse3"))) bool ValidUtf8Ssse3(const unsigned char* p, std::size_t n)
+{
+    const __m128i firstHigh = _mm_setr_epi8(
+        Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong),
+        Bits(kTooLong), Bits(kTooLong),
+        Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTooShort | kOverlong2), Bits(kTooShort),
+        Bits(kTooShort | kOverlong3 | kSurrogate), Bits(kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
+    const __m128i firstLow = _mm_setr_epi8(
+        Bits(kCarry | kOverlong3 | kOverlong2 | kOverlong4), Bits(kCarry | kOverlong2), Bits(kCarry), Bits(kCarry),
+        Bits(kCarry | kTooLarge), Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+        Bits(kCarry | kTooLarge | kTooLarge1000 | kSurrogate), Bits(kCarry | kTooLarge | kTooLarge1000),
+        Bits(kCarry | kTooLarge | kTooLarge1000));
+    const __m128i secondHigh = _mm_setr_epi8(
+        Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort),
+        Bits(kTooShort), Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4),
+        Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
+        Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
+        Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort),
+        Bits(kTooShort));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i third = _mm_set1_epi8(Bits(0xE0 - 0x80));
+    const __m128i fourth = _mm_set1_epi8(Bits(0xF0 - 0x80));
+    const __m128i top = _mm_set1_epi8(Bits(0x80));
+
+    __m128i prev = _mm_setzero_si128();
+    __m128i error = _mm_setzero_si128();
+#define JIZDOPIS_UTF8_STEP(in_)                                                                                     \
+    do {                                                                                                           \
+        const __m128i in = (in_);                                                                                  \
+        const __m128i prev1 = _mm_alignr_epi8(in, prev, 15);                                                       \
+        const __m128i special = _mm_and_si128(                                                                     \
+            _mm_and_si128(_mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),            \
+                          _mm_shuffle_epi8(firstLow, _mm_and_si128(prev1, nibble))),                               \
+            _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(in, 4), nibble)));                           \
+        const __m128i prev2 = _mm_alignr_epi8(in, prev, 14);                                                       \
+        const __m128i prev3 = _mm_alignr_epi8(in, prev, 13);                                                       \
+        const __m128i must = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(prev2, third), _mm_subs_epu8(prev3, fourth)), \
+                                           top);                                                                   \
+        error = _mm_or_si128(error, _mm_xor_si128(must, special));                                                 \
+        prev = in;                                                                                                 \
+    } while (false)
+    for (; n >= 16; p += 16, n -= 16)
+        JIZDOPIS_UTF8_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    // The rest padded with zeros; a block of zeros after a full last block.
+    // A sequence cut off by the end then meets an ASCII byte: an error.
+    alignas(16) unsigned char last[16] = {};
+    std::memcpy(last, p, n);
+    JIZDOPIS_UTF8_STEP(_mm_load_si128(reinterpret_cast<const __m128i*>(last)));
+#undef JIZDOPIS_UTF8_STEP
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool HaveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+} // namespace
+
+bool IsValidUtf8(std::string_view utf8)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+#ifdef JIZDOPIS_UTF8_SSSE3
+    if (HaveSsse3())
+        return ValidUtf8Ssse3(p, utf8.size());
+#endif
+    return ValidUtf8Bytes(p, p + utf8.size());
 }
 
 std::size_t Utf8Length(std::string_view utf8)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -27,6 +28,8 @@
 #include "support/qt_test_app.h"
 #include "support/shell.h"
 #include "support/test_env.h"
+#include "view/jizdopis_view.h"
+#include "view/print_commands.h"
 
 namespace {
 
@@ -366,6 +369,57 @@ std::string Words(const std::string& text)
         if (c != ' ' || (!words.empty() && words.back() != ' '))
             words += c;
     return words;
+}
+
+// The window's own printing: "Tisknout..." through the printer dialog (here
+// into a PDF file) gives the logbook of the window's period, and the
+// preview's Print button prints the same way.
+TEST_F(LogbookInTheProgram, PrintsThePeriodsLogbookFromTheWindow)
+{
+    if (Shell("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    struct ScriptedUi : IPrintUi {
+        std::string pdf;
+        int printDialogs = 0;
+        QString previewTitle;
+        bool RunRange(CPrintDlgData&) override { return false; }
+        bool RunPrintDialog(QPrinter& printer) override
+        {
+            ++printDialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        }
+        bool RunPageSetup(QPrinter&) override { return true; }
+        bool RunPreview(QPrinter&, int&, const std::function<void(QPrinter&)>&, const QString& title) override
+        {
+            previewTitle = title;
+            return true; // left with the preview's Print button
+        }
+        void ShowError(const QString& message) override { ADD_FAILURE() << message.toStdString(); }
+    };
+    auto owned = std::make_unique<ScriptedUi>();
+    ScriptedUi& ui = *owned;
+    ui.pdf = testenv::MakeTempSubdir("logbook-window-print") + "/kniha.pdf";
+    m_app.MainFrame()->View()->SetPrintService(std::make_unique<CPrintService>(std::move(owned)));
+
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetToday(CDate{2024, 1, 15});
+    window.show();
+    window.ChooseQuick(QuickPeriod::ThisMonth);
+    window.findChild<QPushButton*>("print")->click();
+    ASSERT_EQ(ui.printDialogs, 1);
+    const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + ui.pdf + "' -"));
+    for (const char* expected : {"Kniha jízd", "Období: 01.01.2024 – 31.01.2024",
+                                 "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
+                                 "Podpis řidiče nebo odpovědné osoby"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    std::filesystem::remove(ui.pdf);
+    window.findChild<QPushButton*>("preview")->click();
+    EXPECT_EQ(ui.previewTitle, QStringLiteral("Náhled tisku: Kniha jízd"));
+    EXPECT_EQ(ui.printDialogs, 2) << "the preview's Print button asks for the printer as Tisknout does";
+    EXPECT_TRUE(std::filesystem::exists(ui.pdf));
 }
 
 TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)

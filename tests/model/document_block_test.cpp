@@ -215,6 +215,38 @@ TEST(Crc32, CheckValues)
     }
 }
 
+// Long runs go through a faster path where the processor has one: every
+// length and alignment around its steps, and pieces of any size, give what
+// the bit-by-bit definition gives.
+TEST(Crc32, EveryLengthAgainstTheDefinition)
+{
+    auto bitwise = [](const unsigned char* p, std::size_t n) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return ~c;
+    };
+    std::string data(4200, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 23);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    for (std::size_t offset : {0u, 1u, 7u, 13u}) {
+        for (std::size_t n = 0; n <= 600; ++n)
+            ASSERT_EQ(Crc32Update(0, bytes + offset, n), bitwise(bytes + offset, n)) << "length " << n << " at " << offset;
+    }
+    ASSERT_EQ(Crc32Update(0, bytes, 4096), bitwise(bytes, 4096));
+    for (std::size_t cut : {1u, 63u, 64u, 65u, 100u, 2049u, 4000u}) {
+        const std::uint32_t first = Crc32Update(0, bytes, cut);
+        EXPECT_EQ(Crc32Update(first, bytes + cut, 4200 - cut), bitwise(bytes, 4200)) << "cut at " << cut;
+    }
+}
+
 TEST(DocumentBlock, NoNewDataNoBlock)
 {
     auto car = ExampleCar();

@@ -332,3 +332,61 @@ TEST(JourneyDetails, DamagedDetailsSectionLeavesTheOtherSections)
     EXPECT_FALSE(r.car->m_journeys.GetAt(0)->m_details.Has());
     EXPECT_EQ(r.car->m_odometer, car.m_odometer);
 }
+
+// The texts of a journey's entry are checked for UTF-8 each on its own, also
+// where the texts side by side would make a valid sequence; long texts
+// (whose length takes more than one byte) the same.  A payload with one bad
+// text is refused whole and leaves the car as it was.
+TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
+{
+    auto entry = [](std::uint8_t fields, const std::vector<std::string>& texts) {
+        std::string p;
+        p += '\x01';                           // one entry
+        p += '\x00';                           // at list index 0
+        p += std::string("\x64\x00\x00\x00", 4); // start 100
+        p += '\x0A';                           // 10 km
+        p += '\x0A';                           // 10 minutes
+        p += std::string(8, '\x11');           // a text key no journey has
+        p += '\x01';                           // business
+        p += static_cast<char>(fields);
+        for (const std::string& t : texts) {
+            std::size_t n = t.size();
+            do {
+                p += static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+                n >>= 7;
+            } while (n);
+            p += t;
+        }
+        return p;
+    };
+    const std::string longCzech = std::string(150, 'a') + "ěščřžýáíé";
+    struct Case {
+        const char* name;
+        std::string payload;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"three Czech texts", entry(7, {"Praha", "Jednání „Ž“", "řádek"}), true},
+        {"a sequence split between origin and purpose", entry(3, {"Praha \xC5", "\xA1kola"}), false},
+        {"a sequence split between purpose and note", entry(6, {"a \xE2\x80", "\x9E note"}), false},
+        {"a purpose beginning with a continuation byte", entry(2, {"\xA1kola"}), false},
+        {"a note cut in its last character", entry(4, {"konec \xC5"}), false},
+        {"a long valid note", entry(5, {"x", longCzech}), true},
+        {"a long note with a bad byte", entry(5, {"x", longCzech + "\xFF"}), false},
+        {"a long origin split against the purpose", entry(3, {longCzech + "\xC5", "\xA1"}), false},
+        {"empty texts side by side", entry(7, {"", "", ""}), true},
+    };
+    const CSectionType* type = FindSectionType(SectionTag("JRNY"));
+    ASSERT_NE(type, nullptr);
+    for (const Case& c : cases) {
+        CCar car;
+        CSectionReader in(c.payload);
+        if (c.valid) {
+            EXPECT_NO_THROW(type->read(car, in)) << c.name;
+            EXPECT_EQ(car.m_unmatched.size(), 1u) << c.name;
+        } else {
+            EXPECT_THROW(type->read(car, in), CSectionError) << c.name;
+            EXPECT_TRUE(car.m_unmatched.empty()) << c.name;
+        }
+    }
+}

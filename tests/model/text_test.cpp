@@ -91,3 +91,97 @@ TEST(Text, Utf16LeToCp1250)
 }
 
 } // namespace
+
+namespace {
+
+// UTF-8 by its definition: a lead byte tells the length, each further byte
+// is 10xxxxxx, and the code point is in the shortest form, not a surrogate
+// and at most U+10FFFF.
+bool ValidByDefinition(const std::string& s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(more) >= s.size())
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (b & 0x3F);
+        }
+        const char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+// Every sequence of one, two and three bytes, and the edges of the
+// four-byte forms, alone and behind ASCII runs of different lengths (the
+// check takes plain text several bytes at a time).
+TEST(Text, IsValidUtf8AgreesWithTheDefinition)
+{
+    for (const std::string prefix : {"", "abc", "abcdefgh", "abcdefghijklm", "abcdefghijklmn", "abcdefghijklmno"}) {
+        for (unsigned a = 0; a < 256; ++a) {
+            std::string one = prefix + static_cast<char>(a);
+            ASSERT_EQ(IsValidUtf8(one), ValidByDefinition(one)) << std::hex << a;
+            for (unsigned b = 0; b < 256; ++b) {
+                std::string two = one + static_cast<char>(b);
+                ASSERT_EQ(IsValidUtf8(two), ValidByDefinition(two)) << std::hex << a << ' ' << b;
+                if (a < (prefix.size() > 3 ? 0xE0u : 0xC0u))
+                    continue;
+                for (unsigned c = 0; c < 256; ++c) {
+                    std::string three = two + static_cast<char>(c);
+                    ASSERT_EQ(IsValidUtf8(three), ValidByDefinition(three)) << std::hex << a << ' ' << b << ' ' << c;
+                    three += "xyz";
+                    ASSERT_EQ(IsValidUtf8(three), ValidByDefinition(three)) << std::hex << a << ' ' << b << ' ' << c;
+                }
+            }
+        }
+    }
+    for (unsigned lead : {0xEFu, 0xF0u, 0xF1u, 0xF4u, 0xF5u, 0xF8u}) {
+        for (unsigned b : {0x7Fu, 0x80u, 0x8Fu, 0x90u, 0xBFu, 0xC0u}) {
+            for (unsigned d : {0x7Fu, 0x80u, 0xBFu, 0xC0u}) {
+                const std::string four = {static_cast<char>(lead), static_cast<char>(b), '\x80', static_cast<char>(d)};
+                EXPECT_EQ(IsValidUtf8(four), ValidByDefinition(four)) << std::hex << lead << ' ' << b << ' ' << d;
+                EXPECT_EQ(IsValidUtf8(four.substr(0, 3)), ValidByDefinition(four.substr(0, 3)));
+            }
+        }
+    }
+    // Random mixtures of ASCII, leads and continuations of every length.
+    const unsigned char bytes[] = {'a', 0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xC5,
+                                   0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
+    std::uint32_t x = 7;
+    for (int round = 0; round < 200000; ++round) {
+        x = x * 1103515245u + 12345u;
+        std::string s((x >> 16) % 40, 'a');
+        for (char& ch : s) {
+            x = x * 1103515245u + 12345u;
+            ch = static_cast<char>(bytes[(x >> 16) % sizeof bytes]);
+        }
+        ASSERT_EQ(IsValidUtf8(s), ValidByDefinition(s)) << ::testing::PrintToString(s);
+    }
+    EXPECT_TRUE(IsValidUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy, 😀 a €"));
+    EXPECT_FALSE(IsValidUtf8("Příliš žluťoučký kůň \xC5"));
+}

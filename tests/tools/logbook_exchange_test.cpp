@@ -11,6 +11,7 @@
 #include "exchange/journey_xlsx.h"
 #include "model/car.h"
 #include "model/logbook.h"
+#include "model/text.h"
 #include "model/timeutil.h"
 #include "support/test_env.h"
 
@@ -107,7 +108,11 @@ TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
     EXPECT_EQ(second["kind"], "private");
     EXPECT_EQ(j["journeys"][2]["kind"], nullptr);
     EXPECT_EQ(j["journeys"][2]["pause"], "Oběd_0:45");
+    EXPECT_EQ(j["journeys"][2]["pauseText"], "Oběd_0:45") << "the pause text among the logbook's fields too";
+    EXPECT_EQ(j["journeys"][0]["pauseText"], "");
     EXPECT_EQ(j["unmatched"][0]["textKey"], "0123456789abcdef");
+    EXPECT_EQ(j["unmatched"][0]["pauseText"], "");
+    EXPECT_FALSE(j["unmatched"][0].contains("pause"));
 
     CCar back;
     std::string error;
@@ -146,9 +151,53 @@ TEST(LogbookJson, ACarWithoutTheLogbooksDataGivesTheJsonItAlwaysGave)
     car.InsertSorted(Journey("Brno", 5, 100));
     car.m_journeys.GetAt(0)->m_pause = "x_0:2"; // part of every journey before
     const std::string text = CarToJson(car);
-    for (const char* key : {"make", "origin", "purpose", "kind", "note", "odometerStart", "refuels", "unmatched"})
+    for (const char* key :
+         {"make", "origin", "purpose", "kind", "note", "pauseText", "odometerStart", "refuels", "unmatched"})
         EXPECT_EQ(text.find(std::string("\"") + key + "\""), std::string::npos) << key;
     EXPECT_EQ(CarToCsv(car).find("origin"), std::string::npos);
+}
+
+// The pause text comes as "pauseText" (with the logbook's fields), as
+// "pause" (the journeys' own field, and the name an earlier version gave it
+// in "unmatched"), or as both when they agree.
+TEST(LogbookJson, PauseTextUnderEitherName)
+{
+    struct Case {
+        const char* fields;
+        const char* pause; // nullptr: refused
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("pauseText": "Oběd_0:45")", "Oběd_0:45", ""},
+        {R"("pause": "Oběd_0:45")", "Oběd_0:45", ""},
+        {R"("pause": "Oběd_0:45", "pauseText": "Oběd_0:45")", "Oběd_0:45", ""},
+        {R"("pause": "Oběd_0:45", "pauseText": "Káva_0:10")", nullptr,
+         R"(journey 1: "pauseText" and "pause" disagree)"},
+        {R"("pauseText": 5)", nullptr, R"(journey 1: "pauseText" must be a text)"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", )") +
+                                 R"("start": "2024-01-01 10:00", )" + c.fields + "}]}";
+        CCar car;
+        std::string error;
+        const bool ok = CarFromJson(json, car, error);
+        EXPECT_EQ(ok, c.pause != nullptr) << c.fields << ": " << error;
+        if (ok)
+            EXPECT_EQ(Cp1250ToUtf8(car.m_journeys.GetAt(0)->m_pause), c.pause) << c.fields;
+        else
+            EXPECT_EQ(error, c.error) << c.fields;
+    }
+    // An unmatched entry as an earlier version exported it.
+    CCar car;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(R"({"plate": "A", "unmatched": [{"position": 3, "startMinutes": 100, "distance": 1, )"
+                            R"("duration": 2, "textKey": "0123456789abcdef", "origin": "", "purpose": "p", )"
+                            R"("kind": null, "note": "", "pause": "Oběd_0:45"}]})",
+                            car, error))
+        << error;
+    ASSERT_EQ(car.m_unmatched.size(), 1u);
+    EXPECT_EQ(Cp1250ToUtf8(car.m_unmatched[0].m_pause), "Oběd_0:45");
+    EXPECT_NE(CarToJson(car).find(R"("pauseText": "Oběd_0:45")"), std::string::npos);
 }
 
 TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)

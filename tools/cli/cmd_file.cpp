@@ -233,7 +233,8 @@ const char kExportHelp[] =
     "a journey's origin, purpose, kind or note) adds to the JSON make,\n"
     "odometerReadings, refuels and unmatched, and to every journey origin,\n"
     "originSuggested, purpose, kind (business, private or null), note,\n"
-    "odometerStart and odometerEnd; to the CSV the columns origin, purpose,\n"
+    "pauseText (the pause text, also in pause), odometerStart and odometerEnd;\n"
+    "to the CSV the columns origin, purpose,\n"
     "kind, note, odometerStart and odometerEnd after the others.  A car without\n"
     "gives the JSON and CSV it always gave.\n";
 

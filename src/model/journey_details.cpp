@@ -56,10 +56,15 @@ void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std
     std::unique_ptr<char[]> heap;
     char local[kInline];
     char* out = size > kInline ? (heap.reset(new char[size]), heap.get()) : local;
-    std::memcpy(out, origin.data(), origin.size());
-    std::memcpy(out + origin.size(), purpose.data(), purpose.size());
-    std::memcpy(out + origin.size() + purpose.size(), note.data(), note.size());
-    if (!heap)
+    // An empty view may have no data at all, which memcpy must not be given.
+    auto put = [](char* to, std::string_view text) {
+        if (!text.empty())
+            std::memcpy(to, text.data(), text.size());
+    };
+    put(out, origin);
+    put(out + origin.size(), purpose);
+    put(out + origin.size() + purpose.size(), note);
+    if (!heap && size > 0)
         std::memcpy(m_inline, local, size);
     m_heap = std::move(heap);
     m_size = static_cast<std::uint32_t>(size);

@@ -192,6 +192,20 @@ TEST(JourneyDetails, TextLimits)
         EXPECT_EQ(CheckDetailText(c.text, c.max, "Odkud", c.lineBreaks), c.error) << c.text.size();
 }
 
+// Views without any data (a default string_view) set empty texts; under
+// the sanitizers also that no null pointer reaches memcpy.
+TEST(JourneyDetails, EmptyViewsWithoutData)
+{
+    CJourneyDetails d;
+    d.Set("Praha", "", "pozn.");
+    d.Set(std::string_view(), std::string_view(), std::string_view());
+    EXPECT_TRUE(d.IsEmpty());
+    d.SetPurpose("Servis");
+    d.SetOrigin(std::string_view());
+    EXPECT_EQ(d.Purpose(), "Servis");
+    EXPECT_EQ(d.Origin(), "");
+}
+
 TEST(JourneyDetails, SuggestedOriginIsTheDestinationBefore)
 {
     CCar car;

@@ -88,19 +88,23 @@ const char kClassifyHelp[] =
     "local start date lies from --from to --to (both included), whose destination\n"
     "is TEXT exactly, and, with --only-unclassified, that have no kind yet.  Says\n"
     "on standard error how many journeys changed; the document is saved (under\n"
-    "the lock a download takes, replaced only when written whole) when any did.\n";
+    "the lock a download takes, replaced only when written whole) when any did,\n"
+    "with one entry in its history.  When one of them lies in the closed period,\n"
+    "nothing changes and the status is 9.\n";
 
 const char kOdometerHelp[] =
     "Adds a reading of the odometer (local time, whole km).  A journey's odometer\n"
     "at its start is the latest reading at or before its start plus the km of the\n"
     "journeys between; export and show give it.  Saved under the lock a download\n"
-    "takes.\n";
+    "takes, with an entry in the history; a reading in the closed period is\n"
+    "refused with status 9.\n";
 
 const char kRefuelHelp[] =
     "Adds a refuelling: its local time, the litres, the price in CZK with VAT, the\n"
     "place and whether the tank was filled up.  The average consumption is\n"
     "counted from one full tank to the next.  Saved under the lock a download\n"
-    "takes.\n";
+    "takes, with an entry in the history; a refuelling in the closed period is\n"
+    "refused with status 9.\n";
 
 } // namespace
 

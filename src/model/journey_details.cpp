@@ -56,16 +56,18 @@ void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std
     std::unique_ptr<char[]> heap;
     char local[kInline];
     char* out = size > kInline ? (heap.reset(new char[size]), heap.get()) : local;
-    // An empty view may have no data at all, which memcpy must not be given.
-    auto put = [](char* to, std::string_view text) {
+    // (An empty view may have no data at all, which memcpy must not see.)
+    auto put = [&out](std::string_view text) {
         if (!text.empty())
-            std::memcpy(to, text.data(), text.size());
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
     };
-    put(out, origin);
-    put(out + origin.size(), purpose);
-    put(out + origin.size() + purpose.size(), note);
-    if (!heap && size > 0)
-        std::memcpy(m_inline, local, size);
+    char* const begin = out;
+    put(origin);
+    put(purpose);
+    put(note);
+    if (!heap && size)
+        std::memcpy(m_inline, begin, size);
     m_heap = std::move(heap);
     m_size = static_cast<std::uint32_t>(size);
     m_originSize = static_cast<std::uint32_t>(origin.size());

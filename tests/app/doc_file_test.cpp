@@ -309,22 +309,6 @@ TEST(DocFile, TheProgramAndTheToolKeepTheJourneysOfBoth)
     }
 }
 
-// Runs body in a child process as the owner of dir (the administrator
-// becomes that user); its exit status, 99 when it was killed.
-int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        struct stat st{};
-        if (::geteuid() == 0 && (::stat(dir.c_str(), &st) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0))
-            ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
 {
     // The document's folder takes no new file, so the program writes it in
@@ -360,7 +344,7 @@ TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
     for (const IDocHost::Answer answer : {IDocHost::Answer::No, IDocHost::Answer::Yes}) {
         SCOPED_TRACE(answer == IDocHost::Answer::Yes ? "restore: yes" : "restore: no");
         testenv::WriteFile(path, oldBytes);
-        const int killed = RunAsOwnerOf(folder, [&] {
+        const int killed = testenv::RunAsOwnerOf(folder, [&] {
             const struct rlimit size{3000, 3000};
             if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
                 return 80;
@@ -380,7 +364,7 @@ TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
         ASSERT_EQ(killed, 99);
         ASSERT_EQ(testenv::ReadFile(copy), oldBytes);
 
-        const int opened = RunAsOwnerOf(folder, [&] {
+        const int opened = testenv::RunAsOwnerOf(folder, [&] {
             auto files = CreateDocumentFile();
             CScriptedHost host;
             host.restoreAnswer = answer;

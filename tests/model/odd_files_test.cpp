@@ -227,24 +227,6 @@ TEST(OddFiles, SaveKeepsOwnerGroupAndMode)
     EXPECT_EQ(testenv::ReadFile(path), EmptyCarBytes());
 }
 
-// Runs body in a child process as a user who cannot write the folder (the
-// administrator first becomes nobody); the child's exit status comes back.
-int RunInChildAsOwnerOf(const std::string& dir, const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0) {
-            struct stat st;
-            if (::stat(dir.c_str(), &st) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0)
-                ::_exit(90);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
 {
     const std::string dir = testenv::MakeTempSubdir("odd-inplace");
@@ -265,7 +247,7 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
     ASSERT_EQ(::chmod(none.c_str(), 0555), 0);
 
     // No safe place for a copy of the old content: refused, nothing changes.
-    const int refused = RunInChildAsOwnerOf(folder, [&] {
+    const int refused = testenv::RunAsOwnerOf(folder, [&] {
         ::setenv("TMPDIR", none.c_str(), 1);
         ::setenv("XDG_STATE_HOME", none.c_str(), 1);
         CCar car;
@@ -283,7 +265,7 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
 
     // With a copy safe in the temporary folder the file is written in place,
     // and the copy is removed afterwards.
-    const int saved = RunInChildAsOwnerOf(folder, [&] {
+    const int saved = testenv::RunAsOwnerOf(folder, [&] {
         ::setenv("TMPDIR", spare.c_str(), 1);
         CCar car;
         return SaveDocument(path, car).Ok() ? 0 : 1;
@@ -294,7 +276,7 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
     EXPECT_EQ(EntriesIn(spare), 0u);
 
     // A write that fails midway puts the old content back.
-    const int failed = RunInChildAsOwnerOf(folder, [&] {
+    const int failed = testenv::RunAsOwnerOf(folder, [&] {
         ::setenv("TMPDIR", spare.c_str(), 1);
         const SaveResult r = WriteFileAtomically(path, [&](IArchiveSink& sink) {
             sink.Write("partial", 7);
@@ -333,7 +315,7 @@ CCar CarWithJourneys(const std::string& plate, int journeys)
 int SaveCutShort(const std::string& folder, const std::string& path, const CCar& car, std::size_t limit,
                  const std::string& told)
 {
-    return RunInChildAsOwnerOf(folder, [&] {
+    return testenv::RunAsOwnerOf(folder, [&] {
         const struct rlimit size{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
             return 80;

@@ -127,6 +127,23 @@ int RunUnprivileged(const std::function<int()>& body)
 #endif
 }
 
+#ifndef _WIN32
+int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct stat st{};
+        if (::geteuid() == 0 && (::stat(dir.c_str(), &st) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0))
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return 99;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+#endif
+
 namespace {
 // The zone last set, "" for the one the process started with.
 std::string g_zone;

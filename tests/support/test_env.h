@@ -25,6 +25,14 @@ bool FilePermissionsIgnored();
 // body runs in this process.
 int RunUnprivileged(const std::function<int()>& body);
 
+// Runs body in a child process as the owner of dir (the administrator first
+// becomes that user; anyone else stays who they are).  The child's exit
+// status comes back (99 when it did not end normally, 90 when it could not
+// become the owner).  POSIX only.
+#ifndef _WIN32
+int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body);
+#endif
+
 // Environment variables of this process (and the programs it starts).
 void SetEnv(const char* name, const std::string& value);
 void UnsetEnv(const char* name);

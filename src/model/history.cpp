@@ -877,6 +877,10 @@ std::string HistoryFooter(const CCar& car)
     if (h.Empty())
         return {};
     const std::string day = h.ClosedDay();
-    return (day.empty() ? std::string("Období neuzavřeno") : "Uzavřeno do " + CzechDay(day)) + ", historie " +
-           DigestHex(h.Head()).substr(0, 16);
+    // In capitals: a font sets "ff", "fi" and "fl" as ligatures, which a
+    // digest copied from a PDF would then carry as one character.
+    std::string digest = DigestHex(h.Head()).substr(0, 16);
+    for (char& c : digest)
+        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    return (day.empty() ? std::string("Období neuzavřeno") : "Uzavřeno do " + CzechDay(day)) + ", historie " + digest;
 }

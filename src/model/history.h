@@ -209,6 +209,7 @@ std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t jou
 
 // The sentence every window and printout about the history carries.
 extern const char kHistoryHonestLimit[];
-// For a printout's footer: "Uzavřeno do 31. 1. 2026, historie 0123456789abcdef"
+// For a printout's footer: "Uzavřeno do 31. 1. 2026, historie 0123456789ABCDEF"
+// (the digest's first 16 digits in capitals, which no font joins)
 // (or "Období neuzavřeno, ..."); empty when the car has no history.
 std::string HistoryFooter(const CCar& car);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -484,7 +485,12 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
     }
     std::string message;
     ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
-    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + DigestHex(car->m_history.Head()).substr(0, 16);
+    // The digest in capitals: verify --head takes them, and no font joins
+    // them into a ligature ("ff" came back from the PDF as one character).
+    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
+    for (char& c : head16)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + head16;
     ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
     const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
     int status = -1;

@@ -126,6 +126,11 @@ TEST(History, ClosedPeriodRulesAndReopenNeedsAReason)
     EXPECT_FALSE(IsClosed(*car, Start(2026, 2, 1, 0)));
     EXPECT_NE(ClosedRefusal(*car).find("31. 1. 2026"), std::string::npos);
     EXPECT_NE(ClosedRefusal(*car).find("Otevřít období"), std::string::npos);
+    // On paper: the closing day and the head's first 16 digits in capitals.
+    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
+    for (char& c : head16)
+        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    EXPECT_EQ(HistoryFooter(*car), "Uzavřeno do 31. 1. 2026, historie " + head16);
 
     std::string message;
     EXPECT_FALSE(ClosePeriod(*car, "2026-01-15", message));

@@ -1,6 +1,7 @@
 #include "model/document_file.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <new>
 
 #include "fileio/inplace_copy.h"
@@ -13,6 +14,27 @@ const char kMsgFailedToSave[] = "Failed to save document.";
 const std::size_t kMaxDocumentSize = std::size_t(256) << 20;
 
 namespace {
+
+// Passes bytes on until more than cap would have been written; then it says
+// so in overCap and throws, which ends the write before the cap is passed.
+class CCappedSink : public IArchiveSink {
+public:
+    CCappedSink(IArchiveSink& to, std::uint64_t cap, bool& overCap) : m_to(to), m_left(cap), m_overCap(overCap) {}
+    void Write(const char* data, std::size_t size) override
+    {
+        if (size > m_left) {
+            m_overCap = true;
+            throw std::length_error("the document would pass the size a document may have");
+        }
+        m_left -= size;
+        m_to.Write(data, size);
+    }
+
+private:
+    IArchiveSink& m_to;
+    std::uint64_t m_left;
+    bool& m_overCap;
+};
 
 // The bytes that every document begins with: the new-class tag, schema 0
 // and the class name "CCar".
@@ -157,7 +179,7 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
 {
     // A document that could not be opened again is not written at all: the
     // file that is there stays.
-    if (DocumentSize(car) > kMaxDocumentSize) {
+    const auto tooBig = [&path] {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%zu MB", kMaxDocumentSize >> 20);
         SaveResult big;
@@ -165,7 +187,11 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
         big.message = WithPath("Dokument %1 nelze uložit: byl by větší než ", path) + limit +
                       " a nešel by znovu otevřít. Soubor zůstává, jak byl.";
         return big;
-    }
+    };
+    // The journeys alone are counted before anything is written; the data
+    // after them is counted as it is written (CCappedSink).
+    if (DocumentSize(car) > kMaxDocumentSize)
+        return tooBig();
     // Data after the journeys that could not be read goes to a file of its
     // own before the file that holds it is replaced.
     std::string notice, message;
@@ -182,14 +208,20 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
     options.keepEarlierCopy = [&path](const std::string& earlier) {
         return LoadDocumentOnly(path).Failed() && ReadsAsDocument(earlier);
     };
+    bool overCap = false;
     SaveResult r = WriteFileAtomically(
         path,
-        [&car](IArchiveSink& sink) {
+        [&car, &overCap](IArchiveSink& file) {
+            CCappedSink sink(file, kMaxDocumentSize, overCap);
             CArchive ar(sink);
             ar.WriteObject(car);
             ar.Flush();
         },
         options);
+    // A write stopped at the cap has left the file as it was (a new file is
+    // never renamed over it; a file written in place is put back).
+    if (overCap && !r.Ok())
+        return tooBig();
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
     if (r.Ok())

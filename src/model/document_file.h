@@ -63,7 +63,8 @@ std::uint64_t DocumentSize(const CCar& car);
 // the save fails when it cannot be kept).  Then the car is written through
 // WriteFileAtomically; a failure other than the file's says "Failed to save
 // document.".  A car whose file would be larger than
-// kMaxDocumentSize is refused before anything is written.
+// kMaxDocumentSize is refused and the file stays as it was: the journeys are
+// counted before anything is written, the data after them as it is written.
 //
 // When the folder takes no new file and the document is written in place,
 // writingInPlace is told where its old content is kept meanwhile, before the

@@ -22,6 +22,7 @@
 #include "fileio/inplace_copy.h"
 #include "fileio/paths.h"
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "support/test_env.h"
 
@@ -511,6 +512,18 @@ TEST(OddFiles, ADocumentTooLargeToOpenAgainIsNotWritten)
                              "byl.");
     EXPECT_EQ(testenv::ReadFile(path), before);
     EXPECT_EQ(DocumentSize(small), before.size());
+
+    // Small journeys and data after them that together pass the size: the
+    // write stops at the cap and the file stays.
+    CCar tail;
+    tail.InsertSorted(std::make_unique<CJourney>(100));
+    tail.m_block.kept.push_back({SectionTag("ZZZZ"), std::string(kMaxDocumentSize, 'y')});
+    ASSERT_LT(DocumentSize(tail), kMaxDocumentSize);
+    const SaveResult t = SaveDocument(path, tail);
+    EXPECT_EQ(t.status, SaveResult::Status::FileError);
+    EXPECT_EQ(t.message, r.message);
+    EXPECT_EQ(testenv::ReadFile(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 } // namespace

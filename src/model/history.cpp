@@ -1,6 +1,7 @@
 #include "model/history.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -848,13 +849,43 @@ CSectionType HistorySectionType()
     return t;
 }
 
+bool ListsJourney(const CHistoryEntry& entry, std::int64_t journey)
+{
+    const std::string_view prefix = kSeveralJourneys;
+    std::string_view list = entry.before;
+    if (entry.journey != 0 || list.substr(0, prefix.size()) != prefix)
+        return false;
+    list.remove_prefix(prefix.size());
+    list = list.substr(0, list.find(" (celkem"));
+    const std::string_view dash = "–", more = "… a další";
+    std::int64_t last = 0;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(", ");
+        const std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
+        if (item == more)
+            return journey > last;
+        const std::size_t d = item.find(dash);
+        const std::string_view a = item.substr(0, d);
+        const std::string_view b = d == std::string_view::npos ? a : item.substr(d + dash.size());
+        std::int64_t from = 0, to = 0;
+        if (std::from_chars(a.data(), a.data() + a.size(), from).ec != std::errc() ||
+            std::from_chars(b.data(), b.data() + b.size(), to).ec != std::errc())
+            return false;
+        if (journey >= from && journey <= to)
+            return true;
+        last = to;
+    }
+    return false;
+}
+
 std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t journey, const std::string& from,
                                        const std::string& to)
 {
     std::vector<std::size_t> out;
     for (std::size_t i = history.entries.size(); i-- > 0;) {
         const CHistoryEntry& e = history.entries[i];
-        if (journey > 0 && e.journey != journey)
+        if (journey > 0 && e.journey != journey && !ListsJourney(e, journey))
             continue;
         if (!from.empty() || !to.empty()) {
             const std::string day = IsoUtc(e.time).substr(0, 10);

@@ -202,10 +202,18 @@ CSectionType HistorySectionType();
 std::string IsoUtc(std::int64_t time);
 
 // The entries a history window shows: those of the journey with that number
-// (0: all) made on the UTC days from .. to ("YYYY-MM-DD", empty: open),
-// newest first, as indices into entries.
+// (0: all; an entry about several journeys counts for each it lists) made on
+// the UTC days from .. to ("YYYY-MM-DD", empty: open), newest first, as
+// indices into entries.
 std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t journey, const std::string& from,
                                        const std::string& to);
+
+// How an entry about several journeys begins its "before": this, their
+// numbers ("4–6, 9" and, past a limit, ", … a další"), " (celkem N): ...".
+inline constexpr char kSeveralJourneys[] = "jízdy č. ";
+// Whether such an entry lists the journey with that number (past the limit,
+// every number after the last one listed may be among them).
+bool ListsJourney(const CHistoryEntry& entry, std::int64_t journey);
 
 // The sentence every window and printout about the history carries.
 extern const char kHistoryHonestLimit[];

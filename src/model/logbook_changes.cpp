@@ -152,7 +152,7 @@ bool ChangeJourneyDetails(CCar& car, const std::vector<CDetailsChange>& changes,
         numbers.reserve(items.size());
         for (const Item& it : items)
             numbers.push_back(it.change->index + 1);
-        entry.before = "jízdy č. " + DescribeNumbers(numbers) + " (celkem " + std::to_string(items.size()) +
+        entry.before = kSeveralJourneys + DescribeNumbers(numbers) + " (celkem " + std::to_string(items.size()) +
                        "): " + Common(items.size(), fields, [&](std::size_t i) -> const CJourneyDetails& {
                            return items[i].journey->m_details.Get();
                        });

@@ -130,3 +130,29 @@ TEST(LogbookChanges, JourneyNumbersAsRanges)
         many.push_back(i);
     EXPECT_LT(DescribeNumbers(many).size(), 120u);
 }
+
+// An entry about several journeys is found when the history is filtered by
+// any journey it lists, and by no other.
+TEST(LogbookChanges, AnEntryAboutSeveralJourneysIsFoundByEachOfThem)
+{
+    CHistory history;
+    history.entries.resize(2);
+    history.entries[0].action = "classify";
+    history.entries[0].before = std::string(kSeveralJourneys) + "3–7, 9, 12 (celkem 7): účel: (prázdné)";
+    history.entries[1].action = "classify";
+    history.entries[1].before = std::string(kSeveralJourneys) + "1–2, 4–5, … a další (celkem 40): druh: nezařazená";
+    struct Case {
+        std::int64_t journey;
+        std::vector<std::size_t> shown; // newest first
+    };
+    const Case cases[] = {
+        {3, {0}}, {5, {1, 0}}, {7, {1, 0}}, {8, {1}}, {9, {1, 0}}, {12, {1, 0}}, {2, {1}}, {0, {1, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterHistory(history, c.journey, "", ""), c.shown) << c.journey;
+    // A single journey's entry names it in its number, not in its text.
+    CHistoryEntry single;
+    single.journey = 4;
+    single.before = std::string(kSeveralJourneys) + "9";
+    EXPECT_FALSE(ListsJourney(single, 9));
+}

@@ -327,12 +327,7 @@ TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
     const std::string oldBytes = DocumentBytes(old);
     testenv::WriteFile(path, oldBytes);
     testenv::WriteFile(other, oldBytes.substr(0, 40));
-    if (::geteuid() == 0) {
-        for (const std::string& p : {folder, elsewhere, state, path, other})
-            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
-        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
-    }
+    ASSERT_TRUE(testenv::HandToNobody(dir, {folder, elsewhere, state, path, other}));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     testenv::SetEnv("XDG_STATE_HOME", state);
     const std::string copy = InPlaceCopyPlaces(path)[0];

@@ -237,13 +237,8 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
         fs::create_directory(d);
     testenv::WriteFile(path, "the old content, longer than the new one: " + std::string(100, 'x'));
     const std::string old = testenv::ReadFile(path);
-    if (::geteuid() == 0) {
-        // Everything belongs to nobody, who may pass through the test folder.
-        for (const std::string& p : {folder, spare, none, path})
-            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
-        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
-    }
+    // Everything belongs to nobody, who may pass through the test folder.
+    ASSERT_TRUE(testenv::HandToNobody(dir, {folder, spare, none, path}));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(none.c_str(), 0555), 0);
 
@@ -342,12 +337,7 @@ TEST(OddFiles, InPlaceSaveCutShortLeavesACopyTheNextOpenFinds)
     testenv::WriteFile(path, old);
     testenv::WriteFile(other, old.substr(0, 50)); // a document of the same name, cut off
     fs::create_symlink(path, link);
-    if (::geteuid() == 0) {
-        for (const std::string& p : {folder, elsewhere, state, path, other})
-            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
-        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
-    }
+    ASSERT_TRUE(testenv::HandToNobody(dir, {folder, elsewhere, state, path, other}));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     testenv::SetEnv("XDG_STATE_HOME", state);
     const std::string copy = InPlaceCopyPlaces(path)[0];

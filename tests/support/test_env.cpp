@@ -142,6 +142,16 @@ int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body)
         return 99;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
+
+bool HandToNobody(const std::string& dir, const std::vector<std::string>& paths)
+{
+    if (::geteuid() != 0)
+        return true;
+    for (const std::string& p : paths)
+        if (::chown(p.c_str(), 65534, 65534) != 0)
+            return false;
+    return ::chmod(TempDir().c_str(), 0711) == 0 && ::chmod(dir.c_str(), 0711) == 0;
+}
 #endif
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // Helpers for tests: a private temporary folder and a time zone switch.
 namespace testenv {
@@ -31,6 +32,10 @@ int RunUnprivileged(const std::function<int()>& body);
 // become the owner).  POSIX only.
 #ifndef _WIN32
 int RunAsOwnerOf(const std::string& dir, const std::function<int()>& body);
+// For the administrator: gives paths to nobody and lets nobody pass through
+// the test folders down to dir (for RunAsOwnerOf); for anyone else, nothing.
+// True when it all went.
+bool HandToNobody(const std::string& dir, const std::vector<std::string>& paths);
 #endif
 
 // Environment variables of this process (and the programs it starts).

@@ -112,12 +112,7 @@ TEST(CliOddFiles, ASaveInPlaceCutShortNamesItsCopy)
         big.InsertSorted(std::make_unique<CJourney>(5000 + i));
     ASSERT_TRUE(SaveDocument(work + "/big", big).Ok());
     ASSERT_EQ(Cli({"export", work + "/big", "--format", "json", "-o", json}).status, 0);
-    if (::geteuid() == 0) {
-        for (const std::string& p : {folder, work, state, doc})
-            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(testenv::TempDir().c_str(), 0711), 0);
-        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
-    }
+    ASSERT_TRUE(testenv::HandToNobody(dir, {folder, work, state, doc}));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     testenv::SetEnv("XDG_STATE_HOME", state);
     const std::string copy = InPlaceCopyPlaces(doc)[0];

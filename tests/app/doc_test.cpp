@@ -300,7 +300,7 @@ TEST_F(DocFixture, FailedReadLeavesANewDefaultCar)
 {
     files.files["/data/a"] = {"AAA", 2};
     ASSERT_EQ(doc.OpenDocumentFile("/data/a"), CJizdopisDoc::OpenResult::Opened);
-    files.failures["/data/bad"] = {FileResult::ReadFailed, "Unexpected file format."};
+    files.failures["/data/bad"] = {FileResult::ReadFailed, "Unexpected file format.", {}, {}};
     EXPECT_EQ(doc.OpenDocumentFile("/data/bad"), CJizdopisDoc::OpenResult::Failed);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Unexpected file format."});
     EXPECT_EQ(doc.m_car->m_plate, "ABC1234");
@@ -322,7 +322,7 @@ TEST_F(DocFixture, ZeroLengthFileOpensAsAnEmptyCar)
 TEST_F(DocFixture, FailedSaveKeepsTheModifiedMark)
 {
     doc.SetModifiedFlag(true);
-    files.failures["/full/disk"] = {FileResult::WriteFailed, "Disk full while accessing /full/disk."};
+    files.failures["/full/disk"] = {FileResult::WriteFailed, "Disk full while accessing /full/disk.", {}, {}};
     host.savePath = "/full/disk";
     EXPECT_FALSE(doc.FileSaveAs());
     EXPECT_TRUE(doc.IsModified());

@@ -96,8 +96,9 @@ TEST_F(LogbookTable, EditsKeepToTheRules)
         const auto change = m_table.Edit(1, c.column, c.text, error);
         EXPECT_EQ(change.has_value(), c.changes) << c.column << " " << c.text;
         EXPECT_EQ(!error.empty(), c.error) << c.column << " " << c.text << ": " << error;
-        if (change)
+        if (change) {
             EXPECT_EQ(change->index, 1);
+        }
     }
     std::string error;
     auto purpose = m_table.Edit(1, Col::Purpose, "  Servis ", error);

@@ -624,14 +624,7 @@ void CLogbookWindow::Print(bool preview)
         if (PrintLogbookOn(p, *car, period).status == PrintResult::Refused)
             printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
     };
-    if (preview) {
-        int dummy = 1;
-        int& pages = m_view ? m_view->m_previewPages : dummy;
-        // The preview's Print button: printed as "Tisknout..." prints.
-        if (printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Kniha jízd")))
-            Print(false);
-        return;
-    }
-    if (printing.Ui().RunPrintDialog(printing.Printer()))
-        paint(printing.Printer());
+    int dummy = 1;
+    int& pages = m_view ? m_view->m_previewPages : dummy;
+    printing.PrintOrPreview(preview, pages, QStringLiteral("Náhled tisku: Kniha jízd"), paint);
 }

@@ -498,16 +498,9 @@ void CSummaryWindow::PrintSummary(bool preview)
         if (PrintSummaryOn(p, summary, plate, footer).status == PrintResult::Refused)
             printing.Ui().ShowError(QStringLiteral("Failed to start the print job."));
     };
-    if (preview) {
-        int dummy = 1;
-        int& pages = m_view ? m_view->m_previewPages : dummy;
-        // The preview's Print button: printed as "Tisknout..." prints.
-        if (printing.Ui().RunPreview(printing.Printer(), pages, paint, QStringLiteral("Náhled tisku: Přehled cest")))
-            PrintSummary(false);
-        return;
-    }
-    if (printing.Ui().RunPrintDialog(printing.Printer()))
-        paint(printing.Printer());
+    int dummy = 1;
+    int& pages = m_view ? m_view->m_previewPages : dummy;
+    printing.PrintOrPreview(preview, pages, QStringLiteral("Náhled tisku: Přehled cest"), paint);
 }
 
 void CSummaryWindow::PrintJourneys()

@@ -176,6 +176,15 @@ void CPrintService::FilePrintPreview(CCar& car, int& printFirst, int& printLast,
         FilePrint(car, printFirst, printLast, false);
 }
 
+void CPrintService::PrintOrPreview(bool preview, int& previewPages, const QString& previewTitle,
+                                   const std::function<void(QPrinter&)>& paint)
+{
+    if (preview && !m_ui->RunPreview(*m_printer, previewPages, paint, previewTitle))
+        return;
+    if (m_ui->RunPrintDialog(*m_printer))
+        paint(*m_printer);
+}
+
 void CPrintService::FilePrintSetup()
 {
     m_ui->RunPageSetup(*m_printer);

@@ -61,6 +61,12 @@ public:
     bool PrintFromCommandLine(CCar& car, int& printFirst, int& printLast,
                               const std::string& printer) override;
 
+    // A printout of a window's own (paint draws it onto a printer): with
+    // preview, the preview first, whose Print button goes on to the printer
+    // dialog; without, the printer dialog.  Then paint on the printer chosen.
+    void PrintOrPreview(bool preview, int& previewPages, const QString& previewTitle,
+                        const std::function<void(QPrinter&)>& paint);
+
     QPrinter& Printer() { return *m_printer; }
     IPrintUi& Ui() { return *m_ui; }
 

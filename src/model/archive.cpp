@@ -342,8 +342,11 @@ void CCar::Serialize(CArchive& ar)
         ar.WriteInt32(m_sunday);
         ar.WriteString(m_plate);
         ar.WriteInt32(m_journeys.GetCount());
-        for (const auto& j : m_journeys)
-            ar.WriteObject(*j);
+        for (int i = 0; i < m_journeys.GetCount(); ++i) {
+            if (const CJourney* ahead = m_journeys.GetAt(i + kPrefetchJourneys))
+                PrefetchObject(ahead, sizeof(CJourney));
+            ar.WriteObject(*m_journeys.GetAt(i));
+        }
         // Nothing else follows the last journey, unless the car holds more
         // than the plate, the working time and the journeys.
         WriteDocumentBlock(*this, ar);

@@ -14,6 +14,7 @@
 
 class CCar;
 class CJourney;
+struct CBlockPlan;
 
 // The object archive of the document file: little-endian numbers, texts with
 // a length prefix, and object records (class record or class tag, then the
@@ -40,6 +41,23 @@ public:
 private:
     std::string& m_out;
 };
+
+// Asks for the cache lines of an object ahead of its use: a walk over many
+// journeys, each in memory of its own, would otherwise wait for each.
+inline void PrefetchObject(const void* object, std::size_t size)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const char* p = static_cast<const char*>(object);
+    for (std::size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + size - 1);
+#else
+    (void)object;
+    (void)size;
+#endif
+}
+// How many journeys ahead a walk asks for them.
+inline constexpr int kPrefetchJourneys = 32;
 
 // The classes that a document file may hold.
 enum class ArchiveClass : std::uint8_t { Car, Journey };
@@ -111,6 +129,10 @@ public:
     bool InMemory() const { return m_memory != nullptr; }
     std::size_t Offset() const { return static_cast<std::size_t>(m_put - m_memory->data()); }
     void Overwrite(std::size_t at, const char* data, std::size_t size);
+    // The look at the car taken before it is written (PlanDocumentBlock),
+    // for the block after its journeys; it must outlive the writing.
+    void SetBlockPlan(const CBlockPlan* plan) { m_blockPlan = plan; }
+    const CBlockPlan* BlockPlan() const { return m_blockPlan; }
 
     // --- loading (every reader throws CArchiveException past the end) -------
     std::uint8_t ReadByte()
@@ -189,6 +211,7 @@ private:
     char* m_put = nullptr;
     char* m_end = nullptr;
     std::uint64_t m_storeClassNumber[2] = {0, 0}; // 0: class not written yet
+    const CBlockPlan* m_blockPlan = nullptr;
 
     // loading
     const char* m_data = nullptr;

@@ -293,6 +293,12 @@ std::uint32_t CSectionWriter::Crc() const
     return Crc32Update(m_crc, m_crcFrom, static_cast<std::size_t>(m_put - m_crcFrom));
 }
 
+const std::any& CSectionWriter::NoPlan()
+{
+    static const std::any none;
+    return none;
+}
+
 void CSectionWriter::UInt32(std::uint32_t v)
 {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
@@ -381,33 +387,49 @@ bool HasBlockData(const CCar& car)
     return false;
 }
 
-std::uint64_t BlockSizeHint(const CCar& car)
+CBlockPlan PlanDocumentBlock(const CCar& car)
 {
-    // What a section without a hint is taken to need at most.
+    // What a section without a plan is taken to need at most.
     constexpr std::uint64_t kSmallSection = 4096;
+    CBlockPlan plan;
+    plan.car = &car;
+    const std::vector<CSectionType>& types = SectionTypes();
+    plan.present.resize(types.size());
+    plan.found.resize(types.size());
     std::uint64_t size = 0;
-    for (const CSectionType& t : SectionTypes()) {
-        if (!t.present(car))
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const CSectionType& t = types[i];
+        plan.present[i] = t.present(car);
+        if (!plan.present[i])
             continue;
         std::uint64_t payload = kSmallSection;
         std::uint32_t crc = 0;
-        if (t.sizeHint)
-            payload = t.sizeHint(car);
+        if (t.plan)
+            plan.found[i] = t.plan(car, payload);
         else if (t.measure)
             t.measure(car, payload, crc);
         size += kSectionHeaderSize + payload;
     }
     for (const CBlockSection& s : car.m_block.kept)
         size += kSectionHeaderSize + s.payload.size();
-    return size == 0 ? 0 : kBlockHeaderSize + size;
+    plan.size = size == 0 ? 0 : kBlockHeaderSize + size;
+    return plan;
 }
 
 void WriteDocumentBlock(const CCar& car, CArchive& out)
 {
+    // Which types have data, as the plan found or asked now.
+    const std::vector<CSectionType>& types = SectionTypes();
+    const CBlockPlan* plan = out.BlockPlan();
+    if (plan && (plan->car != &car || plan->present.size() != types.size()))
+        plan = nullptr;
     std::vector<const CSectionType*> present;
-    for (const CSectionType& t : SectionTypes()) {
-        if (t.present(car))
-            present.push_back(&t);
+    std::vector<const std::any*> found;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (plan ? plan->present[i] : types[i].present(car)) {
+            present.push_back(&types[i]);
+            found.push_back(plan ? &plan->found[i] : nullptr);
+        }
     }
     const std::size_t count = present.size() + car.m_block.kept.size();
     if (count == 0)
@@ -419,7 +441,8 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
     PutU32(header, Crc32(header));
     out.WriteBytes(header.data(), header.size());
 
-    for (const CSectionType* t : present) {
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        const CSectionType* t = present[i];
         if (out.InMemory()) {
             // The payload goes straight after its header, which is filled in
             // once the payload's length and CRC are known.
@@ -427,6 +450,7 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
             const std::string blank = SectionHeader(t->type, 0, 0);
             out.WriteBytes(blank.data(), blank.size());
             CSectionWriter writer(out, true);
+            writer.SetPlan(found[i]);
             t->write(car, writer);
             writer.Finish();
             const std::string h = SectionHeader(t->type, writer.Size(), writer.Crc());

@@ -1,4 +1,5 @@
 #pragma once
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -199,6 +200,10 @@ public:
     std::uint64_t Size() const { return m_handed + static_cast<std::uint64_t>(m_put - m_from); }
     // The CRC-32 of the payload (not when told it is known).
     std::uint32_t Crc() const;
+    // What the section type's plan found (CSectionType::plan), when the
+    // document is written by a plan; empty otherwise.
+    const std::any& Plan() const { return m_plan ? *m_plan : NoPlan(); }
+    void SetPlan(const std::any* plan) { m_plan = plan; }
     // The payload gathered (nothing when it went to an archive).
     std::string_view Payload() const
     {
@@ -223,7 +228,9 @@ private:
     void SetEnd(std::size_t n);
     void Grow(std::size_t more);
     void LongVarUInt(std::uint64_t v);
+    static const std::any& NoPlan();
 
+    const std::any* m_plan = nullptr;
     CArchive* m_out = nullptr;
     bool m_takeCrc = true;
     std::uint32_t m_crc = 0;
@@ -248,10 +255,11 @@ struct CSectionType {
     std::function<bool(const CCar&)> present;
     // Writes the payload, once per save.
     std::function<void(const CCar&, CSectionWriter&)> write;
-    // Optional, for a large payload: about how many bytes it takes, rather
-    // more than fewer, so that a document made in memory takes its memory at
-    // once (DocumentBytes).
-    std::function<std::uint64_t(const CCar&)> sizeHint;
+    // Optional: a look at the car before a document is made in memory
+    // (DocumentBytes), which gives the most bytes the payload takes (so that
+    // the document takes its memory at once) and may return what it found
+    // for write to use instead of looking again (CSectionWriter::Plan).
+    std::function<std::any(const CCar&, std::uint64_t& size)> plan;
     // Optional, for a large payload that changes little: the payload's
     // length and CRC without writing it (true), so that a save sends the
     // payload straight to the file instead of gathering it in memory first.
@@ -273,9 +281,19 @@ const CSectionType* FindSectionType(std::uint32_t type);
 bool HasBlockData(const CCar& car);
 // Writes the block for the car, or nothing when it has no such data.
 void WriteDocumentBlock(const CCar& car, CArchive& out);
-// About how many bytes the block takes (CSectionType::sizeHint; small
-// sections are guessed), 0 when the car has no such data.
-std::uint64_t BlockSizeHint(const CCar& car);
+// A look at the car before its document is made in memory: the most bytes
+// its block takes (0 for none; a section without a plan is guessed small),
+// and what the section types found for their writes (CSectionType::plan).
+// It holds for the car as it is: a car changed since is written without it.
+struct CBlockPlan {
+    const CCar* car = nullptr;
+    std::uint64_t size = 0;
+    // By section type, in the order of SectionTypes(): whether the car has
+    // such data, and what the type's plan found.
+    std::vector<bool> present;
+    std::vector<std::any> found;
+};
+CBlockPlan PlanDocumentBlock(const CCar& car);
 // Reads the bytes after the last journey (possibly none) into the car.  Never
 // throws for what the bytes hold; fills car.m_block.
 void ReadDocumentBlock(CCar& car, std::string_view rest);

@@ -155,8 +155,13 @@ std::string WritingInPlaceMessage(const std::string& path, const std::string& co
 std::uint64_t DocumentSize(const CCar& car)
 {
     std::uint64_t size = 10 + 16 + TextSize(car.m_plate) + 4;
-    for (const auto& j : car.m_journeys)
+    const CJourneyList& list = car.m_journeys;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (const CJourney* ahead = list.GetAt(i + kPrefetchJourneys))
+            PrefetchObject(ahead, sizeof(CJourney));
+        const CJourney* j = list.GetAt(i);
         size += 2 + 1 + TextSize(j->m_destination) + TextSize(j->m_driver) + 12;
+    }
     if (!car.m_journeys.IsEmpty())
         size += 12; // the first journey's class record instead of a tag
     return size;
@@ -166,9 +171,11 @@ std::string DocumentBytes(const CCar& car)
 {
     // The bytes are written once, straight into the string, which takes its
     // memory at once: the journeys' exact size and what the block may take.
+    const CBlockPlan plan = PlanDocumentBlock(car);
     std::string out;
     CArchive ar(out);
-    ar.Reserve(static_cast<std::size_t>(DocumentSize(car) + BlockSizeHint(car)));
+    ar.Reserve(static_cast<std::size_t>(DocumentSize(car) + plan.size));
+    ar.SetBlockPlan(&plan);
     ar.WriteObject(car);
     ar.Flush();
     return out;

@@ -24,11 +24,13 @@
 // alone (see ReadJourneyDetails); an entry whose key no journey has is kept
 // as unmatched, never given to another journey.
 #include <algorithm>
+#include <any>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 
+#include "model/archive.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/logbook.h"
@@ -45,7 +47,10 @@ CSectionType CarSection()
     t.name = "údaje o autě";
     t.present = [](const CCar& car) { return !car.m_make.empty(); };
     t.write = [](const CCar& car, CSectionWriter& out) { out.Text(car.m_make); };
-    t.sizeHint = [](const CCar& car) { return car.m_make.size() + 10; };
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        size = car.m_make.size() + 10;
+        return std::any();
+    };
     t.read = [](CCar& car, CSectionReader& in) {
         std::string make = in.Text();
         in.ExpectEnd();
@@ -69,7 +74,10 @@ CSectionType OdometerSection()
             out.VarUInt(r.m_km);
         }
     };
-    t.sizeHint = [](const CCar& car) { return 10 + car.m_odometer.size() * (4 + 10); };
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        size = 10 + car.m_odometer.size() * (4 + 10);
+        return std::any();
+    };
     t.read = [](CCar& car, CSectionReader& in) {
         std::vector<COdometerReading> readings(in.Count(5));
         for (COdometerReading& r : readings) {
@@ -102,11 +110,11 @@ CSectionType RefuelSection()
             out.Byte(r.m_fullTank ? 1 : 0);
         }
     };
-    t.sizeHint = [](const CCar& car) {
-        std::uint64_t size = 10;
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        size = 10;
         for (const CRefuel& r : car.m_refuels)
             size += 4 + 10 + 10 + 10 + r.m_place.size() + 1;
-        return size;
+        return std::any();
     };
     t.read = [](CCar& car, CSectionReader& in) {
         std::vector<CRefuel> refuels(in.Count(8));
@@ -174,6 +182,42 @@ std::uint64_t EntryBound(const CJourneyDetails& d, const std::string& pause)
 {
     return 5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt + d.Origin().size() + d.Purpose().size() + d.Note().size() +
            3 * pause.size();
+}
+
+// How far ahead a walk over the journeys asks for them (PrefetchObject):
+// the journey itself, and then its details, which can be asked for only
+// once the journey (which points to them) has come.
+constexpr std::size_t kAheadJourney = kPrefetchJourneys;
+constexpr std::size_t kAheadDetails = kPrefetchJourneys / 2;
+
+// The list indices of the journeys with an entry, and the most the payload
+// takes.
+struct CEntries {
+    std::vector<std::uint32_t> positions;
+    std::uint64_t size = 0;
+};
+
+CEntries FindEntries(const CCar& car)
+{
+    CEntries e;
+    e.size = kMaxVarUInt;
+    const CJourneyList& list = car.m_journeys;
+    const int count = list.GetCount();
+    e.positions.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (i + static_cast<int>(kAheadJourney) < count)
+            PrefetchObject(list.GetAt(i + static_cast<int>(kAheadJourney)), sizeof(CJourney));
+        if (i + static_cast<int>(kAheadDetails) < count)
+            __builtin_prefetch(&list.GetAt(i + static_cast<int>(kAheadDetails))->m_details.Get());
+        const CJourney* j = list.GetAt(i);
+        if (HasEntry(*j)) {
+            e.positions.push_back(static_cast<std::uint32_t>(i));
+            e.size += EntryBound(j->m_details.Get(), j->m_pause);
+        }
+    }
+    for (const CUnmatchedDetails& u : car.m_unmatched)
+        e.size += EntryBound(u.m_details, u.m_pause);
+    return e;
 }
 
 void WriteEntry(CSectionWriter& out, std::uint32_t position, std::int32_t start, std::uint32_t distance,
@@ -445,33 +489,41 @@ CSectionType JourneySection()
         }
         return false;
     };
+    // The journeys with an entry are found once, before the document is
+    // written, when it is made in memory.
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        CEntries entries = FindEntries(car);
+        size = entries.size;
+        return std::any(std::move(entries));
+    };
     t.write = [](const CCar& car, CSectionWriter& out) {
-        // The journeys with an entry, and the most their entries take.
-        std::vector<const CJourney*> with;
-        std::vector<std::uint32_t> positions;
-        std::uint64_t size = kMaxVarUInt;
-        std::uint32_t position = 0;
-        for (const auto& j : car.m_journeys) {
-            if (HasEntry(*j)) {
-                with.push_back(j.get());
-                positions.push_back(position);
-                size += EntryBound(j->m_details.Get(), j->m_pause);
-            }
-            ++position;
+        const CEntries* entries = std::any_cast<CEntries>(&out.Plan());
+        CEntries found;
+        if (!entries) {
+            found = FindEntries(car);
+            entries = &found;
         }
-        for (const CUnmatchedDetails& u : car.m_unmatched)
-            size += EntryBound(u.m_details, u.m_pause);
-        out.Reserve(static_cast<std::size_t>(size));
-        out.VarUInt(with.size() + car.m_unmatched.size());
-        // The text keys a group of journeys at a time, whose entries are
-        // then written while the journeys are in the cache.
-        constexpr std::size_t kGroup = 256;
-        std::uint64_t keys[kGroup];
-        for (std::size_t first = 0; first < with.size(); first += kGroup) {
-            const std::size_t n = std::min(kGroup, with.size() - first);
-            JourneyTextKeys(with.data() + first, n, keys);
+        const std::vector<std::uint32_t>& positions = entries->positions;
+        const CJourneyList& list = car.m_journeys;
+        auto journey = [&](std::size_t i) { return list.GetAt(static_cast<int>(positions[i])); };
+        out.Reserve(static_cast<std::size_t>(entries->size));
+        out.VarUInt(positions.size() + car.m_unmatched.size());
+        // Four journeys at a time: their text keys side by side, then their
+        // entries.  The journeys further on are asked from memory meanwhile,
+        // and their details once the journey that points to them is there.
+        for (std::size_t first = 0; first < positions.size(); first += 4) {
+            for (std::size_t i = first + kAheadJourney; i < first + kAheadJourney + 4 && i < positions.size(); ++i)
+                PrefetchObject(journey(i), sizeof(CJourney));
+            for (std::size_t i = first + kAheadDetails; i < first + kAheadDetails + 4 && i < positions.size(); ++i)
+                PrefetchObject(&journey(i)->m_details.Get(), sizeof(CJourneyDetails));
+            const std::size_t n = std::min<std::size_t>(4, positions.size() - first);
+            const CJourney* four[4];
+            for (std::size_t i = 0; i < n; ++i)
+                four[i] = journey(first + i);
+            std::uint64_t keys[4];
+            JourneyTextKeys(four, n, keys);
             for (std::size_t i = 0; i < n; ++i) {
-                const CJourney& j = *with[first + i];
+                const CJourney& j = *four[i];
                 WriteEntry(out, positions[first + i], j.m_start, j.m_distance, j.m_duration, keys[i],
                            j.m_details.Get(), j.m_pause);
             }

@@ -52,11 +52,13 @@ constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 
 // Four digests side by side: each step of one waits for its multiplication,
-// so the four share the wait.
+// so the four share the wait.  Each goes on to the longest of the four
+// texts; past its own end a step leaves it as it was (a conditional move,
+// not a branch that guesses wrong on every other text).
 void TextKeysOfFour(const CJourney* const* j, std::uint64_t* out)
 {
     constexpr std::size_t kMax = 96;
-    unsigned char text[4][kMax];
+    unsigned char text[4][kMax] = {};
     std::size_t size[4];
     for (int k = 0; k < 4; ++k) {
         const std::string& d = j[k]->m_destination;
@@ -71,20 +73,20 @@ void TextKeysOfFour(const CJourney* const* j, std::uint64_t* out)
         text[k][d.size()] = 0;
         std::memcpy(text[k] + d.size() + 1, r.data(), r.size());
     }
-    const std::size_t common = std::min({size[0], size[1], size[2], size[3]});
+    const std::size_t longest = std::max({size[0], size[1], size[2], size[3]});
     std::uint64_t h0 = kFnvBasis, h1 = kFnvBasis, h2 = kFnvBasis, h3 = kFnvBasis;
-    for (std::size_t i = 0; i < common; ++i) {
-        h0 = (h0 ^ text[0][i]) * kFnvPrime;
-        h1 = (h1 ^ text[1][i]) * kFnvPrime;
-        h2 = (h2 ^ text[2][i]) * kFnvPrime;
-        h3 = (h3 ^ text[3][i]) * kFnvPrime;
+    for (std::size_t i = 0; i < longest; ++i) {
+        const std::uint64_t n0 = (h0 ^ text[0][i]) * kFnvPrime, n1 = (h1 ^ text[1][i]) * kFnvPrime,
+                            n2 = (h2 ^ text[2][i]) * kFnvPrime, n3 = (h3 ^ text[3][i]) * kFnvPrime;
+        h0 = i < size[0] ? n0 : h0;
+        h1 = i < size[1] ? n1 : h1;
+        h2 = i < size[2] ? n2 : h2;
+        h3 = i < size[3] ? n3 : h3;
     }
-    std::uint64_t h[4] = {h0, h1, h2, h3};
-    for (int k = 0; k < 4; ++k) {
-        for (std::size_t i = common; i < size[k]; ++i)
-            h[k] = (h[k] ^ text[k][i]) * kFnvPrime;
-        out[k] = h[k];
-    }
+    out[0] = h0;
+    out[1] = h1;
+    out[2] = h2;
+    out[3] = h3;
 }
 
 } // namespace

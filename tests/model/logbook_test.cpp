@@ -404,3 +404,30 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         }
     }
 }
+
+// A journey's text key is FNV-1a (64 bits) of destination, a zero byte and
+// driver; the keys of many journeys at once, several side by side, are the
+// same as one at a time, for texts of every length, also where the four
+// side by side differ in length and where one of them is long.
+TEST(JourneyTextKey, ManyAtOnceAreTheKeysOneAtATime)
+{
+    EXPECT_EQ(JourneyTextKey(*Journey("", 0, 0, "")), 0xaf63bd4c8601b7dfull);
+    EXPECT_EQ(JourneyTextKey(*Journey("Brno", 0, 0, "Nov\xE1k")), 0x94d210b3035b6fb1ull);
+
+    std::vector<std::unique_ptr<CJourney>> journeys;
+    for (int i = 0; i < 41; ++i) {
+        const std::size_t destination = static_cast<std::size_t>(i * 5 % 43), driver = static_cast<std::size_t>(i * 7 % 31);
+        journeys.push_back(Journey(std::string(destination, static_cast<char>('a' + i % 26)), 0, 0,
+                                   std::string(driver, static_cast<char>(0x80 + i))));
+    }
+    journeys[9]->m_destination = std::string(120, 'x'); // longer than a side-by-side step takes
+    std::vector<const CJourney*> list;
+    for (const auto& j : journeys)
+        list.push_back(j.get());
+    for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(4), std::size_t(7), list.size()}) {
+        const std::vector<std::uint64_t> keys = JourneyTextKeys(list.data(), count);
+        ASSERT_EQ(keys.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(keys[i], JourneyTextKey(*list[i])) << "journey " << i << " of " << count;
+    }
+}

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/journey.h"
@@ -10,6 +14,9 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The step by which an archive in memory lengthens its string: well within
+// the cache.
+constexpr std::size_t kMemoryStep = 256 * 1024;
 
 [[maybe_unused]] constexpr std::uint16_t kNullTag = 0x0000; // no object
 constexpr std::uint16_t kNewClassTag = 0xFFFF; // a class record follows
@@ -29,7 +36,16 @@ const ClassInfo& Info(ArchiveClass c) { return kClasses[static_cast<int>(c)]; }
 
 } // namespace
 
-CArchive::CArchive(IArchiveSink& sink) : m_sink(&sink), m_buffer(kBufferSize) {}
+CArchive::CArchive(IArchiveSink& sink) : m_sink(&sink), m_buffer(kBufferSize)
+{
+    m_put = m_buffer.data();
+    m_end = m_put + m_buffer.size();
+}
+
+CArchive::CArchive(std::string& out) : m_memory(&out)
+{
+    m_put = m_end = out.data() + out.size();
+}
 
 CArchive::CArchive(const char* data, std::size_t size) : m_data(data), m_size(size) {}
 
@@ -41,26 +57,75 @@ CArchive::~CArchive()
 
 // --- storing ---------------------------------------------------------------
 
+namespace {
+
+// A large document is written into large pages where the system offers
+// them: in small ones, every 4 KB would take a page fault of its own.
+void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (to >= from + 4 * kLargePage)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
+
+void CArchive::MakeRoom(std::size_t n)
+{
+    if (m_memory) {
+        // A string has no room beyond its own bytes: it is lengthened a step
+        // at a time, so that the bytes it sets are written over right after,
+        // while they are in the cache.
+        const std::size_t at = Offset();
+        std::size_t size = at + std::max(n, kMemoryStep);
+        if (at + n <= m_memory->capacity())
+            size = std::min(size, m_memory->capacity()); // within the memory reserved
+        m_memory->resize(size);
+        m_put = m_memory->data() + at;
+        m_end = m_memory->data() + m_memory->size();
+        return;
+    }
+    FlushBuffer();
+    if (n > m_buffer.size())
+        m_buffer.resize(n);
+    m_put = m_buffer.data();
+    m_end = m_put + m_buffer.size();
+}
+
 void CArchive::FlushBuffer()
 {
-    if (m_bufUsed > 0) {
-        std::size_t n = m_bufUsed;
-        m_bufUsed = 0;
+    const std::size_t n = static_cast<std::size_t>(m_put - m_buffer.data());
+    if (n > 0) {
+        m_put = m_buffer.data();
         m_sink->Write(m_buffer.data(), n);
     }
 }
 
 void CArchive::Flush()
 {
-    if (m_sink)
+    if (m_sink) {
         FlushBuffer();
+    } else if (m_memory) {
+        m_memory->resize(Offset());
+        m_end = m_put;
+    }
 }
 
 void CArchive::PutLarge(const char* p, std::size_t n)
 {
-    if (n <= m_buffer.size() - m_bufUsed) {
-        std::memcpy(m_buffer.data() + m_bufUsed, p, n);
-        m_bufUsed += n;
+    if (n <= RoomLeft()) {
+        std::memcpy(m_put, p, n);
+        m_put += n;
+        return;
+    }
+    if (m_memory) {
+        m_memory->resize(Offset());
+        m_memory->append(p, n);
+        m_put = m_end = m_memory->data() + m_memory->size();
         return;
     }
     FlushBuffer();
@@ -68,8 +133,28 @@ void CArchive::PutLarge(const char* p, std::size_t n)
         m_sink->Write(p, n);
         return;
     }
-    std::memcpy(m_buffer.data(), p, n);
-    m_bufUsed = n;
+    std::memcpy(m_put, p, n);
+    m_put += n;
+}
+
+void CArchive::Reserve(std::size_t n)
+{
+    if (!m_memory || m_memory->capacity() - Offset() >= n)
+        return;
+    // The bytes so far are moved into memory taken for them all, whose
+    // pages are asked for large first.
+    const std::size_t at = Offset();
+    std::string bigger;
+    bigger.reserve(at + n);
+    AdviseLargePages(bigger.data(), bigger.capacity());
+    bigger.append(m_memory->data(), at);
+    m_memory->swap(bigger);
+    m_put = m_end = m_memory->data() + at;
+}
+
+void CArchive::Overwrite(std::size_t at, const char* data, std::size_t size)
+{
+    std::memcpy(m_memory->data() + at, data, size);
 }
 
 void CArchive::WriteString(std::string_view s)

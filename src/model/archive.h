@@ -48,14 +48,18 @@ class CArchive {
 public:
     // A storing archive; call Flush (or let the destructor do it) at the end.
     explicit CArchive(IArchiveSink& sink);
+    // A storing archive that appends straight to out, without a buffer in
+    // between; Flush at the end (until then out may hold spare bytes).
+    // Bytes written can still be changed (Overwrite).
+    explicit CArchive(std::string& out);
     // A loading archive over bytes that outlive it.
     CArchive(const char* data, std::size_t size);
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
-    bool IsStoring() const { return m_sink != nullptr; }
-    bool IsLoading() const { return m_sink == nullptr; }
+    bool IsStoring() const { return m_sink != nullptr || m_memory != nullptr; }
+    bool IsLoading() const { return !IsStoring(); }
 
     // --- storing ---------------------------------------------------------
     void WriteByte(std::uint8_t v) { Put(&v, 1); }
@@ -83,6 +87,30 @@ public:
     void WriteBytes(const char* data, std::size_t size) { PutLarge(data, size); }
     // Hands the buffered bytes to the sink.
     void Flush();
+
+    // Writing straight into the archive's memory, for an encoder that checks
+    // the room once for many bytes: Room(n) gives where the next bytes go,
+    // with room for at least n (RoomLeft tells how much); Advance(k) then
+    // takes the k bytes written there.  The room is gone with the next other
+    // write to the archive.
+    char* Room(std::size_t n)
+    {
+        if (n > RoomLeft())
+            MakeRoom(n);
+        return m_put;
+    }
+    std::size_t RoomLeft() const { return static_cast<std::size_t>(m_end - m_put); }
+    void Advance(std::size_t n) { m_put += n; }
+    // About n more bytes are coming (a hint: an archive in memory takes
+    // its memory for them at once).
+    void Reserve(std::size_t n);
+    // Whether the archive writes into memory (CArchive(std::string&)); then
+    // Offset tells where the next byte goes in it, and a place already
+    // written can be written again, as a header filled in once the length
+    // and checksum of what follows it are known.
+    bool InMemory() const { return m_memory != nullptr; }
+    std::size_t Offset() const { return static_cast<std::size_t>(m_put - m_memory->data()); }
+    void Overwrite(std::size_t at, const char* data, std::size_t size);
 
     // --- loading (every reader throws CArchiveException past the end) -------
     std::uint8_t ReadByte()
@@ -135,12 +163,13 @@ public:
 private:
     void Put(const void* p, std::size_t n)
     {
-        if (m_bufUsed + n > m_buffer.size())
-            FlushBuffer();
-        std::memcpy(m_buffer.data() + m_bufUsed, p, n);
-        m_bufUsed += n;
+        if (n > RoomLeft())
+            MakeRoom(n);
+        std::memcpy(m_put, p, n);
+        m_put += n;
     }
     void PutLarge(const char* p, std::size_t n);
+    void MakeRoom(std::size_t n);
     void FlushBuffer();
     void Need(std::size_t n) const
     {
@@ -151,10 +180,14 @@ private:
     void WriteObjectHeader(ArchiveClass cls);
     void ReadObjectHeader(ArchiveClass expected);
 
-    // storing
+    // storing: the bytes go to [m_put, m_end), which lies in m_buffer
+    // (handed to m_sink when full) or at the end of m_memory (which grows
+    // as it fills; its bytes from m_put on are spare until Flush).
     IArchiveSink* m_sink = nullptr;
+    std::string* m_memory = nullptr;
     std::vector<char> m_buffer;
-    std::size_t m_bufUsed = 0;
+    char* m_put = nullptr;
+    char* m_end = nullptr;
     std::uint64_t m_storeClassNumber[2] = {0, 0}; // 0: class not written yet
 
     // loading

@@ -156,6 +156,12 @@ namespace {
 // the system offers them: a million journeys' details would otherwise
 // take some twenty thousand page faults on every save.
 constexpr std::size_t kLargePayload = std::size_t(8) << 20;
+// The CRC is taken over this many bytes at a time, while they are still in
+// the cache.
+constexpr std::size_t kCrcStep = 128 * 1024;
+// Bytes this many and more go to an archive as they are, not through the
+// room in hand.
+constexpr std::size_t kStraightBytes = 64 * 1024;
 }
 
 void CPayloadRelease::operator()(char* p) const
@@ -169,11 +175,16 @@ void CPayloadRelease::operator()(char* p) const
     delete[] p;
 }
 
+CSectionWriter::CSectionWriter(CArchive& out, bool takeCrc) : m_out(&out), m_takeCrc(takeCrc) {}
+
 void CSectionWriter::Grow(std::size_t more)
 {
-    if (more > SIZE_MAX / 2 - m_used)
+    const std::size_t used = static_cast<std::size_t>(m_put - m_from);
+    const std::size_t unchecked = static_cast<std::size_t>(m_crcFrom - m_from);
+    const std::size_t old = static_cast<std::size_t>(m_roomEnd - m_from);
+    if (more > SIZE_MAX / 2 - used)
         throw std::length_error("a section of the document block is too large");
-    std::size_t capacity = std::max<std::size_t>({m_capacity * 2, m_used + more, 4096});
+    std::size_t capacity = std::max<std::size_t>({old * 2, used + more, 4096});
     char* data = nullptr;
 #ifdef JIZDOPIS_LARGE_PAGES
     if (capacity >= kLargePayload) {
@@ -189,28 +200,97 @@ void CSectionWriter::Grow(std::size_t more)
     if (!data)
         data = new char[capacity];
     std::unique_ptr<char[], CPayloadRelease> owned(data, CPayloadRelease{capacity});
-    if (m_used)
-        std::memcpy(owned.get(), m_data.get(), m_used);
+    if (used)
+        std::memcpy(owned.get(), m_from, used);
     m_data = std::move(owned);
-    m_capacity = capacity;
+    m_from = m_data.get();
+    m_put = m_from + used;
+    m_crcFrom = m_from + unchecked;
+    m_roomEnd = m_from + capacity;
+}
+
+void CSectionWriter::TakeCrc()
+{
+    if (m_takeCrc && m_put != m_crcFrom)
+        m_crc = Crc32Update(m_crc, m_crcFrom, static_cast<std::size_t>(m_put - m_crcFrom));
+    m_crcFrom = m_put;
+}
+
+void CSectionWriter::HandOver()
+{
+    m_out->Advance(static_cast<std::size_t>(m_put - m_from));
+    m_handed += static_cast<std::uint64_t>(m_put - m_from);
+    m_from = m_put;
+}
+
+void CSectionWriter::SetEnd(std::size_t n)
+{
+    const std::size_t room = static_cast<std::size_t>(m_roomEnd - m_put);
+    m_end = m_takeCrc ? m_put + std::min(room, std::max(n, kCrcStep)) : m_roomEnd;
+}
+
+// Takes the CRC of the bytes written since it was taken last, and makes room
+// for n more when there is not.
+void CSectionWriter::MakeRoom(std::size_t n)
+{
+    TakeCrc();
+    if (n > static_cast<std::size_t>(m_roomEnd - m_put)) {
+        if (m_out) {
+            HandOver();
+            m_put = m_from = m_crcFrom = m_out->Room(n);
+            m_roomEnd = m_put + m_out->RoomLeft();
+        } else {
+            Grow(n);
+        }
+    }
+    SetEnd(n);
 }
 
 void CSectionWriter::PutFurther(const void* p, std::size_t n)
 {
-    if (m_out) {
+    if (m_out && n >= kStraightBytes) {
+        TakeCrc();
+        HandOver();
+        if (m_takeCrc)
+            m_crc = Crc32Update(m_crc, p, n);
         m_out->WriteBytes(static_cast<const char*>(p), n);
-        m_sent += n;
+        m_handed += n;
+        m_from = m_crcFrom = m_put = m_end = m_roomEnd = nullptr; // the archive's room has moved on
         return;
     }
-    Grow(n);
-    std::memcpy(m_data.get() + m_used, p, n);
-    m_used += n;
+    MakeRoom(n);
+    std::memcpy(m_put, p, n);
+    m_put += n;
 }
 
 void CSectionWriter::Reserve(std::size_t n)
 {
-    if (!m_out && n > m_capacity - m_used)
+    if (n <= static_cast<std::size_t>(m_roomEnd - m_put))
+        return;
+    if (m_out) {
+        TakeCrc();
+        HandOver();
+        m_out->Reserve(n);
+        m_put = m_from = m_crcFrom = m_out->Room(0);
+        m_roomEnd = m_put + m_out->RoomLeft();
+    } else {
         Grow(n);
+    }
+    SetEnd(0);
+}
+
+void CSectionWriter::Finish()
+{
+    TakeCrc();
+    if (m_out)
+        HandOver();
+}
+
+std::uint32_t CSectionWriter::Crc() const
+{
+    if (m_put == m_crcFrom)
+        return m_crc;
+    return Crc32Update(m_crc, m_crcFrom, static_cast<std::size_t>(m_put - m_crcFrom));
 }
 
 void CSectionWriter::UInt32(std::uint32_t v)
@@ -301,6 +381,27 @@ bool HasBlockData(const CCar& car)
     return false;
 }
 
+std::uint64_t BlockSizeHint(const CCar& car)
+{
+    // What a section without a hint is taken to need at most.
+    constexpr std::uint64_t kSmallSection = 4096;
+    std::uint64_t size = 0;
+    for (const CSectionType& t : SectionTypes()) {
+        if (!t.present(car))
+            continue;
+        std::uint64_t payload = kSmallSection;
+        std::uint32_t crc = 0;
+        if (t.sizeHint)
+            payload = t.sizeHint(car);
+        else if (t.measure)
+            t.measure(car, payload, crc);
+        size += kSectionHeaderSize + payload;
+    }
+    for (const CBlockSection& s : car.m_block.kept)
+        size += kSectionHeaderSize + s.payload.size();
+    return size == 0 ? 0 : kBlockHeaderSize + size;
+}
+
 void WriteDocumentBlock(const CCar& car, CArchive& out)
 {
     std::vector<const CSectionType*> present;
@@ -319,13 +420,27 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
     out.WriteBytes(header.data(), header.size());
 
     for (const CSectionType* t : present) {
+        if (out.InMemory()) {
+            // The payload goes straight after its header, which is filled in
+            // once the payload's length and CRC are known.
+            const std::size_t at = out.Offset();
+            const std::string blank = SectionHeader(t->type, 0, 0);
+            out.WriteBytes(blank.data(), blank.size());
+            CSectionWriter writer(out, true);
+            t->write(car, writer);
+            writer.Finish();
+            const std::string h = SectionHeader(t->type, writer.Size(), writer.Crc());
+            out.Overwrite(at, h.data(), h.size());
+            continue;
+        }
         std::uint64_t size = 0;
         std::uint32_t crc = 0;
         if (t->measure && t->measure(car, size, crc)) {
             const std::string h = SectionHeader(t->type, size, crc);
             out.WriteBytes(h.data(), h.size());
-            CSectionWriter writer(out);
+            CSectionWriter writer(out, false);
             t->write(car, writer);
+            writer.Finish();
             if (writer.Size() != size)
                 throw std::logic_error("section " + SectionTagText(t->type) + " wrote other bytes than it measured");
             continue;
@@ -333,7 +448,7 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
         CSectionWriter writer;
         t->write(car, writer);
         const std::string_view payload = writer.Payload();
-        const std::string h = SectionHeader(t->type, payload.size(), Crc32(payload));
+        const std::string h = SectionHeader(t->type, payload.size(), writer.Crc());
         out.WriteBytes(h.data(), h.size());
         out.WriteBytes(payload.data(), payload.size());
     }

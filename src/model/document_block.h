@@ -142,10 +142,12 @@ private:
     std::size_t m_pos = 0;
 };
 
-// A section's payload being written.  The bytes are gathered in memory, so
-// that the section's length and CRC are known before its header goes out
-// and the payload is made only once; or, when they are known beforehand
-// (CSectionType::measure), they go straight to the archive.
+// A section's payload being written: gathered in memory of its own (the
+// default), or straight into the archive it belongs to (CArchive::InMemory,
+// whose header is filled in after the payload; or a payload whose length and
+// CRC were known beforehand, CSectionType::measure).  The CRC of the payload
+// is taken as it is written, a step at a time while the bytes are in the
+// cache, unless the writer is told it is known.
 // Frees a payload's memory as CSectionWriter took it.
 struct CPayloadRelease {
     std::size_t size = 0;
@@ -155,7 +157,9 @@ struct CPayloadRelease {
 class CSectionWriter {
 public:
     CSectionWriter() = default;
-    explicit CSectionWriter(CArchive& out) : m_out(&out) {}
+    CSectionWriter(CArchive& out, bool takeCrc);
+    CSectionWriter(const CSectionWriter&) = delete;
+    CSectionWriter& operator=(const CSectionWriter&) = delete;
 
     void Byte(std::uint8_t v) { Put(&v, 1); }
     void UInt32(std::uint32_t v);
@@ -164,8 +168,8 @@ public:
     void Int64(std::int64_t v) { UInt64(static_cast<std::uint64_t>(v)); }
     void VarUInt(std::uint64_t v)
     {
-        if (v < 0x80 && m_used < m_capacity)
-            m_data[m_used++] = static_cast<char>(v);
+        if (v < 0x80 && m_put != m_end)
+            *m_put++ = static_cast<char>(v);
         else
             LongVarUInt(v);
     }
@@ -178,31 +182,62 @@ public:
     void Bytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
     // Room for n more bytes without growing (a hint).
     void Reserve(std::size_t n);
+    // Writing by hand, for an encoder that checks the room once for a whole
+    // entry: Room(n) gives where the next bytes go, with room for at least n;
+    // Advance(k) then takes the k bytes written there (k <= n).
+    char* Room(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(m_end - m_put))
+            MakeRoom(n);
+        return m_put;
+    }
+    void Advance(std::size_t n) { m_put += n; }
 
-    std::uint64_t Size() const { return m_used + m_sent; }
+    // Hands the last bytes to the archive; call once the payload is written
+    // (a gathering writer needs no call).
+    void Finish();
+    std::uint64_t Size() const { return m_handed + static_cast<std::uint64_t>(m_put - m_from); }
+    // The CRC-32 of the payload (not when told it is known).
+    std::uint32_t Crc() const;
     // The payload gathered (nothing when it went to an archive).
-    std::string_view Payload() const { return std::string_view(m_data.get(), m_used); }
+    std::string_view Payload() const
+    {
+        return m_out ? std::string_view() : std::string_view(m_data.get(), static_cast<std::size_t>(m_put - m_from));
+    }
 
 private:
     void Put(const void* p, std::size_t n)
     {
-        if (n > m_capacity - m_used) {
+        if (n > static_cast<std::size_t>(m_end - m_put)) {
             PutFurther(p, n);
             return;
         }
         if (n)
-            std::memcpy(m_data.get() + m_used, p, n);
-        m_used += n;
+            std::memcpy(m_put, p, n);
+        m_put += n;
     }
     void PutFurther(const void* p, std::size_t n);
+    void MakeRoom(std::size_t n);
+    void TakeCrc();
+    void HandOver();
+    void SetEnd(std::size_t n);
     void Grow(std::size_t more);
     void LongVarUInt(std::uint64_t v);
 
     CArchive* m_out = nullptr;
-    std::uint64_t m_sent = 0; // bytes sent to m_out
+    bool m_takeCrc = true;
+    std::uint32_t m_crc = 0;
+    std::uint64_t m_handed = 0; // bytes handed to m_out
+    // The room in hand: the own memory, or the archive's; m_from is where
+    // its bytes not yet handed over begin, m_crcFrom those not yet in the
+    // CRC.  m_end is where the next step of the CRC is due, at the latest
+    // m_roomEnd.
+    char* m_from = nullptr;
+    char* m_crcFrom = nullptr;
+    char* m_put = nullptr;
+    char* m_end = nullptr;
+    char* m_roomEnd = nullptr;
     std::unique_ptr<char[], CPayloadRelease> m_data;
-    std::size_t m_used = 0;
-    std::size_t m_capacity = 0;
 };
 
 // A kind of data kept in a section of the block.
@@ -213,6 +248,10 @@ struct CSectionType {
     std::function<bool(const CCar&)> present;
     // Writes the payload, once per save.
     std::function<void(const CCar&, CSectionWriter&)> write;
+    // Optional, for a large payload: about how many bytes it takes, rather
+    // more than fewer, so that a document made in memory takes its memory at
+    // once (DocumentBytes).
+    std::function<std::uint64_t(const CCar&)> sizeHint;
     // Optional, for a large payload that changes little: the payload's
     // length and CRC without writing it (true), so that a save sends the
     // payload straight to the file instead of gathering it in memory first.
@@ -234,6 +273,9 @@ const CSectionType* FindSectionType(std::uint32_t type);
 bool HasBlockData(const CCar& car);
 // Writes the block for the car, or nothing when it has no such data.
 void WriteDocumentBlock(const CCar& car, CArchive& out);
+// About how many bytes the block takes (CSectionType::sizeHint; small
+// sections are guessed), 0 when the car has no such data.
+std::uint64_t BlockSizeHint(const CCar& car);
 // Reads the bytes after the last journey (possibly none) into the car.  Never
 // throws for what the bytes hold; fills car.m_block.
 void ReadDocumentBlock(CCar& car, std::string_view rest);

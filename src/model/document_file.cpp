@@ -164,11 +164,11 @@ std::uint64_t DocumentSize(const CCar& car)
 
 std::string DocumentBytes(const CCar& car)
 {
-    // The exact size, so that the bytes are written once into one block.
+    // The bytes are written once, straight into the string, which takes its
+    // memory at once: the journeys' exact size and what the block may take.
     std::string out;
-    out.reserve(static_cast<std::size_t>(DocumentSize(car)));
-    CStringSink sink(out);
-    CArchive ar(sink);
+    CArchive ar(out);
+    ar.Reserve(static_cast<std::size_t>(DocumentSize(car) + BlockSizeHint(car)));
     ar.WriteObject(car);
     ar.Flush();
     return out;

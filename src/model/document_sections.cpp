@@ -25,6 +25,7 @@
 // as unmatched, never given to another journey.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -44,6 +45,7 @@ CSectionType CarSection()
     t.name = "údaje o autě";
     t.present = [](const CCar& car) { return !car.m_make.empty(); };
     t.write = [](const CCar& car, CSectionWriter& out) { out.Text(car.m_make); };
+    t.sizeHint = [](const CCar& car) { return car.m_make.size() + 10; };
     t.read = [](CCar& car, CSectionReader& in) {
         std::string make = in.Text();
         in.ExpectEnd();
@@ -67,6 +69,7 @@ CSectionType OdometerSection()
             out.VarUInt(r.m_km);
         }
     };
+    t.sizeHint = [](const CCar& car) { return 10 + car.m_odometer.size() * (4 + 10); };
     t.read = [](CCar& car, CSectionReader& in) {
         std::vector<COdometerReading> readings(in.Count(5));
         for (COdometerReading& r : readings) {
@@ -99,6 +102,12 @@ CSectionType RefuelSection()
             out.Byte(r.m_fullTank ? 1 : 0);
         }
     };
+    t.sizeHint = [](const CCar& car) {
+        std::uint64_t size = 10;
+        for (const CRefuel& r : car.m_refuels)
+            size += 4 + 10 + 10 + 10 + r.m_place.size() + 1;
+        return size;
+    };
     t.read = [](CCar& car, CSectionReader& in) {
         std::vector<CRefuel> refuels(in.Count(8));
         for (CRefuel& r : refuels) {
@@ -129,26 +138,70 @@ enum : std::uint8_t { kOrigin = 1, kPurpose = 2, kNote = 4, kPause = 8 };
 
 bool HasEntry(const CJourney& j) { return j.m_details.Has() || !j.m_pause.empty(); }
 
+// An entry is written by hand into the room the writer gives, checked once
+// for the whole entry; its numbers as CSectionWriter writes them.
+constexpr std::size_t kMaxVarUInt = 10; // a 64-bit VarUInt at its longest
+
+char* PutVarUInt(char* p, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<char>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    return p;
+}
+
+char* PutUInt32(char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        *p++ = static_cast<char>(v >> (8 * i));
+    return p;
+}
+
+char* PutText(char* p, std::string_view utf8)
+{
+    p = PutVarUInt(p, utf8.size());
+    if (!utf8.empty())
+        std::memcpy(p, utf8.data(), utf8.size());
+    return p + utf8.size();
+}
+
+// The most bytes an entry takes: its numbers at their longest (index,
+// distance and duration are 32-bit), then the texts with their lengths (a
+// pause text's Windows-1250 letters take up to three bytes in UTF-8).
+std::uint64_t EntryBound(const CJourneyDetails& d, const std::string& pause)
+{
+    return 5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt + d.Origin().size() + d.Purpose().size() + d.Note().size() +
+           3 * pause.size();
+}
+
 void WriteEntry(CSectionWriter& out, std::uint32_t position, std::int32_t start, std::uint32_t distance,
                 std::uint32_t duration, std::uint64_t textKey, const CJourneyDetails& d, const std::string& pause)
 {
-    out.VarUInt(position);
-    out.Int32(start);
-    out.VarUInt(distance);
-    out.VarUInt(duration);
-    out.UInt64(textKey);
-    out.Byte(static_cast<std::uint8_t>(d.Kind()));
-    const std::uint8_t fields = (d.Origin().empty() ? 0 : kOrigin) | (d.Purpose().empty() ? 0 : kPurpose) |
-                                (d.Note().empty() ? 0 : kNote) | (pause.empty() ? 0 : kPause);
-    out.Byte(fields);
+    const std::string_view origin = d.Origin(), purpose = d.Purpose(), note = d.Note();
+    const std::string pauseUtf8 = pause.empty() ? std::string() : Cp1250ToUtf8(pause);
+    const std::uint8_t fields = (origin.empty() ? 0 : kOrigin) | (purpose.empty() ? 0 : kPurpose) |
+                                (note.empty() ? 0 : kNote) | (pause.empty() ? 0 : kPause);
+    char* const begin = out.Room(5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt + origin.size() + purpose.size() +
+                                 note.size() + pauseUtf8.size());
+    char* p = PutVarUInt(begin, position);
+    p = PutUInt32(p, static_cast<std::uint32_t>(start));
+    p = PutVarUInt(p, distance);
+    p = PutVarUInt(p, duration);
+    p = PutUInt32(p, static_cast<std::uint32_t>(textKey));
+    p = PutUInt32(p, static_cast<std::uint32_t>(textKey >> 32));
+    *p++ = static_cast<char>(d.Kind());
+    *p++ = static_cast<char>(fields);
     if (fields & kOrigin)
-        out.Text(d.Origin());
+        p = PutText(p, origin);
     if (fields & kPurpose)
-        out.Text(d.Purpose());
+        p = PutText(p, purpose);
     if (fields & kNote)
-        out.Text(d.Note());
+        p = PutText(p, note);
     if (fields & kPause)
-        out.Text(Cp1250ToUtf8(pause));
+        p = PutText(p, pauseUtf8);
+    out.Advance(static_cast<std::size_t>(p - begin));
 }
 
 // An entry as read: its key, and which of the details read it has.
@@ -456,27 +509,35 @@ CSectionType JourneySection()
         return false;
     };
     t.write = [](const CCar& car, CSectionWriter& out) {
-        // The journeys with an entry, and their text keys in groups.
+        // The journeys with an entry, and the most their entries take.
         std::vector<const CJourney*> with;
         std::vector<std::uint32_t> positions;
+        std::uint64_t size = kMaxVarUInt;
         std::uint32_t position = 0;
-        std::size_t textBytes = 0;
         for (const auto& j : car.m_journeys) {
             if (HasEntry(*j)) {
                 with.push_back(j.get());
                 positions.push_back(position);
-                const CJourneyDetails& d = j->m_details.Get();
-                textBytes += d.Origin().size() + d.Purpose().size() + d.Note().size() + j->m_pause.size() * 2;
+                size += EntryBound(j->m_details.Get(), j->m_pause);
             }
             ++position;
         }
-        const std::vector<std::uint64_t> keys = JourneyTextKeys(with.data(), with.size());
-        out.Reserve(textBytes + 32 * (with.size() + car.m_unmatched.size()) + 10);
+        for (const CUnmatchedDetails& u : car.m_unmatched)
+            size += EntryBound(u.m_details, u.m_pause);
+        out.Reserve(static_cast<std::size_t>(size));
         out.VarUInt(with.size() + car.m_unmatched.size());
-        for (std::size_t i = 0; i < with.size(); ++i) {
-            const CJourney& j = *with[i];
-            WriteEntry(out, positions[i], j.m_start, j.m_distance, j.m_duration, keys[i], j.m_details.Get(),
-                       j.m_pause);
+        // The text keys a group of journeys at a time, whose entries are
+        // then written while the journeys are in the cache.
+        constexpr std::size_t kGroup = 256;
+        std::uint64_t keys[kGroup];
+        for (std::size_t first = 0; first < with.size(); first += kGroup) {
+            const std::size_t n = std::min(kGroup, with.size() - first);
+            JourneyTextKeys(with.data() + first, n, keys);
+            for (std::size_t i = 0; i < n; ++i) {
+                const CJourney& j = *with[first + i];
+                WriteEntry(out, positions[first + i], j.m_start, j.m_distance, j.m_duration, keys[i],
+                           j.m_details.Get(), j.m_pause);
+            }
         }
         for (const CUnmatchedDetails& u : car.m_unmatched)
             WriteEntry(out, u.m_position, u.m_start, u.m_distance, u.m_duration, u.m_textKey, u.m_details, u.m_pause);

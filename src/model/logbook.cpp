@@ -89,14 +89,19 @@ void TextKeysOfFour(const CJourney* const* j, std::uint64_t* out)
 
 } // namespace
 
+void JourneyTextKeys(const CJourney* const* journeys, std::size_t count, std::uint64_t* keys)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        TextKeysOfFour(journeys + i, keys + i);
+    for (; i < count; ++i)
+        keys[i] = JourneyTextKey(*journeys[i]);
+}
+
 std::vector<std::uint64_t> JourneyTextKeys(const CJourney* const* journeys, std::size_t count)
 {
     std::vector<std::uint64_t> keys(count);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-        TextKeysOfFour(journeys + i, keys.data() + i);
-    for (; i < count; ++i)
-        keys[i] = JourneyTextKey(*journeys[i]);
+    JourneyTextKeys(journeys, count, keys.data());
     return keys;
 }
 

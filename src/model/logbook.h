@@ -63,6 +63,7 @@ std::uint64_t JourneyTextKey(const CJourney& journey);
 // The same for many journeys at once (several digests computed side by
 // side), in their order.
 std::vector<std::uint64_t> JourneyTextKeys(const CJourney* const* journeys, std::size_t count);
+void JourneyTextKeys(const CJourney* const* journeys, std::size_t count, std::uint64_t* keys);
 std::vector<std::uint64_t> JourneyTextKeys(const CJourneyList& list);
 
 // What ties data kept after the journeys to a journey: its start, distance,

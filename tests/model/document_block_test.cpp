@@ -12,6 +12,10 @@
 #include "model/crc32.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/history.h"
+#include "model/logbook.h"
+#include "model/sha256.h"
+#include "model/text.h"
 #include "model/timeutil.h"
 #include "support/test_env.h"
 
@@ -192,6 +196,89 @@ void RegisterTestSection()
 LoadResult Load(const std::string& bytes) { return LoadDocumentFromBytes(bytes); }
 
 const std::string kUnknown = Section("ZZZZ", std::string("later data \x00\x01\xFF", 14));
+
+// A car with something of every kind the block holds: the make, odometer
+// readings, refuelling, journey details of every shape (no texts, one text,
+// all of them, texts whose length takes two bytes, a pause text whose
+// letters take three bytes in UTF-8), details no journey claims, a history
+// and a section of a later version.  With many journeys the details take
+// more than a megabyte, with indices and numbers of every length.
+std::unique_ptr<CCar> EveryKindOfData(int journeys)
+{
+    auto car = std::make_unique<CCar>();
+    car->m_plate = "1AB 2345";
+    car->m_make = "\xC5\xA0koda Octavia";
+    AddOdometerReading(*car, {100, 12000});
+    AddOdometerReading(*car, {5000, 3'000'000'000ull});
+    AddRefuel(*car, {200, 45500, 123450, "Benzina \xC4\x8C\x65sk\xC3\xA9 Bud\xC4\x9Bjovice", true});
+    AddRefuel(*car, {7000, 0, 0, "", false});
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    // UTF-8 letters of one, two and three bytes.
+    const char* const letters[] = {"a", "\xC4\x8D", "\xC5\x99", "\xC5\xBE", "\xE2\x80\x9E", " ", "\xC3\xBD", "e"};
+    auto text = [&](std::uint32_t longest) {
+        std::string t;
+        for (std::uint32_t n = next(longest + 1); t.size() < n;)
+            t += letters[next(8)];
+        return t;
+    };
+    std::int32_t start = 1000;
+    for (int i = 0; i < journeys; ++i) {
+        start += 1 + static_cast<std::int32_t>(next(3000));
+        auto j = Journey("C\xEDl " + std::to_string(i), i % 3 ? "Nov\xE1k" : "", next(5000), next(700), start);
+        switch (i % 7) {
+        case 0: // nothing
+            break;
+        case 1: // the kind alone
+            j->m_details.Edit().SetKind(JourneyKind::Private);
+            break;
+        case 2: // a pause text alone, with the letters of Windows-1250 that take three bytes in UTF-8
+            j->m_pause = "pauza \x80 \x84\x93\x96";
+            break;
+        default: {
+            CJourneyDetails d;
+            d.Set(text(i % 7 == 3 ? 200 : 20), text(40), i % 7 == 4 ? "" : text(i % 7 == 5 ? 400 : 10));
+            d.SetKind(i % 2 ? JourneyKind::Business : JourneyKind::Unclassified);
+            j->m_details.Set(std::move(d));
+            if (i % 7 == 6)
+                j->m_pause = "ob\xEC" "d";
+        }
+        }
+        car->m_journeys.AddTail(std::move(j));
+    }
+    CUnmatchedDetails u;
+    u.m_position = 3;
+    u.m_start = 77;
+    u.m_distance = 12;
+    u.m_duration = 200;
+    u.m_textKey = 0x0123456789ABCDEFull;
+    u.m_details.Set("Odkud", "Pro\xC4\x8D", "Pozn\xC3\xA1mka");
+    u.m_details.SetKind(JourneyKind::Business);
+    u.m_pause = "p";
+    car->m_unmatched.push_back(u);
+    for (int i = 0; i < 2; ++i) {
+        CHistoryEntry e;
+        e.time = 1'780'000'000 + i;
+        e.user = "jan";
+        e.host = i ? "notebook" : "pc";
+        e.action = i ? "edit" : "add";
+        e.journey = i + 1;
+        e.after = "Brno";
+        if (i)
+            e.reason = "oprava";
+        e.prev.fill(static_cast<std::uint8_t>(i));
+        e.state.fill(0xA5);
+        car->m_history.entries.push_back(e);
+    }
+    car->m_history.fingerprints = {1, 0xFFFFFFFFu};
+    car->m_block.kept.push_back({SectionTag("ZZZZ"), std::string("later data \x00\x01\xFF", 14)});
+    return car;
+}
+
+std::string Digest(const std::string& bytes) { return DigestHex(Sha256(bytes)); }
 
 } // namespace
 
@@ -444,4 +531,46 @@ TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
     for (const auto& e : std::filesystem::directory_iterator(dir))
         files += e.path().filename().string().find(".rescue-block-") != std::string::npos;
     EXPECT_EQ(files, 1);
+}
+
+// The bytes of a document with data of every kind are pinned: however the
+// document is written (into memory, into a file, through any sink) and after
+// it was opened again, they stay exactly these.
+TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
+{
+    struct Case {
+        int journeys;
+        std::uint64_t size;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {7, 1343, "14ba26e820329df0f3dedc60578e6c2e52f6a299f163db448dd37adde577682b"},
+        {20000, 2232097, "f1c5b867e75b333922b0ad466399946efe08cbbd649a90bdb880817e27a84e6f"},
+    };
+    const std::string dir = testenv::MakeTempSubdir("block-bytes");
+    for (const Case& c : cases) {
+        const std::unique_ptr<CCar> car = EveryKindOfData(c.journeys);
+        const std::string bytes = DocumentBytes(*car);
+        EXPECT_EQ(bytes.size(), c.size) << c.journeys;
+        EXPECT_EQ(Digest(bytes), c.digest) << c.journeys;
+
+        std::string streamed;
+        {
+            CStringSink sink(streamed);
+            CArchive ar(sink);
+            ar.WriteObject(*car);
+            ar.Flush();
+        }
+        EXPECT_EQ(Digest(streamed), c.digest) << c.journeys;
+        const std::string path = dir + "/kniha-" + std::to_string(c.journeys);
+        ASSERT_TRUE(SaveDocument(path, *car).Ok());
+        EXPECT_EQ(Digest(testenv::ReadFile(path)), c.digest) << c.journeys;
+
+        LoadResult back = LoadDocument(path);
+        ASSERT_EQ(back.status, LoadResult::Status::Loaded);
+        EXPECT_FALSE(back.car->m_block.damage.Any()) << c.journeys;
+        EXPECT_EQ(Digest(DocumentBytes(*back.car)), c.digest) << c.journeys;
+        ASSERT_TRUE(SaveDocument(path, *back.car).Ok());
+        EXPECT_EQ(Digest(testenv::ReadFile(path)), c.digest) << c.journeys;
+    }
 }

@@ -248,53 +248,105 @@ void WriteEntry(CSectionWriter& out, std::uint32_t position, std::int32_t start,
     out.Advance(static_cast<std::size_t>(p - begin));
 }
 
-// An entry as read: its key, and where its texts begin in the payload (they
-// are taken from there only once the whole payload has been read).
+// An entry as read: its key, and which of the details read it has.
 struct Entry {
     std::uint32_t position;
     std::int32_t start;
     std::uint32_t distance;
     std::uint32_t duration;
     std::uint64_t textKey;
-    std::uint32_t texts;     // offset of the first text in the payload
-    std::uint32_t pause;     // index into the pause texts read, or kNoPause
-    std::uint8_t kind;
-    std::uint8_t fields;
+    std::uint32_t details; // index into the store of details read, or kNone
+    std::uint32_t pause;   // index into the pause texts read, or kNone
 };
-constexpr std::uint32_t kNoPause = 0xFFFFFFFFu;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// A text of the payload as CSectionReader::Text reads it, without a copy;
-// RawText leaves checking the UTF-8 to the caller.
-std::string_view RawText(CSectionReader& in)
-{
-    const std::uint64_t n = in.VarUInt();
-    if (n > in.Remaining())
-        throw CSectionError("text sahá za konec oddílu");
-    return in.Bytes(static_cast<std::size_t>(n));
-}
-
-std::string_view TextView(CSectionReader& in)
-{
-    const std::string_view bytes = RawText(in);
-    if (!IsValidUtf8(bytes))
-        throw CSectionError("text není platné UTF-8");
-    return bytes;
-}
-
-// The same text again, once the payload is known to be sound.
-std::string_view KnownText(const char*& p)
-{
-    std::uint64_t n = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto b = static_cast<unsigned char>(*p++);
-        n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            break;
+// The entries' numbers and texts read straight from the payload: the same
+// values, and the same complaints, as CSectionReader's, without a call for
+// every byte (a million entries are read in one go).
+class CEntryCursor {
+public:
+    CEntryCursor(std::string_view payload, std::size_t at)
+        : m_begin(reinterpret_cast<const unsigned char*>(payload.data())), m_p(m_begin + at),
+          m_end(m_begin + payload.size())
+    {
     }
-    const std::string_view text(p, static_cast<std::size_t>(n));
-    p += n;
-    return text;
-}
+
+    std::uint8_t Byte()
+    {
+        Need(1);
+        return *m_p++;
+    }
+    std::uint32_t UInt32()
+    {
+        Need(4);
+        const std::uint32_t v = static_cast<std::uint32_t>(m_p[0]) | static_cast<std::uint32_t>(m_p[1]) << 8 |
+                                static_cast<std::uint32_t>(m_p[2]) << 16 | static_cast<std::uint32_t>(m_p[3]) << 24;
+        m_p += 4;
+        return v;
+    }
+    std::uint64_t UInt64()
+    {
+        const std::uint64_t lo = UInt32();
+        return lo | static_cast<std::uint64_t>(UInt32()) << 32;
+    }
+    __attribute__((always_inline)) std::uint64_t VarUInt()
+    {
+        // Most numbers take a byte or three, and a number's ten bytes at the
+        // most are mostly there: read without a check for the end.
+        if (m_end - m_p >= 10) {
+            std::uint64_t v = 0;
+            for (int shift = 0; shift < 63; shift += 7) {
+                const std::uint8_t b = *m_p++;
+                v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+                if (!(b & 0x80))
+                    return v;
+            }
+            const std::uint8_t b = *m_p++;
+            if (b & 0xFE)
+                throw CSectionError("číslo je příliš velké");
+            return v | static_cast<std::uint64_t>(b) << 63;
+        }
+        return VarUIntNearEnd();
+    }
+    // A text's bytes, not yet checked as UTF-8.
+    std::string_view RawText()
+    {
+        const std::uint64_t n = VarUInt();
+        if (n > static_cast<std::uint64_t>(m_end - m_p))
+            throw CSectionError("text sahá za konec oddílu");
+        const std::string_view text(reinterpret_cast<const char*>(m_p), static_cast<std::size_t>(n));
+        m_p += n;
+        return text;
+    }
+    const char* Here() const { return reinterpret_cast<const char*>(m_p); }
+    std::size_t Position() const { return static_cast<std::size_t>(m_p - m_begin); }
+    bool AtEnd() const { return m_p == m_end; }
+
+private:
+    std::uint64_t VarUIntNearEnd()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t b = Byte();
+            if (shift == 63 && (b & 0x7E) != 0)
+                throw CSectionError("číslo je příliš velké");
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+            if (shift == 63)
+                throw CSectionError("číslo je příliš velké");
+        }
+    }
+    void Need(std::size_t n) const
+    {
+        if (static_cast<std::size_t>(m_end - m_p) < n)
+            throw CSectionError("obsah končí předčasně");
+    }
+
+    const unsigned char* m_begin;
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+};
 
 std::uint32_t Small(std::uint64_t v)
 {
@@ -310,72 +362,66 @@ std::size_t KeyHash(std::int32_t start, std::uint32_t distance, std::uint32_t du
     return static_cast<std::size_t>(h);
 }
 
-// The details of an entry, made from its texts in the payload.
-std::unique_ptr<CJourneyDetails> MakeDetails(std::string_view payload, const Entry& e)
-{
-    const char* p = payload.data() + e.texts;
-    const std::string_view origin = e.fields & kOrigin ? KnownText(p) : std::string_view();
-    const std::string_view purpose = e.fields & kPurpose ? KnownText(p) : std::string_view();
-    const std::string_view note = e.fields & kNote ? KnownText(p) : std::string_view();
-    if (origin.empty() && purpose.empty() && note.empty() && e.kind == 0)
-        return nullptr;
-    auto d = std::make_unique<CJourneyDetails>();
-    d->Set(origin, purpose, note);
-    d->SetKind(static_cast<JourneyKind>(e.kind));
-    return d;
-}
+// Every entry takes at least this many bytes: a one-byte index, the start,
+// one-byte distance and duration, the text key, the kind and the fields.
+constexpr std::size_t kLeastEntry = 17;
 
 void ReadJourneyDetails(CCar& car, CSectionReader& in)
 {
     const std::string_view payload = in.Whole();
-    std::vector<Entry> entries(in.Count(17));
+    std::vector<Entry> entries(in.Count(kLeastEntry));
+    // The details' texts all go into one store, which the journeys then
+    // share; they take less than what is left of the payload beyond the
+    // entries' least bytes.
+    const auto store = std::make_shared<CJourneyDetailsStore>(entries.size(),
+                                                              in.Remaining() - entries.size() * kLeastEntry);
     std::vector<std::string> pauses; // Windows-1250
+    CEntryCursor at(payload, in.Position());
     for (Entry& e : entries) {
-        e.position = Small(in.VarUInt());
-        e.start = in.Int32();
-        e.distance = Small(in.VarUInt());
-        e.duration = Small(in.VarUInt());
-        e.textKey = in.UInt64();
-        e.kind = in.Byte();
-        if (e.kind > 2)
-            throw CSectionError("neznámý druh jízdy " + std::to_string(e.kind));
-        e.fields = in.Byte();
-        if (e.fields & ~(kOrigin | kPurpose | kNote | kPause))
+        e.position = Small(at.VarUInt());
+        e.start = static_cast<std::int32_t>(at.UInt32());
+        e.distance = Small(at.VarUInt());
+        e.duration = Small(at.VarUInt());
+        e.textKey = at.UInt64();
+        const std::uint8_t kind = at.Byte();
+        if (kind > 2)
+            throw CSectionError("neznámý druh jízdy " + std::to_string(kind));
+        const std::uint8_t fields = at.Byte();
+        if (fields & ~(kOrigin | kPurpose | kNote | kPause))
             throw CSectionError("neznámé pole údajů jízdy");
-        e.texts = static_cast<std::uint32_t>(in.Position());
-        // The texts with the one-byte lengths between them are checked as
-        // one: such a length is an ASCII byte, before which a sequence cut
-        // short and after which a stray continuation byte are still errors.
-        bool shortLengths = true;
-        std::size_t end = e.texts;
-        for (std::uint8_t f : {kOrigin, kPurpose, kNote}) {
-            if (!(e.fields & f))
+        // The texts are checked as UTF-8 all at once in the store below.
+        // That the texts one after another are valid UTF-8 says that each
+        // of them is, as long as none begins with a continuation byte: then
+        // every text begins where a character does, so none can have lent
+        // a character's end to the one before it.
+        std::string_view text[3];
+        for (int f = 0; f < 3; ++f) {
+            if (!(fields & (1 << f)))
                 continue;
-            shortLengths = shortLengths && in.Remaining() > 0 && static_cast<unsigned char>(payload[in.Position()]) < 0x80;
-            const std::string_view text = RawText(in);
-            end = static_cast<std::size_t>(text.data() + text.size() - payload.data());
-        }
-        if (end > e.texts) {
-            const std::string_view texts = payload.substr(e.texts + 1, end - e.texts - 1);
-            bool valid = shortLengths ? IsValidUtf8(texts) : true;
-            if (!shortLengths) {
-                const char* p = payload.data() + e.texts;
-                for (std::uint8_t f : {kOrigin, kPurpose, kNote})
-                    valid = valid && (!(e.fields & f) || IsValidUtf8(KnownText(p)));
-            }
-            if (!valid)
+            text[f] = at.RawText();
+            if (!text[f].empty() && (static_cast<unsigned char>(text[f][0]) & 0xC0) == 0x80)
                 throw CSectionError("text není platné UTF-8");
         }
-        e.pause = kNoPause;
-        if (e.fields & kPause) {
+        e.details = kNone;
+        if (kind != 0 || !text[0].empty() || !text[1].empty() || !text[2].empty())
+            e.details = static_cast<std::uint32_t>(
+                store->Add(text[0], text[1], text[2], static_cast<JourneyKind>(kind)));
+        e.pause = kNone;
+        if (fields & kPause) {
+            const std::string_view utf8 = at.RawText();
             std::string pause;
-            if (!TryUtf8ToCp1250(TextView(in), pause))
+            if (!IsValidUtf8(utf8))
+                throw CSectionError("text není platné UTF-8");
+            if (!TryUtf8ToCp1250(utf8, pause))
                 throw CSectionError("text pauzy nelze zapsat v kódování Windows-1250");
             e.pause = static_cast<std::uint32_t>(pauses.size());
             pauses.push_back(std::move(pause));
         }
     }
-    in.ExpectEnd();
+    if (!at.AtEnd())
+        throw CSectionError("za obsahem zbývají bajty");
+    if (!IsValidUtf8(store->Texts()))
+        throw CSectionError("text není platné UTF-8");
 
     // Each entry to its journey, in the order of the indices they were
     // written at (the order they are written in).  An entry takes the
@@ -393,15 +439,30 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     if (!std::is_sorted(order.begin(), order.end(), byPosition))
         std::stable_sort(order.begin(), order.end(), byPosition);
 
-    // The journeys' text keys, all at once when most journeys have an entry.
-    std::vector<std::uint64_t> keys;
-    if (entries.size() >= n / 4)
-        keys = JourneyTextKeys(list);
-    auto keyOf = [&](std::size_t i) { return keys.empty() ? JourneyTextKey(*list.GetAt(static_cast<int>(i))) : keys[i]; };
+    // What ties an entry to a journey, for a run of journeys at a time when
+    // most of them have an entry; otherwise asked for journey by journey.
+    // The run is small enough that its journeys are still at hand in the
+    // processor's cache when their details are set below: a million
+    // journeys are otherwise fetched from memory twice.
+    constexpr std::size_t kRun = 2048;
+    const bool inRuns = entries.size() >= n / 4;
+    std::vector<CJourneyIdent> run;
+    std::size_t runFrom = 0;
+    auto identOf = [&](std::size_t i) {
+        if (!inRuns) {
+            const CJourney& j = *list.GetAt(static_cast<int>(i));
+            return CJourneyIdent{j.m_start, j.m_distance, j.m_duration, JourneyTextKey(j)};
+        }
+        if (i < runFrom || i >= runFrom + run.size()) {
+            runFrom = i / kRun * kRun;
+            run = JourneyIdents(list, runFrom, runFrom + kRun);
+        }
+        return run[i - runFrom];
+    };
     auto matches = [&](std::size_t i, const Entry& e) {
-        const CJourney& j = *list.GetAt(static_cast<int>(i));
-        return j.m_start == e.start && j.m_distance == e.distance && j.m_duration == e.duration &&
-               keyOf(i) == e.textKey;
+        const CJourneyIdent id = identOf(i);
+        return id.start == e.start && id.distance == e.distance && id.duration == e.duration &&
+               id.textKey == e.textKey;
     };
 
     std::vector<bool> claimed(n);
@@ -426,9 +487,8 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
         } else {
             if (!indexed) {
                 for (std::size_t i = 0; i < n; ++i) {
-                    const CJourney* j = list.GetAt(static_cast<int>(i));
-                    byKey[KeyHash(j->m_start, j->m_distance, j->m_duration, keyOf(i))].push_back(
-                        static_cast<int>(i));
+                    const CJourneyIdent id = identOf(i);
+                    byKey[KeyHash(id.start, id.distance, id.duration, id.textKey)].push_back(static_cast<int>(i));
                 }
                 indexed = true;
             }
@@ -449,11 +509,14 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
                     found = nearest;
             }
         }
-        std::string* pause = e->pause == kNoPause ? nullptr : &pauses[e->pause];
+        std::string* pause = e->pause == kNone ? nullptr : &pauses[e->pause];
         if (found >= 0) {
             claimed[static_cast<std::size_t>(found)] = true;
             CJourney& j = *list.GetAt(static_cast<int>(found));
-            j.m_details.Set(MakeDetails(payload, *e));
+            if (e->details == kNone)
+                j.m_details.Reset();
+            else
+                j.m_details.Borrow(store, e->details);
             if (pause)
                 j.m_pause = std::move(*pause);
             shift = found - static_cast<std::int64_t>(e->position);
@@ -465,8 +528,8 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
             u.m_distance = e->distance;
             u.m_duration = e->duration;
             u.m_textKey = e->textKey;
-            if (auto d = MakeDetails(payload, *e))
-                u.m_details = std::move(*d);
+            if (e->details != kNone)
+                u.m_details = store->At(e->details); // a copy of its own
             if (pause)
                 u.m_pause = std::move(*pause);
             unmatched.push_back(std::move(u));

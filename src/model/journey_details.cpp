@@ -1,6 +1,7 @@
 #include "model/journey_details.h"
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "model/text.h"
@@ -53,22 +54,19 @@ void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std
         throw std::length_error("journey details too long");
     // The new texts may be views into the old ones: they are put together
     // before the old buffer goes.
-    std::unique_ptr<char[]> heap;
-    char local[kInline];
-    char* out = size > kInline ? (heap.reset(new char[size]), heap.get()) : local;
+    std::unique_ptr<char[]> own(size ? new char[size] : nullptr);
+    char* out = own.get();
     // (An empty view may have no data at all, which memcpy must not see.)
     auto put = [&out](std::string_view text) {
         if (!text.empty())
             std::memcpy(out, text.data(), text.size());
         out += text.size();
     };
-    char* const begin = out;
     put(origin);
     put(purpose);
     put(note);
-    if (!heap && size)
-        std::memcpy(m_inline, begin, size);
-    m_heap = std::move(heap);
+    m_own = std::move(own);
+    m_text = m_own.get();
     m_size = static_cast<std::uint32_t>(size);
     m_originSize = static_cast<std::uint32_t>(origin.size());
     m_purposeSize = static_cast<std::uint32_t>(purpose.size());
@@ -77,17 +75,58 @@ void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std
 CJourneyDetails& CJourneyDetails::operator=(CJourneyDetails&& other) noexcept
 {
     if (this != &other) {
-        m_heap = std::move(other.m_heap);
-        if (!m_heap)
-            std::memcpy(m_inline, other.m_inline, other.m_size);
+        // A buffer of its own moves with the object; the texts of one that
+        // only points into a store stay where they are, in the store.
+        m_own = std::move(other.m_own);
+        m_text = other.m_text;
         m_size = other.m_size;
         m_originSize = other.m_originSize;
         m_purposeSize = other.m_purposeSize;
         m_kind = other.m_kind;
+        other.m_text = nullptr;
         other.m_size = other.m_originSize = other.m_purposeSize = 0;
         other.m_kind = JourneyKind::Unclassified;
     }
     return *this;
+}
+
+CJourneyDetailsStore::CJourneyDetailsStore(std::size_t count, std::size_t textBytes)
+    : m_details(AllocateLarge(count * sizeof(CJourneyDetails))), m_texts(AllocateLarge(textBytes)), m_count(count),
+      m_textBytes(textBytes)
+{
+}
+
+CJourneyDetailsStore::~CJourneyDetailsStore()
+{
+    CJourneyDetails* d = Details();
+    for (std::size_t i = 0; i < m_used; ++i)
+        d[i].~CJourneyDetails();
+}
+
+std::size_t CJourneyDetailsStore::Add(std::string_view origin, std::string_view purpose, std::string_view note,
+                                      JourneyKind kind)
+{
+    const std::size_t size = origin.size() + purpose.size() + note.size();
+    if (m_used == m_count || size > m_textBytes - m_textUsed || size > 0xFFFFFFFFu)
+        throw std::length_error("more journey details than the store was made for");
+    char* const begin = m_texts.get() + m_textUsed;
+    char* out = begin;
+    auto put = [&out](std::string_view text) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    put(origin);
+    put(purpose);
+    put(note);
+    m_textUsed += size;
+    CJourneyDetails& d = *new (Details() + m_used) CJourneyDetails;
+    d.m_text = begin;
+    d.m_size = static_cast<std::uint32_t>(size);
+    d.m_originSize = static_cast<std::uint32_t>(origin.size());
+    d.m_purposeSize = static_cast<std::uint32_t>(purpose.size());
+    d.m_kind = kind;
+    return m_used++;
 }
 
 const CJourneyDetails& CJourneyDetailsPtr::None()

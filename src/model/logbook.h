@@ -66,6 +66,18 @@ std::vector<std::uint64_t> JourneyTextKeys(const CJourney* const* journeys, std:
 void JourneyTextKeys(const CJourney* const* journeys, std::size_t count, std::uint64_t* keys);
 std::vector<std::uint64_t> JourneyTextKeys(const CJourneyList& list);
 
+// What ties data kept after the journeys to a journey: its start, distance,
+// duration and text key.
+struct CJourneyIdent {
+    std::int32_t start = 0;
+    std::uint32_t distance = 0;
+    std::uint32_t duration = 0;
+    std::uint64_t textKey = 0;
+};
+// The idents of the list's journeys from index from to index to (not
+// included), in list order, computed side by side.
+std::vector<CJourneyIdent> JourneyIdents(const CJourneyList& list, std::size_t from, std::size_t to);
+
 // --- odometer ------------------------------------------------------------------
 
 // The odometer before and after every journey of a car, by list index.  A

@@ -374,10 +374,15 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         return p;
     };
     const std::string longCzech = std::string(150, 'a') + "ěščřžýáíé";
+    // Two entries one after another, each as entry gives it.
+    auto two = [](const std::string& first, const std::string& second) {
+        return "\x02" + first.substr(1) + second.substr(1);
+    };
     struct Case {
         const char* name;
         std::string payload;
         bool valid;
+        std::size_t entries = 1;
     };
     const Case cases[] = {
         {"three Czech texts", entry(7, {"Praha", "Jednání „Ž“", "řádek"}), true},
@@ -389,6 +394,9 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         {"a long note with a bad byte", entry(5, {"x", longCzech + "\xFF"}), false},
         {"a long origin split against the purpose", entry(3, {longCzech + "\xC5", "\xA1"}), false},
         {"empty texts side by side", entry(7, {"", "", ""}), true},
+        {"two entries with Czech texts", two(entry(4, {"čára"}), entry(1, {"Žďár"})), true, 2},
+        {"a sequence split between two entries", two(entry(4, {"konec \xC5"}), entry(1, {"\xA1kola"})), false},
+        {"a note cut before the next entry's text", two(entry(4, {"konec \xC5"}), entry(1, {"Brno"})), false},
     };
     const CSectionType* type = FindSectionType(SectionTag("JRNY"));
     ASSERT_NE(type, nullptr);
@@ -397,7 +405,7 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         CSectionReader in(c.payload);
         if (c.valid) {
             EXPECT_NO_THROW(type->read(car, in)) << c.name;
-            EXPECT_EQ(car.m_unmatched.size(), 1u) << c.name;
+            EXPECT_EQ(car.m_unmatched.size(), c.entries) << c.name;
         } else {
             EXPECT_THROW(type->read(car, in), CSectionError) << c.name;
             EXPECT_TRUE(car.m_unmatched.empty()) << c.name;
@@ -430,4 +438,35 @@ TEST(JourneyTextKey, ManyAtOnceAreTheKeysOneAtATime)
         for (std::size_t i = 0; i < count; ++i)
             EXPECT_EQ(keys[i], JourneyTextKey(*list[i])) << "journey " << i << " of " << count;
     }
+}
+
+// Details read from a file are shared by the journeys that hold them: a
+// copy of a journey keeps its details after the car it came from is gone,
+// and a change to one journey's details changes no other journey's.
+TEST(JourneyDetails, DetailsReadFromAFileAreEachJourneysOwnToChange)
+{
+    CCar car;
+    for (int i = 0; i < 3; ++i) {
+        car.InsertSorted(Journey("Cíl " + std::to_string(i), 10, 100 * (i + 1)));
+        car.m_journeys.GetAt(i)->m_details.Set(
+            Details("Odkud " + std::to_string(i), "Účel " + std::to_string(i), JourneyKind::Business));
+    }
+    std::unique_ptr<CCar> loaded = Reload(car).car;
+    ASSERT_TRUE(loaded);
+    CJourney copy = *loaded->m_journeys.GetAt(1);
+    CCar again;
+    again.InsertSorted(std::make_unique<CJourney>(*loaded->m_journeys.GetAt(2)));
+
+    loaded->m_journeys.GetAt(0)->m_details.Edit().SetPurpose("Jiný účel");
+    copy.m_details.Edit().SetKind(JourneyKind::Private);
+    EXPECT_EQ(Purpose(*loaded, 0), "Jiný účel");
+    EXPECT_EQ(Purpose(*loaded, 1), "Účel 1");
+    EXPECT_EQ(loaded->m_journeys.GetAt(1)->m_details.Get().Kind(), JourneyKind::Business);
+    loaded.reset();
+
+    EXPECT_EQ(copy.m_details.Get().Origin(), "Odkud 1");
+    EXPECT_EQ(copy.m_details.Get().Kind(), JourneyKind::Private);
+    EXPECT_EQ(Purpose(again, 0), "Účel 2");
+    EXPECT_EQ(again.m_journeys.GetAt(0)->m_details.Get(), car.m_journeys.GetAt(2)->m_details.Get());
+    EXPECT_EQ(Purpose(*Reload(again).car, 0), "Účel 2");
 }

@@ -15,10 +15,6 @@
 #include "model/timeutil.h"
 #include "fileio/paths.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#define JIZDOPIS_LARGE_PAGES 1
-#endif
 
 // --- section types -----------------------------------------------------------
 
@@ -152,27 +148,12 @@ void CSectionReader::ExpectEnd() const
 // --- writing a payload -------------------------------------------------------
 
 namespace {
-// Payloads this large are given memory of their own, in large pages where
-// the system offers them: a million journeys' details would otherwise
-// take some twenty thousand page faults on every save.
-constexpr std::size_t kLargePayload = std::size_t(8) << 20;
 // The CRC is taken over this many bytes at a time, while they are still in
 // the cache.
 constexpr std::size_t kCrcStep = 128 * 1024;
 // Bytes this many and more go to an archive as they are, not through the
 // room in hand.
 constexpr std::size_t kStraightBytes = 64 * 1024;
-}
-
-void CPayloadRelease::operator()(char* p) const
-{
-#ifdef JIZDOPIS_LARGE_PAGES
-    if (size >= kLargePayload) {
-        ::munmap(p, size);
-        return;
-    }
-#endif
-    delete[] p;
 }
 
 CSectionWriter::CSectionWriter(CArchive& out, bool takeCrc) : m_out(&out), m_takeCrc(takeCrc) {}
@@ -184,22 +165,10 @@ void CSectionWriter::Grow(std::size_t more)
     const std::size_t old = static_cast<std::size_t>(m_roomEnd - m_from);
     if (more > SIZE_MAX / 2 - used)
         throw std::length_error("a section of the document block is too large");
-    std::size_t capacity = std::max<std::size_t>({old * 2, used + more, 4096});
-    char* data = nullptr;
-#ifdef JIZDOPIS_LARGE_PAGES
-    if (capacity >= kLargePayload) {
-        constexpr std::size_t kPage = std::size_t(2) << 20;
-        capacity = (capacity + kPage - 1) / kPage * kPage;
-        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        ::madvise(p, capacity, MADV_HUGEPAGE);
-        data = static_cast<char*>(p);
-    }
-#endif
-    if (!data)
-        data = new char[capacity];
-    std::unique_ptr<char[], CPayloadRelease> owned(data, CPayloadRelease{capacity});
+    // A large payload in large pages: a million journeys' details would
+    // otherwise take some twenty thousand page faults on every save.
+    const std::size_t capacity = LargeCapacity(std::max<std::size_t>({old * 2, used + more, 4096}));
+    LargeBuffer owned = AllocateLarge(capacity);
     if (used)
         std::memcpy(owned.get(), m_from, used);
     m_data = std::move(owned);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/large_memory.h"
+
 class CArchive;
 class CCar;
 
@@ -149,12 +151,6 @@ private:
 // CRC were known beforehand, CSectionType::measure).  The CRC of the payload
 // is taken as it is written, a step at a time while the bytes are in the
 // cache, unless the writer is told it is known.
-// Frees a payload's memory as CSectionWriter took it.
-struct CPayloadRelease {
-    std::size_t size = 0;
-    void operator()(char* p) const;
-};
-
 class CSectionWriter {
 public:
     CSectionWriter() = default;
@@ -244,7 +240,7 @@ private:
     char* m_put = nullptr;
     char* m_end = nullptr;
     char* m_roomEnd = nullptr;
-    std::unique_ptr<char[], CPayloadRelease> m_data;
+    LargeBuffer m_data; // the own memory
 };
 
 // A kind of data kept in a section of the block.

@@ -257,6 +257,8 @@ void CSectionWriter::Finish()
 
 std::uint32_t CSectionWriter::Crc() const
 {
+    if (!m_takeCrc)
+        return Crc32(Payload());
     if (m_put == m_crcFrom)
         return m_crc;
     return Crc32Update(m_crc, m_crcFrom, static_cast<std::size_t>(m_put - m_crcFrom));
@@ -438,7 +440,7 @@ void WriteDocumentBlock(const CCar& car, CArchive& out)
                 throw std::logic_error("section " + SectionTagText(t->type) + " wrote other bytes than it measured");
             continue;
         }
-        CSectionWriter writer;
+        CSectionWriter writer(true);
         t->write(car, writer);
         const std::string_view payload = writer.Payload();
         const std::string h = SectionHeader(t->type, payload.size(), writer.Crc());

@@ -145,15 +145,16 @@ private:
     std::size_t m_pos = 0;
 };
 
-// A section's payload being written: gathered in memory of its own (the
-// default), or straight into the archive it belongs to (CArchive::InMemory,
-// whose header is filled in after the payload; or a payload whose length and
-// CRC were known beforehand, CSectionType::measure).  The CRC of the payload
-// is taken as it is written, a step at a time while the bytes are in the
-// cache, unless the writer is told it is known.
+// A section's payload being written: gathered in memory of its own, or
+// straight into the archive it belongs to (CArchive::InMemory, whose header
+// is filled in after the payload; or a payload whose length and CRC were
+// known beforehand, CSectionType::measure).  Told so, the writer takes the
+// CRC of the payload as it is written, a step at a time while the bytes are
+// in the cache.
 class CSectionWriter {
 public:
-    CSectionWriter() = default;
+    // Gathers the payload (Payload).
+    explicit CSectionWriter(bool takeCrc = false) : m_takeCrc(takeCrc) {}
     CSectionWriter(CArchive& out, bool takeCrc);
     CSectionWriter(const CSectionWriter&) = delete;
     CSectionWriter& operator=(const CSectionWriter&) = delete;
@@ -194,7 +195,8 @@ public:
     // (a gathering writer needs no call).
     void Finish();
     std::uint64_t Size() const { return m_handed + static_cast<std::uint64_t>(m_put - m_from); }
-    // The CRC-32 of the payload (not when told it is known).
+    // The CRC-32 of the payload: taken as it went, or of the payload
+    // gathered (none of a payload handed to an archive without it).
     std::uint32_t Crc() const;
     // What the section type's plan found (CSectionType::plan), when the
     // document is written by a plan; empty otherwise.
@@ -228,7 +230,7 @@ private:
 
     const std::any* m_plan = nullptr;
     CArchive* m_out = nullptr;
-    bool m_takeCrc = true;
+    bool m_takeCrc = false;
     std::uint32_t m_crc = 0;
     std::uint64_t m_handed = 0; // bytes handed to m_out
     // The room in hand: the own memory, or the archive's; m_from is where

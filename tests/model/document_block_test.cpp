@@ -202,7 +202,8 @@ const std::string kUnknown = Section("ZZZZ", std::string("later data \x00\x01\xF
 // all of them, texts whose length takes two bytes, a pause text whose
 // letters take three bytes in UTF-8), details no journey claims, a history
 // and a section of a later version.  With many journeys the details take
-// more than a megabyte, with indices and numbers of every length.
+// more than a megabyte, with indices and numbers of every length, and the
+// history holds a long entry.
 std::unique_ptr<CCar> EveryKindOfData(int journeys)
 {
     auto car = std::make_unique<CCar>();
@@ -267,6 +268,8 @@ std::unique_ptr<CCar> EveryKindOfData(int journeys)
         e.action = i ? "edit" : "add";
         e.journey = i + 1;
         e.after = "Brno";
+        if (i && journeys > 1000)
+            e.before = std::string(100000, 'h'); // an entry longer than a step of the writers
         if (i)
             e.reason = "oprava";
         e.prev.fill(static_cast<std::uint8_t>(i));
@@ -534,8 +537,9 @@ TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
 }
 
 // The bytes of a document with data of every kind are pinned: however the
-// document is written (into memory, into a file, through any sink) and after
-// it was opened again, they stay exactly these.
+// document is written (into memory, after other bytes in memory, into a
+// file, through any sink) and after it was opened again, they stay exactly
+// these.
 TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
 {
     struct Case {
@@ -545,7 +549,7 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
     };
     const Case cases[] = {
         {7, 1343, "14ba26e820329df0f3dedc60578e6c2e52f6a299f163db448dd37adde577682b"},
-        {20000, 2232097, "f1c5b867e75b333922b0ad466399946efe08cbbd649a90bdb880817e27a84e6f"},
+        {20000, 2332099, "11313478916c4a7a59cffa4eef5494d8a40ee61d53d28ab481327fdb5a1e0f4a"},
     };
     const std::string dir = testenv::MakeTempSubdir("block-bytes");
     for (const Case& c : cases) {
@@ -562,6 +566,14 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
             ar.Flush();
         }
         EXPECT_EQ(Digest(streamed), c.digest) << c.journeys;
+        std::string appended = "before";
+        {
+            CArchive ar(appended);
+            ar.WriteObject(*car);
+            ar.Flush();
+        }
+        EXPECT_EQ(appended.substr(0, 6), "before");
+        EXPECT_EQ(Digest(appended.substr(6)), c.digest) << c.journeys;
         const std::string path = dir + "/kniha-" + std::to_string(c.journeys);
         ASSERT_TRUE(SaveDocument(path, *car).Ok());
         EXPECT_EQ(Digest(testenv::ReadFile(path)), c.digest) << c.journeys;

@@ -103,7 +103,8 @@ public:
     void WriteObject(const CJourney& journey);
     // Raw bytes as they are (the block after the last journey).
     void WriteBytes(const char* data, std::size_t size) { PutLarge(data, size); }
-    // Hands the buffered bytes to the sink.
+    // Hands the buffered bytes to the sink; in memory, cuts the string
+    // after the last byte written.
     void Flush();
 
     // Writing straight into the archive's memory, for an encoder that checks

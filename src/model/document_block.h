@@ -282,7 +282,8 @@ void WriteDocumentBlock(const CCar& car, CArchive& out);
 // A look at the car before its document is made in memory: the most bytes
 // its block takes (0 for none; a section without a plan is guessed small),
 // and what the section types found for their writes (CSectionType::plan).
-// It holds for the car as it is: a car changed since is written without it.
+// It holds only for the car as it is: the car is written right after
+// (CArchive::SetBlockPlan), unchanged.
 struct CBlockPlan {
     const CCar* car = nullptr;
     std::uint64_t size = 0;

@@ -175,13 +175,15 @@ char* PutText(char* p, std::string_view utf8)
     return p + utf8.size();
 }
 
-// The most bytes an entry takes: its numbers at their longest (index,
-// distance and duration are 32-bit), then the texts with their lengths (a
-// pause text's Windows-1250 letters take up to three bytes in UTF-8).
+// The most bytes an entry takes besides its texts: index, start, distance,
+// duration, text key, kind, fields, and the lengths of four texts.
+constexpr std::size_t kMaxEntryNumbers = 5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt;
+
+// The most bytes an entry takes (a pause text's Windows-1250 letters take
+// up to three bytes each in UTF-8).
 std::uint64_t EntryBound(const CJourneyDetails& d, const std::string& pause)
 {
-    return 5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt + d.Origin().size() + d.Purpose().size() + d.Note().size() +
-           3 * pause.size();
+    return kMaxEntryNumbers + d.Origin().size() + d.Purpose().size() + d.Note().size() + 3 * pause.size();
 }
 
 // How far ahead a walk over the journeys asks for them (PrefetchObject):
@@ -205,10 +207,13 @@ CEntries FindEntries(const CCar& car)
     const int count = list.GetCount();
     e.positions.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        if (i + static_cast<int>(kAheadJourney) < count)
-            PrefetchObject(list.GetAt(i + static_cast<int>(kAheadJourney)), sizeof(CJourney));
+        if (i + static_cast<int>(kAheadJourney) < count) {
+            const CJourney* ahead = list.GetAt(i + static_cast<int>(kAheadJourney));
+            PrefetchObject(&ahead->m_pause, sizeof ahead->m_pause);
+            PrefetchObject(&ahead->m_details, sizeof ahead->m_details);
+        }
         if (i + static_cast<int>(kAheadDetails) < count)
-            __builtin_prefetch(&list.GetAt(i + static_cast<int>(kAheadDetails))->m_details.Get());
+            PrefetchObject(&list.GetAt(i + static_cast<int>(kAheadDetails))->m_details.Get(), 1);
         const CJourney* j = list.GetAt(i);
         if (HasEntry(*j)) {
             e.positions.push_back(static_cast<std::uint32_t>(i));
@@ -227,8 +232,8 @@ void WriteEntry(CSectionWriter& out, std::uint32_t position, std::int32_t start,
     const std::string pauseUtf8 = pause.empty() ? std::string() : Cp1250ToUtf8(pause);
     const std::uint8_t fields = (origin.empty() ? 0 : kOrigin) | (purpose.empty() ? 0 : kPurpose) |
                                 (note.empty() ? 0 : kNote) | (pause.empty() ? 0 : kPause);
-    char* const begin = out.Room(5 + 4 + 5 + 5 + 8 + 1 + 1 + 4 * kMaxVarUInt + origin.size() + purpose.size() +
-                                 note.size() + pauseUtf8.size());
+    char* const begin =
+        out.Room(kMaxEntryNumbers + origin.size() + purpose.size() + note.size() + pauseUtf8.size());
     char* p = PutVarUInt(begin, position);
     p = PutUInt32(p, static_cast<std::uint32_t>(start));
     p = PutVarUInt(p, distance);

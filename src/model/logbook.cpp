@@ -116,36 +116,6 @@ std::vector<std::uint64_t> JourneyTextKeys(const CJourneyList& list)
     return JourneyTextKeys(journeys.data(), journeys.size());
 }
 
-namespace {
-
-// FNV-1a of four texts side by side, each from its own digest so far.
-void AddFour(std::uint64_t (&h)[4], const std::string* const (&text)[4])
-{
-    const std::size_t common = std::min({text[0]->size(), text[1]->size(), text[2]->size(), text[3]->size()});
-    const auto* t0 = reinterpret_cast<const unsigned char*>(text[0]->data());
-    const auto* t1 = reinterpret_cast<const unsigned char*>(text[1]->data());
-    const auto* t2 = reinterpret_cast<const unsigned char*>(text[2]->data());
-    const auto* t3 = reinterpret_cast<const unsigned char*>(text[3]->data());
-    std::uint64_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
-    for (std::size_t i = 0; i < common; ++i) {
-        h0 = (h0 ^ t0[i]) * kFnvPrime;
-        h1 = (h1 ^ t1[i]) * kFnvPrime;
-        h2 = (h2 ^ t2[i]) * kFnvPrime;
-        h3 = (h3 ^ t3[i]) * kFnvPrime;
-    }
-    h[0] = h0;
-    h[1] = h1;
-    h[2] = h2;
-    h[3] = h3;
-    for (int k = 0; k < 4; ++k) {
-        const auto* t = reinterpret_cast<const unsigned char*>(text[k]->data());
-        for (std::size_t i = common; i < text[k]->size(); ++i)
-            h[k] = (h[k] ^ t[i]) * kFnvPrime;
-    }
-}
-
-} // namespace
-
 std::vector<CJourneyIdent> JourneyIdents(const CJourneyList& list, std::size_t from, std::size_t to)
 {
     const std::size_t n = std::min(to, static_cast<std::size_t>(list.GetCount()));
@@ -169,12 +139,8 @@ std::vector<CJourneyIdent> JourneyIdents(const CJourneyList& list, std::size_t f
             fetch(i + k + kAhead);
             j[k] = list.GetAt(static_cast<int>(i + k));
         }
-        // JourneyTextKey of the four: destination, a zero byte, driver.
-        std::uint64_t h[4] = {kFnvBasis, kFnvBasis, kFnvBasis, kFnvBasis};
-        AddFour(h, {&j[0]->m_destination, &j[1]->m_destination, &j[2]->m_destination, &j[3]->m_destination});
-        for (std::uint64_t& d : h)
-            d *= kFnvPrime; // the zero byte: d ^ 0 == d
-        AddFour(h, {&j[0]->m_driver, &j[1]->m_driver, &j[2]->m_driver, &j[3]->m_driver});
+        std::uint64_t h[4];
+        TextKeysOfFour(j, h);
         for (std::size_t k = 0; k < 4; ++k)
             idents[i - from + k] = {j[k]->m_start, j[k]->m_distance, j[k]->m_duration, h[k]};
     }

@@ -202,8 +202,8 @@ const std::string kUnknown = Section("ZZZZ", std::string("later data \x00\x01\xF
 // all of them, texts whose length takes two bytes, a pause text whose
 // letters take three bytes in UTF-8), details no journey claims, a history
 // and a section of a later version.  With many journeys the details take
-// more than a megabyte, with indices and numbers of every length, and the
-// history holds a long entry.
+// more than a megabyte, with indices and numbers of every length, the
+// odometer readings some hundred kilobytes, and the history a long entry.
 std::unique_ptr<CCar> EveryKindOfData(int journeys)
 {
     auto car = std::make_unique<CCar>();
@@ -211,6 +211,8 @@ std::unique_ptr<CCar> EveryKindOfData(int journeys)
     car->m_make = "\xC5\xA0koda Octavia";
     AddOdometerReading(*car, {100, 12000});
     AddOdometerReading(*car, {5000, 3'000'000'000ull});
+    for (int i = 0; journeys > 1000 && i < 30000; ++i) // a payload that outgrows its first memory
+        car->m_odometer.push_back({10000 + i, static_cast<std::uint64_t>(i) * 977});
     AddRefuel(*car, {200, 45500, 123450, "Benzina \xC4\x8C\x65sk\xC3\xA9 Bud\xC4\x9Bjovice", true});
     AddRefuel(*car, {7000, 0, 0, "", false});
     std::uint32_t seed = 7;
@@ -549,7 +551,7 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
     };
     const Case cases[] = {
         {7, 1343, "14ba26e820329df0f3dedc60578e6c2e52f6a299f163db448dd37adde577682b"},
-        {20000, 2332099, "11313478916c4a7a59cffa4eef5494d8a40ee61d53d28ab481327fdb5a1e0f4a"},
+        {20000, 2569936, "cd2c24f2fc2dcdf8f2ecc50a09f11225d047cd96f57e188d05820a27002a2416"},
     };
     const std::string dir = testenv::MakeTempSubdir("block-bytes");
     for (const Case& c : cases) {

@@ -328,19 +328,13 @@ public:
     bool AtEnd() const { return m_p == m_end; }
 
 private:
+    // The last numbers of a payload, read with every check.
     std::uint64_t VarUIntNearEnd()
     {
-        std::uint64_t v = 0;
-        for (int shift = 0;; shift += 7) {
-            const std::uint8_t b = Byte();
-            if (shift == 63 && (b & 0x7E) != 0)
-                throw CSectionError("číslo je příliš velké");
-            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-            if (shift == 63)
-                throw CSectionError("číslo je příliš velké");
-        }
+        CSectionReader rest(std::string_view(Here(), static_cast<std::size_t>(m_end - m_p)));
+        const std::uint64_t v = rest.VarUInt();
+        m_p += rest.Position();
+        return v;
     }
     void Need(std::size_t n) const
     {
@@ -376,10 +370,10 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     const std::string_view payload = in.Whole();
     std::vector<Entry> entries(in.Count(kLeastEntry));
     // The details' texts all go into one store, which the journeys then
-    // share; they take less than what is left of the payload beyond the
-    // entries' least bytes.
-    const auto store = std::make_shared<CJourneyDetailsStore>(entries.size(),
-                                                              in.Remaining() - entries.size() * kLeastEntry);
+    // share; they cannot take more than the rest of the payload (a bound
+    // that holds however the payload is damaged: the memory of the store
+    // is only taken as it is filled).
+    const auto store = std::make_shared<CJourneyDetailsStore>(entries.size(), in.Remaining());
     std::vector<std::string> pauses; // Windows-1250
     CEntryCursor at(payload, in.Position());
     for (Entry& e : entries) {

@@ -470,3 +470,39 @@ TEST(JourneyDetails, DetailsReadFromAFileAreEachJourneysOwnToChange)
     EXPECT_EQ(again.m_journeys.GetAt(0)->m_details.Get(), car.m_journeys.GetAt(2)->m_details.Get());
     EXPECT_EQ(Purpose(*Reload(again).car, 0), "Účel 2");
 }
+
+// A number of an entry that runs past ten bytes, or past what an index can
+// be, damages the section; the same near the end of the payload, where it is
+// read with every check.
+TEST(JourneyDetails, OversizedNumbersInAnEntryAreRefused)
+{
+    const std::string rest = std::string("\x64\x00\x00\x00", 4) + "\x0A\x0A" + std::string(8, '\x11') + std::string("\x01\x00", 2);
+    struct Case {
+        const char* name;
+        std::string payload;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an index of eleven bytes", "\x01" + std::string(10, '\xFF') + "\x01" + rest, "příliš velké"},
+        {"an index past 32 bits", "\x01" + std::string("\x80\x80\x80\x80\x10", 5) + rest, "mimo rozsah"},
+        // A first entry with a long origin leaves the second one short.
+        {"an index cut at the end", std::string("\x02\x00", 2) + rest.substr(0, rest.size() - 1) + "\x01\x28" +
+                                        std::string(40, 'a') + std::string(5, '\xFF'), "končí předčasně"},
+        {"a distance cut at the end", std::string("\x02\x00", 2) + rest.substr(0, rest.size() - 1) + "\x01\x28" +
+                                          std::string(40, 'a') + "\x01" + rest.substr(0, 4) + "\x80", "končí předčasně"},
+    };
+    const CSectionType* type = FindSectionType(SectionTag("JRNY"));
+    ASSERT_NE(type, nullptr);
+    for (const Case& c : cases) {
+        CCar car;
+        car.InsertSorted(Journey("A", 10, 100));
+        CSectionReader in(c.payload);
+        try {
+            type->read(car, in);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const CSectionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(car.m_journeys.GetAt(0)->m_details.Has()) << c.name;
+    }
+}

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/journey.h"
@@ -57,22 +53,6 @@ CArchive::~CArchive()
 
 // --- storing ---------------------------------------------------------------
 
-namespace {
-
-// A large document is written into large pages where the system offers
-// them: in small ones, every 4 KB would take a page fault of its own.
-void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size)
-{
-#if defined(__linux__)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-    if (to >= from + 4 * kLargePage)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-}
-
-} // namespace
 
 void CArchive::MakeRoom(std::size_t n)
 {

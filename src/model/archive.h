@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/large_memory.h"
+
 #include "fileio/byte_sink.h"
 #include "model/timeutil.h"
 
@@ -42,22 +44,6 @@ private:
     std::string& m_out;
 };
 
-// Asks for the cache lines of an object ahead of its use: a walk over many
-// journeys, each in memory of its own, would otherwise wait for each.
-inline void PrefetchObject(const void* object, std::size_t size)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    const char* p = static_cast<const char*>(object);
-    for (std::size_t at = 0; at < size; at += 64)
-        __builtin_prefetch(p + at);
-    __builtin_prefetch(p + size - 1);
-#else
-    (void)object;
-    (void)size;
-#endif
-}
-// How many journeys ahead a walk asks for them.
-inline constexpr int kPrefetchJourneys = 32;
 
 // The classes that a document file may hold.
 enum class ArchiveClass : std::uint8_t { Car, Journey };

@@ -47,6 +47,29 @@ char KindLetter(JourneyKind kind)
     return ' ';
 }
 
+namespace {
+
+// The three texts one after another from out on.
+void PutTexts(char* out, std::string_view origin, std::string_view purpose, std::string_view note)
+{
+    // (An empty view may have no data at all, which memcpy must not see.)
+    for (std::string_view text : {origin, purpose, note}) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    }
+}
+
+} // namespace
+
+void CJourneyDetails::Refer(const char* text, std::size_t originSize, std::size_t purposeSize, std::size_t size)
+{
+    m_text = text;
+    m_size = static_cast<std::uint32_t>(size);
+    m_originSize = static_cast<std::uint32_t>(originSize);
+    m_purposeSize = static_cast<std::uint32_t>(purposeSize);
+}
+
 void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std::string_view note)
 {
     const std::size_t size = origin.size() + purpose.size() + note.size();
@@ -55,21 +78,9 @@ void CJourneyDetails::Set(std::string_view origin, std::string_view purpose, std
     // The new texts may be views into the old ones: they are put together
     // before the old buffer goes.
     std::unique_ptr<char[]> own(size ? new char[size] : nullptr);
-    char* out = own.get();
-    // (An empty view may have no data at all, which memcpy must not see.)
-    auto put = [&out](std::string_view text) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
-    put(origin);
-    put(purpose);
-    put(note);
+    PutTexts(own.get(), origin, purpose, note);
     m_own = std::move(own);
-    m_text = m_own.get();
-    m_size = static_cast<std::uint32_t>(size);
-    m_originSize = static_cast<std::uint32_t>(origin.size());
-    m_purposeSize = static_cast<std::uint32_t>(purpose.size());
+    Refer(m_own.get(), origin.size(), purpose.size(), size);
 }
 
 CJourneyDetails& CJourneyDetails::operator=(CJourneyDetails&& other) noexcept
@@ -110,21 +121,10 @@ std::size_t CJourneyDetailsStore::Add(std::string_view origin, std::string_view 
     if (m_used == m_count || size > m_textBytes - m_textUsed || size > 0xFFFFFFFFu)
         throw std::length_error("more journey details than the store was made for");
     char* const begin = m_texts.get() + m_textUsed;
-    char* out = begin;
-    auto put = [&out](std::string_view text) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
-    put(origin);
-    put(purpose);
-    put(note);
+    PutTexts(begin, origin, purpose, note);
     m_textUsed += size;
     CJourneyDetails& d = *new (Details() + m_used) CJourneyDetails;
-    d.m_text = begin;
-    d.m_size = static_cast<std::uint32_t>(size);
-    d.m_originSize = static_cast<std::uint32_t>(origin.size());
-    d.m_purposeSize = static_cast<std::uint32_t>(purpose.size());
+    d.Refer(begin, origin.size(), purpose.size(), size);
     d.m_kind = kind;
     return m_used++;
 }

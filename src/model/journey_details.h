@@ -78,6 +78,8 @@ private:
     friend class CJourneyDetailsStore;
 
     std::string_view Text() const { return std::string_view(m_text, m_size); }
+    // Points at texts put one after another at text (not taking them).
+    void Refer(const char* text, std::size_t originSize, std::size_t purposeSize, std::size_t size);
 
     std::unique_ptr<char[]> m_own; // the texts' buffer when it is the object's own
     const char* m_text = nullptr;  // origin, purpose and note one after another

@@ -1,5 +1,6 @@
 #include "model/large_memory.h"
 
+#include <cstdint>
 #include <new>
 
 #if defined(__linux__)
@@ -54,4 +55,14 @@ void CLargeRelease::operator()(char* p) const
     }
 #endif
     delete[] p;
+}
+
+void AdviseLargePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size)
+{
+#ifdef JIZDOPIS_LARGE_PAGES
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (to >= from + 4 * kLargePage)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }

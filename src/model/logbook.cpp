@@ -9,6 +9,7 @@
 
 #include "model/car.h"
 #include "model/czech_collate.h"
+#include "model/large_memory.h"
 #include "model/text.h"
 
 namespace {
@@ -120,23 +121,12 @@ std::vector<CJourneyIdent> JourneyIdents(const CJourneyList& list, std::size_t f
 {
     const std::size_t n = std::min(to, static_cast<std::size_t>(list.GetCount()));
     std::vector<CJourneyIdent> idents(n > from ? n - from : 0);
-    // Each journey is asked for while one further on is fetched, so that
-    // the walk does not wait for memory at every journey.
-    constexpr std::size_t kAhead = 16;
-    auto fetch = [&list, n](std::size_t i) {
-        if (i < n) {
-            const char* p = reinterpret_cast<const char*>(list.GetAt(static_cast<int>(i)));
-            for (std::size_t line = 0; line < sizeof(CJourney); line += 64)
-                __builtin_prefetch(p + line);
-        }
-    };
-    for (std::size_t i = from; i < from + kAhead; ++i)
-        fetch(i);
     std::size_t i = from;
     for (; i + 4 <= n; i += 4) {
         const CJourney* j[4];
         for (std::size_t k = 0; k < 4; ++k) {
-            fetch(i + k + kAhead);
+            if (const CJourney* ahead = list.GetAt(static_cast<int>(i + k) + kPrefetchJourneys))
+                PrefetchObject(ahead, sizeof(CJourney));
             j[k] = list.GetAt(static_cast<int>(i + k));
         }
         std::uint64_t h[4];

@@ -33,6 +33,7 @@
 #include "model/archive.h"
 #include "model/car.h"
 #include "model/document_block.h"
+#include "model/large_memory.h"
 #include "model/logbook.h"
 #include "model/text.h"
 
@@ -170,8 +171,7 @@ char* PutUInt32(char* p, std::uint32_t v)
 char* PutText(char* p, std::string_view utf8)
 {
     p = PutVarUInt(p, utf8.size());
-    if (!utf8.empty())
-        std::memcpy(p, utf8.data(), utf8.size());
+    CopyShort(p, utf8.data(), utf8.size());
     return p + utf8.size();
 }
 
@@ -368,16 +368,22 @@ constexpr std::size_t kLeastEntry = 17;
 void ReadJourneyDetails(CCar& car, CSectionReader& in)
 {
     const std::string_view payload = in.Whole();
-    std::vector<Entry> entries(in.Count(kLeastEntry));
+    // (Left unfilled until read: a million entries' room is otherwise
+    // written twice.)
+    const std::size_t count = in.Count(kLeastEntry);
+    const std::unique_ptr<Entry[]> entries(new Entry[count]);
     // The details' texts all go into one store, which the journeys then
     // share; they cannot take more than the rest of the payload (a bound
     // that holds however the payload is damaged: the memory of the store
     // is only taken as it is filled).
-    const auto store = std::make_shared<CJourneyDetailsStore>(entries.size(), in.Remaining());
+    const auto store = std::make_shared<CJourneyDetailsStore>(count, in.Remaining());
     std::vector<std::string> pauses; // Windows-1250
     CEntryCursor at(payload, in.Position());
-    for (Entry& e : entries) {
+    bool inOrder = true; // the entries' indices rise (as they are written)
+    for (std::size_t k = 0; k < count; ++k) {
+        Entry& e = entries[k];
         e.position = Small(at.VarUInt());
+        inOrder = inOrder && (k == 0 || e.position >= entries[k - 1].position);
         e.start = static_cast<std::int32_t>(at.UInt32());
         e.distance = Small(at.VarUInt());
         e.duration = Small(at.VarUInt());
@@ -430,13 +436,14 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     // failing that the one nearest to its index.
     CJourneyList& list = car.m_journeys;
     const std::size_t n = static_cast<std::size_t>(list.GetCount());
-    std::vector<Entry*> order;
-    order.reserve(entries.size());
-    for (Entry& e : entries)
-        order.push_back(&e);
-    auto byPosition = [](const Entry* a, const Entry* b) { return a->position < b->position; };
-    if (!std::is_sorted(order.begin(), order.end(), byPosition))
-        std::stable_sort(order.begin(), order.end(), byPosition);
+    std::vector<Entry*> order; // only when they are not in that order already
+    if (!inOrder) {
+        order.reserve(count);
+        for (std::size_t k = 0; k < count; ++k)
+            order.push_back(&entries[k]);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Entry* a, const Entry* b) { return a->position < b->position; });
+    }
 
     // What ties an entry to a journey, for a run of journeys at a time when
     // most of them have an entry; otherwise asked for journey by journey.
@@ -444,7 +451,7 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     // processor's cache when their details are set below: a million
     // journeys are otherwise fetched from memory twice.
     constexpr std::size_t kRun = 2048;
-    const bool inRuns = entries.size() >= n / 4;
+    const bool inRuns = count >= n / 4;
     std::vector<CJourneyIdent> run;
     std::size_t runFrom = 0;
     auto identOf = [&](std::size_t i) {
@@ -470,7 +477,8 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     std::int64_t shift = 0; // where the entry before was found, against where it was written
     std::int64_t next = 0;  // the journey after the one the entry before took
     std::vector<CUnmatchedDetails> unmatched;
-    for (Entry* e : order) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const Entry* e = inOrder ? &entries[k] : order[k];
         const std::int64_t expected = static_cast<std::int64_t>(e->position) + shift;
         std::int64_t found = -1;
         // The journey where the entry is expected, unless a journey with the

@@ -52,10 +52,8 @@ namespace {
 // The three texts one after another from out on.
 void PutTexts(char* out, std::string_view origin, std::string_view purpose, std::string_view note)
 {
-    // (An empty view may have no data at all, which memcpy must not see.)
     for (std::string_view text : {origin, purpose, note}) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
+        CopyShort(out, text.data(), text.size());
         out += text.size();
     }
 }

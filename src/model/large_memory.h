@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 // Memory for data of many megabytes (a million journeys and their details
 // as read or written): buffers in large pages where the system offers them,
-// so that filling them does not take a page fault for every 4 KB, and walks
-// that ask for what they read next ahead of its use.
+// so that filling them does not take a page fault for every 4 KB, walks
+// that ask for what they read next ahead of its use, and copies of the many
+// short texts they hold.
 
 // A buffer of its own: smaller ones come from the heap as usual.
 struct CLargeRelease {
@@ -41,3 +43,28 @@ inline void PrefetchObject(const void* object, std::size_t size)
 }
 // How many journeys ahead a walk asks for them.
 inline constexpr int kPrefetchJourneys = 32;
+
+// Copies n bytes (not overlapping) for a text of a few dozen bytes in two
+// moves of a fixed size that overlap in the middle, the way a compiler
+// copies a size it knows: a million journeys' texts otherwise each pay a
+// call of memcpy that first has to find out how long they are.  Longer ones
+// go to memcpy; nothing is read for n == 0 (in may then be null).
+inline void CopyShort(char* out, const char* in, std::size_t n)
+{
+    if (n >= 16 && n <= 32) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 32) {
+        std::memcpy(out, in, n);
+    } else if (n > 0) { // 1 to 3 bytes
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+}

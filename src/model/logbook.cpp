@@ -59,22 +59,28 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 void TextKeysOfFour(const CJourney* const* j, std::uint64_t* out)
 {
     constexpr std::size_t kMax = 96;
-    unsigned char text[4][kMax] = {};
     std::size_t size[4];
     for (int k = 0; k < 4; ++k) {
-        const std::string& d = j[k]->m_destination;
-        const std::string& r = j[k]->m_driver;
-        size[k] = d.size() + 1 + r.size();
+        size[k] = j[k]->m_destination.size() + 1 + j[k]->m_driver.size();
         if (size[k] > kMax) {
             for (int m = 0; m < 4; ++m)
                 out[m] = JourneyTextKey(*j[m]);
             return;
         }
-        std::memcpy(text[k], d.data(), d.size());
-        text[k][d.size()] = 0;
-        std::memcpy(text[k] + d.size() + 1, r.data(), r.size());
     }
     const std::size_t longest = std::max({size[0], size[1], size[2], size[3]});
+    // Each text with its zero between, and zeros after it as far as the
+    // longest (what a step past its end reads and leaves unused).
+    unsigned char text[4][kMax];
+    for (int k = 0; k < 4; ++k) {
+        const std::string& d = j[k]->m_destination;
+        const std::string& r = j[k]->m_driver;
+        char* t = reinterpret_cast<char*>(text[k]);
+        CopyShort(t, d.data(), d.size());
+        t[d.size()] = 0;
+        CopyShort(t + d.size() + 1, r.data(), r.size());
+        std::memset(t + size[k], 0, longest - size[k]);
+    }
     std::uint64_t h0 = kFnvBasis, h1 = kFnvBasis, h2 = kFnvBasis, h3 = kFnvBasis;
     for (std::size_t i = 0; i < longest; ++i) {
         const std::uint64_t n0 = (h0 ^ text[0][i]) * kFnvPrime, n1 = (h1 ^ text[1][i]) * kFnvPrime,

@@ -193,28 +193,38 @@ constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
 constexpr char Bits(int v) { return static_cast<char>(v); }
 
+// The three tables of the lookups, one entry for each half-byte value.
+struct CUtf8Tables {
+    char firstHigh[16];
+    char firstLow[16];
+    char secondHigh[16];
+};
+
+constexpr CUtf8Tables kUtf8Tables = {
+    {Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong),
+     Bits(kTooLong), Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTooShort | kOverlong2),
+     Bits(kTooShort), Bits(kTooShort | kOverlong3 | kSurrogate),
+     Bits(kTooShort | kTooLarge | kTooLarge1000 | kOverlong4)},
+    {Bits(kCarry | kOverlong3 | kOverlong2 | kOverlong4), Bits(kCarry | kOverlong2), Bits(kCarry), Bits(kCarry),
+     Bits(kCarry | kTooLarge), Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+     Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+     Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+     Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
+     Bits(kCarry | kTooLarge | kTooLarge1000 | kSurrogate), Bits(kCarry | kTooLarge | kTooLarge1000),
+     Bits(kCarry | kTooLarge | kTooLarge1000)},
+    {Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort),
+     Bits(kTooShort), Bits(kTooShort), Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4),
+     Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
+     Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
+     Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), Bits(kTooShort), Bits(kTooShort),
+     Bits(kTooShort), Bits(kTooShort)},
+};
+
 __attribute__((target("ssse3"))) bool ValidUtf8Ssse3(const unsigned char* p, std::size_t n)
 {
-    const __m128i firstHigh = _mm_setr_epi8(
-        Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong), Bits(kTooLong),
-        Bits(kTooLong), Bits(kTooLong),
-        Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTwoConts), Bits(kTooShort | kOverlong2), Bits(kTooShort),
-        Bits(kTooShort | kOverlong3 | kSurrogate), Bits(kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
-    const __m128i firstLow = _mm_setr_epi8(
-        Bits(kCarry | kOverlong3 | kOverlong2 | kOverlong4), Bits(kCarry | kOverlong2), Bits(kCarry), Bits(kCarry),
-        Bits(kCarry | kTooLarge), Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
-        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
-        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
-        Bits(kCarry | kTooLarge | kTooLarge1000), Bits(kCarry | kTooLarge | kTooLarge1000),
-        Bits(kCarry | kTooLarge | kTooLarge1000 | kSurrogate), Bits(kCarry | kTooLarge | kTooLarge1000),
-        Bits(kCarry | kTooLarge | kTooLarge1000));
-    const __m128i secondHigh = _mm_setr_epi8(
-        Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort),
-        Bits(kTooShort), Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4),
-        Bits(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
-        Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
-        Bits(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), Bits(kTooShort), Bits(kTooShort), Bits(kTooShort),
-        Bits(kTooShort));
+    const __m128i firstHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.firstHigh));
+    const __m128i firstLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.firstLow));
+    const __m128i secondHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.secondHigh));
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i third = _mm_set1_epi8(Bits(0xE0 - 0x80));
     const __m128i fourth = _mm_set1_epi8(Bits(0xF0 - 0x80));
@@ -248,6 +258,61 @@ __attribute__((target("ssse3"))) bool ValidUtf8Ssse3(const unsigned char* p, std
     return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
+
+// The same, thirty-two bytes at a time.  The wide instructions work on two
+// halves of sixteen bytes: the bytes before each half are taken across the
+// halves first (the tables are the same in both halves).
+__attribute__((target("avx2"))) bool ValidUtf8Avx2(const unsigned char* p, std::size_t n)
+{
+    const __m256i firstHigh =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.firstHigh)));
+    const __m256i firstLow =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.firstLow)));
+    const __m256i secondHigh =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kUtf8Tables.secondHigh)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i third = _mm256_set1_epi8(Bits(0xE0 - 0x80));
+    const __m256i fourth = _mm256_set1_epi8(Bits(0xF0 - 0x80));
+    const __m256i top = _mm256_set1_epi8(Bits(0x80));
+
+    __m256i prev = _mm256_setzero_si256();
+    __m256i error = _mm256_setzero_si256();
+    // (A macro, as above: a lambda would not have the function's wide
+    // instructions.)
+#define JIZDOPIS_UTF8_STEP32(in_)                                                                                   \
+    do {                                                                                                           \
+        const __m256i in = (in_);                                                                                  \
+        /* The last half of prev, then the first half of in: what the bytes */                                     \
+        /* of each half of in have before them. */                                                                 \
+        const __m256i before = _mm256_permute2x128_si256(prev, in, 0x21);                                          \
+        const __m256i prev1 = _mm256_alignr_epi8(in, before, 15);                                                  \
+        const __m256i special = _mm256_and_si256(                                                                  \
+            _mm256_and_si256(_mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)), \
+                             _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble))),                      \
+            _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(in, 4), nibble)));                  \
+        const __m256i prev2 = _mm256_alignr_epi8(in, before, 14);                                                  \
+        const __m256i prev3 = _mm256_alignr_epi8(in, before, 13);                                                  \
+        const __m256i must =                                                                                       \
+            _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(prev2, third), _mm256_subs_epu8(prev3, fourth)), top); \
+        error = _mm256_or_si256(error, _mm256_xor_si256(must, special));                                           \
+        prev = in;                                                                                                 \
+    } while (false)
+    for (; n >= 32; p += 32, n -= 32)
+        JIZDOPIS_UTF8_STEP32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    // The rest padded with zeros, as above.
+    alignas(32) unsigned char last[32] = {};
+    std::memcpy(last, p, n);
+    JIZDOPIS_UTF8_STEP32(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)));
+#undef JIZDOPIS_UTF8_STEP32
+    return _mm256_testz_si256(error, error) != 0;
+}
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
 bool HaveSsse3()
 {
     static const bool have = __builtin_cpu_supports("ssse3");
@@ -257,12 +322,16 @@ bool HaveSsse3()
 
 } // namespace
 
-bool IsValidUtf8(std::string_view utf8)
+bool IsValidUtf8(std::string_view utf8, Utf8CheckWidth widest)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
 #ifdef JIZDOPIS_UTF8_SSSE3
-    if (HaveSsse3())
+    if (widest >= Utf8CheckWidth::Avx2 && HaveAvx2())
+        return ValidUtf8Avx2(p, utf8.size());
+    if (widest >= Utf8CheckWidth::Ssse3 && HaveSsse3())
         return ValidUtf8Ssse3(p, utf8.size());
+#else
+    (void)widest;
 #endif
     return ValidUtf8Bytes(p, p + utf8.size());
 }

@@ -40,8 +40,11 @@ std::string Utf8ToCp1250(std::string_view utf8);
 bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error = nullptr);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// code points past U+10FFFF).
-bool IsValidUtf8(std::string_view utf8);
+// code points past U+10FFFF).  Long texts are checked many bytes at a time
+// with the widest instructions the processor has; widest narrows that (the
+// ways are compared in the tests).
+enum class Utf8CheckWidth { Bytes, Ssse3, Avx2 };
+bool IsValidUtf8(std::string_view utf8, Utf8CheckWidth widest = Utf8CheckWidth::Avx2);
 // The number of characters (code points) of valid UTF-8.
 std::size_t Utf8Length(std::string_view utf8);
 

@@ -139,23 +139,36 @@ bool ValidByDefinition(const std::string& s)
 
 // Every sequence of one, two and three bytes, and the edges of the
 // four-byte forms, alone and behind ASCII runs of different lengths (the
-// check takes plain text several bytes at a time).
+// check takes plain text 16 or 32 bytes at a time: the runs put the
+// sequences across those edges), each way of checking against the
+// definition.
 TEST(Text, IsValidUtf8AgreesWithTheDefinition)
 {
-    for (const std::string prefix : {"", "abc", "abcdefgh", "abcdefghijklm", "abcdefghijklmn", "abcdefghijklmno"}) {
+    const Utf8CheckWidth widths[] = {Utf8CheckWidth::Bytes, Utf8CheckWidth::Ssse3, Utf8CheckWidth::Avx2};
+    auto agrees = [&](const std::string& s) {
+        const bool valid = ValidByDefinition(s);
+        for (Utf8CheckWidth w : widths) {
+            if (IsValidUtf8(s, w) != valid)
+                return false;
+        }
+        return true;
+    };
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const std::size_t run : {0, 3, 8, 13, 14, 15, 29, 30, 31}) {
+        const std::string prefix = letters.substr(0, run);
         for (unsigned a = 0; a < 256; ++a) {
             std::string one = prefix + static_cast<char>(a);
-            ASSERT_EQ(IsValidUtf8(one), ValidByDefinition(one)) << std::hex << a;
+            ASSERT_TRUE(agrees(one)) << std::hex << a;
             for (unsigned b = 0; b < 256; ++b) {
                 std::string two = one + static_cast<char>(b);
-                ASSERT_EQ(IsValidUtf8(two), ValidByDefinition(two)) << std::hex << a << ' ' << b;
+                ASSERT_TRUE(agrees(two)) << std::hex << a << ' ' << b;
                 if (a < (prefix.size() > 3 ? 0xE0u : 0xC0u))
                     continue;
                 for (unsigned c = 0; c < 256; ++c) {
                     std::string three = two + static_cast<char>(c);
-                    ASSERT_EQ(IsValidUtf8(three), ValidByDefinition(three)) << std::hex << a << ' ' << b << ' ' << c;
+                    ASSERT_TRUE(agrees(three)) << std::hex << a << ' ' << b << ' ' << c;
                     three += "xyz";
-                    ASSERT_EQ(IsValidUtf8(three), ValidByDefinition(three)) << std::hex << a << ' ' << b << ' ' << c;
+                    ASSERT_TRUE(agrees(three)) << std::hex << a << ' ' << b << ' ' << c;
                 }
             }
         }
@@ -164,8 +177,11 @@ TEST(Text, IsValidUtf8AgreesWithTheDefinition)
         for (unsigned b : {0x7Fu, 0x80u, 0x8Fu, 0x90u, 0xBFu, 0xC0u}) {
             for (unsigned d : {0x7Fu, 0x80u, 0xBFu, 0xC0u}) {
                 const std::string four = {static_cast<char>(lead), static_cast<char>(b), '\x80', static_cast<char>(d)};
-                EXPECT_EQ(IsValidUtf8(four), ValidByDefinition(four)) << std::hex << lead << ' ' << b << ' ' << d;
-                EXPECT_EQ(IsValidUtf8(four.substr(0, 3)), ValidByDefinition(four.substr(0, 3)));
+                for (const std::size_t run : {0, 13, 29, 30}) {
+                    const std::string s = letters.substr(0, run) + four;
+                    EXPECT_TRUE(agrees(s)) << std::hex << run << ' ' << lead << ' ' << b << ' ' << d;
+                    EXPECT_TRUE(agrees(s.substr(0, s.size() - 1)));
+                }
             }
         }
     }
@@ -175,13 +191,18 @@ TEST(Text, IsValidUtf8AgreesWithTheDefinition)
     std::uint32_t x = 7;
     for (int round = 0; round < 200000; ++round) {
         x = x * 1103515245u + 12345u;
-        std::string s((x >> 16) % 40, 'a');
+        std::string s((x >> 16) % 80, 'a');
         for (char& ch : s) {
             x = x * 1103515245u + 12345u;
             ch = static_cast<char>(bytes[(x >> 16) % sizeof bytes]);
         }
-        ASSERT_EQ(IsValidUtf8(s), ValidByDefinition(s)) << ::testing::PrintToString(s);
+        ASSERT_TRUE(agrees(s)) << ::testing::PrintToString(s);
     }
+    // Valid Czech text of every length up to a few blocks, and the same cut
+    // inside its last character.
+    const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy, 😀 a € Příliš žluťoučký kůň úpěl";
+    for (std::size_t n = 0; n <= czech.size(); ++n)
+        ASSERT_TRUE(agrees(czech.substr(0, n))) << n;
     EXPECT_TRUE(IsValidUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy, 😀 a €"));
     EXPECT_FALSE(IsValidUtf8("Příliš žluťoučký kůň \xC5"));
 }

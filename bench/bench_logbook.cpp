@@ -11,6 +11,7 @@
 
 #include "model/car.h"
 #include "model/document_file.h"
+#include "model/history.h"
 #include "model/logbook.h"
 #include "model/text.h"
 
@@ -124,12 +125,22 @@ void BM_Consumption(benchmark::State& state)
         benchmark::DoNotOptimize(ConsumptionBetweenFullTanks(*car).size());
 }
 
+// One change recorded, as an edit in the logbook's window records it: the
+// digest of the whole car's state, a million journeys and their details.
+void BM_RecordChange(benchmark::State& state)
+{
+    const std::unique_ptr<CCar> car = LoadDocumentFromBytes(Bytes(state.range(0) != 0)).car;
+    for (auto _ : state)
+        RecordChange(*car, CHistoryChange{"purpose", 1, "a", "b", std::nullopt});
+}
+
 } // namespace
 
 // Arg 0: the document without the logbook's data; 1: every journey with it.
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RecordChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdometerTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Consumption)->Unit(benchmark::kMillisecond);
 

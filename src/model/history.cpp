@@ -188,13 +188,16 @@ CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints)
     }
     // The other sections of the block, in the order of their tags, so that
     // a section kept unread by an older version counts as the same data.
-    std::vector<std::pair<std::uint32_t, std::string>> sections;
+    // (Each payload is hashed where it was written, not copied first: the
+    // journeys' details of a large car are tens of megabytes.)
+    std::vector<std::unique_ptr<CSectionWriter>> written;
+    std::vector<std::pair<std::uint32_t, std::string_view>> sections;
     for (const CSectionType& t : SectionTypes()) {
         if (t.type == kHistoryTag || !t.present(car))
             continue;
-        CSectionWriter w;
-        t.write(car, w);
-        sections.emplace_back(t.type, std::string(w.Payload()));
+        written.push_back(std::make_unique<CSectionWriter>());
+        t.write(car, *written.back());
+        sections.emplace_back(t.type, written.back()->Payload());
     }
     for (const CBlockSection& s : car.m_block.kept) {
         if (s.type != kHistoryTag)

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define JIZDOPIS_SHA_NI 1
+#endif
+
 namespace {
 
 constexpr std::uint32_t kRound[64] = {
@@ -17,14 +23,7 @@ constexpr std::uint32_t kRound[64] = {
 
 inline std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-} // namespace
-
-CSha256::CSha256()
-    : m_h{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
-{
-}
-
-void CSha256::Block(const std::uint8_t* p)
+void PortableBlock(std::uint32_t* state, const std::uint8_t* p)
 {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
@@ -35,7 +34,7 @@ void CSha256::Block(const std::uint8_t* p)
         const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    std::uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4], f = m_h[5], g = m_h[6], h = m_h[7];
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
         const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
@@ -48,17 +47,114 @@ void CSha256::Block(const std::uint8_t* p)
         b = a;
         a = t1 + t2;
     }
-    m_h[0] += a;
-    m_h[1] += b;
-    m_h[2] += c;
-    m_h[3] += d;
-    m_h[4] += e;
-    m_h[5] += f;
-    m_h[6] += g;
-    m_h[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
 }
 
-void CSha256::Update(const void* data, std::size_t size)
+void PortableBlocks(std::uint32_t* h, const std::uint8_t* p, std::size_t count)
+{
+    for (; count; --count, p += 64)
+        PortableBlock(h, p);
+}
+
+#ifdef JIZDOPIS_SHA_NI
+// The SHA extensions take the state as two halves, ABEF and CDGH, each
+// with its first word in the highest lane, and do two rounds an
+// instruction; the message schedule is worked out four words at a time
+// alongside the rounds.  Each group of four rounds uses the words of the
+// group (m[g % 4]); while it runs, the words four groups on are prepared
+// from the last sixteen (msg1 with the next group's words, then the middle
+// term and msg2 a group later).
+__attribute__((target("sha,sse4.1,ssse3"))) void ShaNiBlocks(std::uint32_t* h, const std::uint8_t* p,
+                                                              std::size_t count)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
+    __m128i efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4));
+    abcd = _mm_shuffle_epi32(abcd, 0xB1);                // b a d c
+    efgh = _mm_shuffle_epi32(efgh, 0x1B);                // h g f e
+    __m128i abef = _mm_alignr_epi8(abcd, efgh, 8);       // f e b a
+    __m128i cdgh = _mm_blend_epi16(efgh, abcd, 0xF0);    // h g d c
+    for (; count; --count, p += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i m[4];
+#define JIZDOPIS_SHA_GROUP(g)                                                                                   \
+    do {                                                                                                       \
+        if ((g) < 4)                                                                                           \
+            m[(g) % 4] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * (g))), byteSwap); \
+        __m128i w = _mm_add_epi32(m[(g) % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * (g)))); \
+        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, w);                                                           \
+        if ((g) >= 3 && (g) <= 14) {                                                                           \
+            __m128i& next = m[((g) + 1) % 4];                                                                  \
+            next = _mm_add_epi32(next, _mm_alignr_epi8(m[(g) % 4], m[((g) + 3) % 4], 4));                      \
+            next = _mm_sha256msg2_epu32(next, m[(g) % 4]);                                                     \
+        }                                                                                                      \
+        w = _mm_shuffle_epi32(w, 0x0E);                                                                        \
+        abef = _mm_sha256rnds2_epu32(abef, cdgh, w);                                                           \
+        if ((g) >= 1 && (g) <= 12)                                                                             \
+            m[((g) + 3) % 4] = _mm_sha256msg1_epu32(m[((g) + 3) % 4], m[(g) % 4]);                             \
+    } while (false)
+        JIZDOPIS_SHA_GROUP(0);
+        JIZDOPIS_SHA_GROUP(1);
+        JIZDOPIS_SHA_GROUP(2);
+        JIZDOPIS_SHA_GROUP(3);
+        JIZDOPIS_SHA_GROUP(4);
+        JIZDOPIS_SHA_GROUP(5);
+        JIZDOPIS_SHA_GROUP(6);
+        JIZDOPIS_SHA_GROUP(7);
+        JIZDOPIS_SHA_GROUP(8);
+        JIZDOPIS_SHA_GROUP(9);
+        JIZDOPIS_SHA_GROUP(10);
+        JIZDOPIS_SHA_GROUP(11);
+        JIZDOPIS_SHA_GROUP(12);
+        JIZDOPIS_SHA_GROUP(13);
+        JIZDOPIS_SHA_GROUP(14);
+        JIZDOPIS_SHA_GROUP(15);
+#undef JIZDOPIS_SHA_GROUP
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B); // a b e f
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1); // g h c d
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_blend_epi16(feba, dchg, 0xF0));   // a b c d
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_alignr_epi8(dchg, feba, 8)); // e f g h
+}
+
+bool HaveShaNi()
+{
+    static const bool have = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1))
+            return false;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+            return false;
+        return (b & bit_SHA) != 0;
+    }();
+    return have;
+}
+#endif
+
+} // namespace
+
+CSha256::CSha256(Sha256Engine engine)
+    : m_blocks(PortableBlocks),
+      m_h{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+{
+#ifdef JIZDOPIS_SHA_NI
+    if (engine == Sha256Engine::Best && HaveShaNi())
+        m_blocks = ShaNiBlocks;
+#else
+    (void)engine;
+#endif
+}
+
+void CSha256::UpdateBlocks(const void* data, std::size_t size)
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     m_length += size;
@@ -70,11 +166,14 @@ void CSha256::Update(const void* data, std::size_t size)
         size -= take;
         if (m_used < 64)
             return;
-        Block(m_buffer);
+        m_blocks(m_h, m_buffer, 1);
         m_used = 0;
     }
-    for (; size >= 64; p += 64, size -= 64)
-        Block(p);
+    if (size >= 64) {
+        m_blocks(m_h, p, size / 64);
+        p += size / 64 * 64;
+        size %= 64;
+    }
     if (size) {
         std::memcpy(m_buffer, p, size);
         m_used = size;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,17 +14,33 @@
 // It is checked against the test vectors of FIPS 180-4 (tests/model).
 using CDigest = std::array<std::uint8_t, 32>;
 
+// Where the processor has the SHA extensions (x86), the blocks are hashed
+// with them; the digest is the same either way.
+enum class Sha256Engine { Best, Portable };
+
 class CSha256 {
 public:
-    CSha256();
-    void Update(const void* data, std::size_t size);
+    explicit CSha256(Sha256Engine engine = Sha256Engine::Best);
+    // Pieces of a few bytes (a digest fed number by number) only go into the
+    // buffer here, without a call.
+    void Update(const void* data, std::size_t size)
+    {
+        if (size < sizeof m_buffer - m_used) {
+            std::memcpy(m_buffer + m_used, data, size);
+            m_used += size;
+            m_length += size;
+            return;
+        }
+        UpdateBlocks(data, size);
+    }
     void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
     // The digest of everything given; the object is not to be used after.
     CDigest Final();
 
 private:
-    void Block(const std::uint8_t* p);
+    void UpdateBlocks(const void* data, std::size_t size);
 
+    void (*m_blocks)(std::uint32_t* h, const std::uint8_t* p, std::size_t count);
     std::uint32_t m_h[8];
     std::uint8_t m_buffer[64];
     std::size_t m_used = 0;

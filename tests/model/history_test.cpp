@@ -80,11 +80,34 @@ TEST(Sha256, FipsVectors)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DigestHex(Sha256(c.input)), c.digest) << c.input.size() << " bytes";
-        // The same fed in uneven pieces.
-        CSha256 s;
-        for (std::size_t at = 0; at < c.input.size(); at += 7)
-            s.Update(std::string_view(c.input).substr(at, 7));
-        EXPECT_EQ(DigestHex(s.Final()), c.digest);
+        for (Sha256Engine engine : {Sha256Engine::Best, Sha256Engine::Portable}) {
+            // Whole, and fed in uneven pieces.
+            CSha256 whole(engine);
+            whole.Update(c.input);
+            EXPECT_EQ(DigestHex(whole.Final()), c.digest);
+            CSha256 s(engine);
+            for (std::size_t at = 0; at < c.input.size(); at += 7)
+                s.Update(std::string_view(c.input).substr(at, 7));
+            EXPECT_EQ(DigestHex(s.Final()), c.digest);
+        }
+    }
+    // The processor's SHA extensions (where there are any) against the
+    // portable rounds: every length over the first blocks and its padding,
+    // in pieces that end inside and across blocks.
+    std::string bytes(700, '\0');
+    std::uint32_t x = 11;
+    for (char& ch : bytes) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>(x >> 16);
+    }
+    for (std::size_t n = 0; n <= bytes.size(); n += (n < 200 ? 1 : 37)) {
+        const std::string_view input = std::string_view(bytes).substr(0, n);
+        CSha256 best, portable(Sha256Engine::Portable);
+        for (std::size_t at = 0; at < n; at += 1 + at % 97) {
+            best.Update(input.substr(at, 1 + at % 97));
+            portable.Update(input.substr(at, 1 + at % 97));
+        }
+        ASSERT_EQ(DigestHex(best.Final()), DigestHex(portable.Final())) << n;
     }
     CDigest d;
     EXPECT_TRUE(DigestFromHex("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", d));

@@ -71,32 +71,6 @@ QTableWidget* RecordTable(const QStringList& headers, QWidget* parent)
     return t;
 }
 
-// The buttons beside a list of records: text only.
-struct RecordButtons {
-    QPushButton* add;
-    QPushButton* change;
-    QPushButton* remove;
-};
-
-RecordButtons AddButtons(QDialog* dlg, QVBoxLayout* layout, QTableWidget* table)
-{
-    RecordButtons b{new QPushButton(QStringLiteral("&Přidat..."), dlg), new QPushButton(QStringLiteral("&Změnit..."), dlg),
-                    new QPushButton(QStringLiteral("&Odebrat"), dlg)};
-    b.add->setObjectName(QStringLiteral("add"));
-    b.change->setObjectName(QStringLiteral("change"));
-    b.remove->setObjectName(QStringLiteral("remove"));
-    auto* row = new QHBoxLayout;
-    for (QPushButton* p : {b.add, b.change, b.remove}) {
-        p->setAutoDefault(false);
-        row->addWidget(p);
-    }
-    row->addStretch(1);
-    layout->addWidget(table, 1);
-    layout->addLayout(row);
-    layout->addWidget(OkCancel(dlg));
-    return b;
-}
-
 QTableWidgetItem* Item(const QString& text, bool right = false)
 {
     auto* i = new QTableWidgetItem(text);
@@ -105,85 +79,102 @@ QTableWidgetItem* Item(const QString& text, bool right = false)
     return i;
 }
 
-// OK of a records dialog: the records committed, or the reason why not shown.
-template <class Records>
-bool Commit(QDialog* dlg, const std::function<std::string(const Records&)>& commit, const Records& records,
-            const std::function<void(const QString&)>& showError)
+} // namespace
+
+// --- a list of records -------------------------------------------------------------------
+
+CRecordListDlg::CRecordListDlg(QWidget* parent, const QString& objectName, const QString& title,
+                               const QStringList& headers)
+    : QDialog(parent), m_layout(new QVBoxLayout(this)), m_table(RecordTable(headers, this)),
+      m_change(new QPushButton(QStringLiteral("&Změnit..."), this)),
+      m_remove(new QPushButton(QStringLiteral("&Odebrat"), this))
 {
-    if (!commit)
-        return true;
-    const std::string refusal = commit(records);
+    setObjectName(objectName);
+    setWindowTitle(title);
+    // The buttons beside the list: text only.
+    auto* add = new QPushButton(QStringLiteral("&Přidat..."), this);
+    add->setObjectName(QStringLiteral("add"));
+    m_change->setObjectName(QStringLiteral("change"));
+    m_remove->setObjectName(QStringLiteral("remove"));
+    auto* row = new QHBoxLayout;
+    for (QPushButton* p : {add, m_change, m_remove}) {
+        p->setAutoDefault(false);
+        row->addWidget(p);
+    }
+    row->addStretch(1);
+    m_layout->addWidget(m_table, 1);
+    m_layout->addLayout(row);
+    m_layout->addWidget(OkCancel(this));
+
+    // Changing and removing act on the chosen row.
+    auto chosen = [this](void (CRecordListDlg::*act)(int)) {
+        const int row = m_table->currentRow();
+        if (row >= 0 && row < Count())
+            (this->*act)(row);
+    };
+    connect(add, &QPushButton::clicked, this, [this] { Add(); });
+    connect(m_change, &QPushButton::clicked, this, [chosen] { chosen(&CRecordListDlg::Change); });
+    connect(m_remove, &QPushButton::clicked, this, [chosen] { chosen(&CRecordListDlg::Remove); });
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [chosen] { chosen(&CRecordListDlg::Change); });
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        const bool any = m_table->currentRow() >= 0;
+        m_change->setEnabled(any);
+        m_remove->setEnabled(any);
+    });
+}
+
+void CRecordListDlg::Start(int width, int height)
+{
+    Fill();
+    if (m_table->rowCount() > 0)
+        m_table->selectRow(m_table->rowCount() - 1); // the latest record
+    resize(width, height);
+}
+
+void CRecordListDlg::Fill()
+{
+    Sort();
+    m_table->setRowCount(Count());
+    for (int i = 0; i < Count(); ++i)
+        FillRow(i);
+    m_table->resizeColumnsToContents();
+    m_change->setEnabled(m_table->currentRow() >= 0);
+    m_remove->setEnabled(m_table->currentRow() >= 0);
+}
+
+bool CRecordListDlg::Taken(const std::string& refusal, const std::function<void(const QString&)>& showError)
+{
     if (refusal.empty())
         return true;
     const QString text = QString::fromStdString(refusal);
     if (showError)
         showError(text);
     else
-        QMessageBox::warning(dlg, dlg->windowTitle(), text);
+        QMessageBox::warning(this, windowTitle(), text);
     return false;
-}
-
-} // namespace
-
-void COdometerDlg::accept()
-{
-    if (Commit(this, commit, m_readings, showError))
-        QDialog::accept();
-}
-
-void CRefuelDlg::accept()
-{
-    if (Commit(this, commit, m_refuels, showError))
-        QDialog::accept();
 }
 
 // --- odometer --------------------------------------------------------------------------
 
 COdometerDlg::COdometerDlg(std::vector<COdometerReading> readings, QWidget* parent)
-    : QDialog(parent), m_readings(std::move(readings))
+    : CRecordsDlg(std::move(readings), parent, QStringLiteral("OdometerDlg"), QStringLiteral("Stav tachometru"),
+                  {QStringLiteral("Datum a čas"), QStringLiteral("Stav km")})
 {
-    setObjectName(QStringLiteral("OdometerDlg"));
-    setWindowTitle(QStringLiteral("Stav tachometru"));
-    auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(QStringLiteral("Odečty tachometru, od nichž se počítá stav před a po každé cestě. "
                                            "Cesty před prvním odečtem stav nemají."),
                             this);
     text->setWordWrap(true);
-    layout->addWidget(text);
-    m_table = RecordTable({QStringLiteral("Datum a čas"), QStringLiteral("Stav km")}, this);
-    m_table->setObjectName(QStringLiteral("readings"));
-    m_table->setAccessibleName(QStringLiteral("Odečty tachometru"));
-    const RecordButtons b = AddButtons(this, layout, m_table);
-    m_change = b.change;
-    m_remove = b.remove;
-    connect(b.add, &QPushButton::clicked, this, &COdometerDlg::Add);
-    connect(b.change, &QPushButton::clicked, this, &COdometerDlg::Change);
-    connect(b.remove, &QPushButton::clicked, this, &COdometerDlg::Remove);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
-        const bool any = m_table->currentRow() >= 0;
-        m_change->setEnabled(any);
-        m_remove->setEnabled(any);
-    });
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { Change(); });
-    editReading = [this](COdometerReading& r) { return EditReading(r); };
-    Fill();
-    if (m_table->rowCount() > 0)
-        m_table->selectRow(m_table->rowCount() - 1); // the latest reading
-    resize(420, 360);
+    Layout()->insertWidget(0, text);
+    Table()->setObjectName(QStringLiteral("readings"));
+    Table()->setAccessibleName(QStringLiteral("Odečty tachometru"));
+    edit = [this](COdometerReading& r) { return EditReading(r); };
+    Start(420, 360);
 }
 
-void COdometerDlg::Fill()
+void COdometerDlg::FillRow(int row)
 {
-    std::stable_sort(m_readings.begin(), m_readings.end(),
-                     [](const COdometerReading& a, const COdometerReading& b) { return a.m_at < b.m_at; });
-    m_table->setRowCount(static_cast<int>(m_readings.size()));
-    for (int i = 0; i < static_cast<int>(m_readings.size()); ++i) {
-        m_table->setItem(i, 0, Item(When(m_readings[static_cast<std::size_t>(i)].m_at)));
-        m_table->setItem(i, 1, Item(QString::number(m_readings[static_cast<std::size_t>(i)].m_km), true));
-    }
-    m_table->resizeColumnsToContents();
-    m_change->setEnabled(m_table->currentRow() >= 0);
-    m_remove->setEnabled(m_table->currentRow() >= 0);
+    Table()->setItem(row, 0, Item(When(At(row).m_at)));
+    Table()->setItem(row, 1, Item(QString::number(At(row).m_km), true));
 }
 
 bool COdometerDlg::EditReading(COdometerReading& r)
@@ -223,81 +214,32 @@ void COdometerDlg::Add()
 {
     COdometerReading r;
     r.m_at = StartFromTime(CTime::GetCurrentTime());
-    if (!m_readings.empty())
-        r.m_km = m_readings.back().m_km;
-    if (!editReading(r))
-        return;
-    m_readings.push_back(r);
-    Fill();
-}
-
-void COdometerDlg::Change()
-{
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_readings.size()))
-        return;
-    COdometerReading r = m_readings[static_cast<std::size_t>(row)];
-    if (!editReading(r))
-        return;
-    m_readings[static_cast<std::size_t>(row)] = r;
-    Fill();
-}
-
-void COdometerDlg::Remove()
-{
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_readings.size()))
-        return;
-    m_readings.erase(m_readings.begin() + row);
-    Fill();
+    if (!m_records.empty())
+        r.m_km = m_records.back().m_km;
+    AddNew(r);
 }
 
 // --- refuelling ------------------------------------------------------------------------
 
-CRefuelDlg::CRefuelDlg(std::vector<CRefuel> refuels, QWidget* parent) : QDialog(parent), m_refuels(std::move(refuels))
+CRefuelDlg::CRefuelDlg(std::vector<CRefuel> refuels, QWidget* parent)
+    : CRecordsDlg(std::move(refuels), parent, QStringLiteral("RefuelDlg"), QStringLiteral("Tankování"),
+                  {QStringLiteral("Datum a čas"), QStringLiteral("Litrů"), QStringLiteral("Cena Kč s DPH"),
+                   QStringLiteral("Plná nádrž"), QStringLiteral("Místo")})
 {
-    setObjectName(QStringLiteral("RefuelDlg"));
-    setWindowTitle(QStringLiteral("Tankování"));
-    auto* layout = new QVBoxLayout(this);
-    m_table = RecordTable({QStringLiteral("Datum a čas"), QStringLiteral("Litrů"), QStringLiteral("Cena Kč s DPH"),
-                           QStringLiteral("Plná nádrž"), QStringLiteral("Místo")},
-                          this);
-    m_table->setObjectName(QStringLiteral("refuels"));
-    m_table->setAccessibleName(QStringLiteral("Tankování"));
-    const RecordButtons b = AddButtons(this, layout, m_table);
-    m_change = b.change;
-    m_remove = b.remove;
-    connect(b.add, &QPushButton::clicked, this, &CRefuelDlg::Add);
-    connect(b.change, &QPushButton::clicked, this, &CRefuelDlg::Change);
-    connect(b.remove, &QPushButton::clicked, this, &CRefuelDlg::Remove);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
-        const bool any = m_table->currentRow() >= 0;
-        m_change->setEnabled(any);
-        m_remove->setEnabled(any);
-    });
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { Change(); });
-    editRefuel = [this](CRefuel& r) { return EditRefuel(r); };
-    Fill();
-    if (m_table->rowCount() > 0)
-        m_table->selectRow(m_table->rowCount() - 1); // the latest refuelling
-    resize(640, 380);
+    Table()->setObjectName(QStringLiteral("refuels"));
+    Table()->setAccessibleName(QStringLiteral("Tankování"));
+    edit = [this](CRefuel& r) { return EditRefuel(r); };
+    Start(640, 380);
 }
 
-void CRefuelDlg::Fill()
+void CRefuelDlg::FillRow(int row)
 {
-    std::stable_sort(m_refuels.begin(), m_refuels.end(), [](const CRefuel& a, const CRefuel& b) { return a.m_at < b.m_at; });
-    m_table->setRowCount(static_cast<int>(m_refuels.size()));
-    for (int i = 0; i < static_cast<int>(m_refuels.size()); ++i) {
-        const CRefuel& f = m_refuels[static_cast<std::size_t>(i)];
-        m_table->setItem(i, 0, Item(When(f.m_at)));
-        m_table->setItem(i, 1, Item(U(FormatLitres(f.m_millilitres)), true));
-        m_table->setItem(i, 2, Item(U(FormatPrice(f.m_price)), true));
-        m_table->setItem(i, 3, Item(f.m_fullTank ? QStringLiteral("ano") : QStringLiteral("ne")));
-        m_table->setItem(i, 4, Item(U(f.m_place)));
-    }
-    m_table->resizeColumnsToContents();
-    m_change->setEnabled(m_table->currentRow() >= 0);
-    m_remove->setEnabled(m_table->currentRow() >= 0);
+    const CRefuel& f = At(row);
+    Table()->setItem(row, 0, Item(When(f.m_at)));
+    Table()->setItem(row, 1, Item(U(FormatLitres(f.m_millilitres)), true));
+    Table()->setItem(row, 2, Item(U(FormatPrice(f.m_price)), true));
+    Table()->setItem(row, 3, Item(f.m_fullTank ? QStringLiteral("ano") : QStringLiteral("ne")));
+    Table()->setItem(row, 4, Item(U(f.m_place)));
 }
 
 bool CRefuelDlg::EditRefuel(CRefuel& r)
@@ -365,29 +307,5 @@ void CRefuelDlg::Add()
     CRefuel r;
     r.m_at = StartFromTime(CTime::GetCurrentTime());
     r.m_fullTank = true;
-    if (!editRefuel(r))
-        return;
-    m_refuels.push_back(r);
-    Fill();
-}
-
-void CRefuelDlg::Change()
-{
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_refuels.size()))
-        return;
-    CRefuel r = m_refuels[static_cast<std::size_t>(row)];
-    if (!editRefuel(r))
-        return;
-    m_refuels[static_cast<std::size_t>(row)] = r;
-    Fill();
-}
-
-void CRefuelDlg::Remove()
-{
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_refuels.size()))
-        return;
-    m_refuels.erase(m_refuels.begin() + row);
-    Fill();
+    AddNew(r);
 }

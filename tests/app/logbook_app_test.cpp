@@ -183,18 +183,18 @@ TEST_F(LogbookInTheProgram, ChangesGoThroughTheDocument)
 TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
 {
     COdometerDlg odometer(m_app.Document().m_car->m_odometer, m_app.MainFrame());
-    odometer.editReading = [](COdometerReading& r) {
+    odometer.edit = [](COdometerReading& r) {
         r.m_at = logbookfixture::At(2024, 2, 1, 8, 0);
         r.m_km = 50700;
         return true;
     };
     odometer.findChild<QPushButton*>("add")->click();
-    ASSERT_EQ(odometer.Readings().size(), 2u);
+    ASSERT_EQ(odometer.Records().size(), 2u);
     EXPECT_EQ(odometer.Table()->item(1, 1)->text(), QStringLiteral("50700"));
     odometer.Table()->setCurrentCell(0, 0);
     odometer.findChild<QPushButton*>("remove")->click();
-    ASSERT_EQ(odometer.Readings().size(), 1u);
-    EXPECT_EQ(odometer.Readings()[0].m_km, 50700u);
+    ASSERT_EQ(odometer.Records().size(), 1u);
+    EXPECT_EQ(odometer.Records()[0].m_km, 50700u);
     EXPECT_EQ(m_app.Document().m_car->m_odometer.size(), 1u); // nothing until OK
     EXPECT_EQ(m_app.Document().m_car->m_odometer[0].m_km, 50000u);
 
@@ -202,14 +202,14 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
     EXPECT_EQ(refuel.Table()->rowCount(), 3);
     EXPECT_EQ(refuel.Table()->item(0, 1)->text(), QStringLiteral("40,00"));
     EXPECT_EQ(refuel.Table()->item(0, 2)->text(), QStringLiteral("1 480,00"));
-    refuel.editRefuel = [](CRefuel& r) {
+    refuel.edit = [](CRefuel& r) {
         r.m_place = "Shell Kolín";
         return true;
     };
     refuel.Table()->setCurrentCell(1, 0);
     refuel.findChild<QPushButton*>("change")->click();
-    EXPECT_EQ(refuel.Refuels()[1].m_place, "Shell Kolín");
-    EXPECT_EQ(refuel.Refuels()[1].m_millilitres, 20000);
+    EXPECT_EQ(refuel.Records()[1].m_place, "Shell Kolín");
+    EXPECT_EQ(refuel.Records()[1].m_millilitres, 20000);
     // No pictures on the buttons.
     for (QPushButton* b : refuel.findChildren<QPushButton*>())
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
@@ -323,13 +323,13 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
             ASSERT_TRUE(odometer || refuel);
             if (odometer) {
                 odometer->showError = [&](const QString& t) { dialogTold << t; };
-                odometer->editReading = [&c](COdometerReading& r) {
+                odometer->edit = [&c](COdometerReading& r) {
                     r = {c.at, 50300};
                     return true;
                 };
             } else {
                 refuel->showError = [&](const QString& t) { dialogTold << t; };
-                refuel->editRefuel = [&c](CRefuel& r) {
+                refuel->edit = [&c](CRefuel& r) {
                     r = {c.at, 30000, 110000, "Kolín", true};
                     return true;
                 };

@@ -4,17 +4,16 @@
 // with the large document open.  Runs offscreen with its own settings folder.
 #include <benchmark/benchmark.h>
 
+#include "program_bench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/jizdopis_app.h"
 #include "doc/jizdopis_doc.h"
@@ -192,23 +191,5 @@ int main(int argc, char** argv)
         std::ofstream(argv[3], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return 0;
     }
-    char tmpl[] = "/tmp/jizdopis-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir)
-        return 1;
-    g_dir = dir;
-    // Never the user's own settings.
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("HOME", dir, 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qapp(argc, argv);
-    CJizdopisApp::ConfigureSettings();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(dir));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
+    return RunProgramBenchmarks(argc, argv, nullptr, &g_dir);
 }

@@ -3,13 +3,12 @@
 // scrolled page by page, and its printout's drawing on a null surface.
 #include <benchmark/benchmark.h>
 
+#include "program_bench.h"
+
 #include <QApplication>
 #include <QScrollBar>
-#include <QSettings>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/jizdopis_app.h"
 #include "app/logbook_window.h"
@@ -108,25 +107,4 @@ BENCHMARK(BM_LogbookPrintout)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    char tmpl[] = "/tmp/jizdopis-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir)
-        return 1;
-    // Never the user's own settings.
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("HOME", dir, 1);
-    setenv("TZ", "Europe/Prague", 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qapp(argc, argv);
-    CJizdopisApp::ConfigureSettings();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(dir));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv, "Europe/Prague"); }

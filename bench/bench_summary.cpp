@@ -4,15 +4,14 @@
 // the window's event loop while the worker counts.
 #include <benchmark/benchmark.h>
 
+#include "program_bench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/jizdopis_app.h"
 #include "doc/jizdopis_doc.h"
@@ -124,24 +123,4 @@ BENCHMARK(BM_SummaryWindowUpdate)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    char tmpl[] = "/tmp/jizdopis-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir)
-        return 1;
-    // Never the user's own settings.
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("HOME", dir, 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qapp(argc, argv);
-    CJizdopisApp::ConfigureSettings();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(dir));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv); }

@@ -603,12 +603,7 @@ void CLogbookWindow::AskSetForSelected()
 
 CPrintService& CLogbookWindow::Printing()
 {
-    if (m_view)
-        if (auto* service = dynamic_cast<CPrintService*>(m_view->PrintService()))
-            return *service;
-    if (!m_ownPrinting)
-        m_ownPrinting = std::make_unique<CPrintService>(CreateQtPrintUi(this));
-    return *m_ownPrinting;
+    return PrintServiceOf(m_view ? m_view->PrintService() : nullptr, m_ownPrinting, this);
 }
 
 void CLogbookWindow::Print(bool preview)

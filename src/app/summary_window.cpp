@@ -476,13 +476,7 @@ bool CSummaryWindow::ShowGroupInList(int row)
 
 CPrintService& CSummaryWindow::Printing()
 {
-    // The printer and dialogs of the journeys' printout, when the view has them.
-    if (m_view)
-        if (auto* service = dynamic_cast<CPrintService*>(m_view->PrintService()))
-            return *service;
-    if (!m_ownPrinting)
-        m_ownPrinting = std::make_unique<CPrintService>(CreateQtPrintUi(this));
-    return *m_ownPrinting;
+    return PrintServiceOf(m_view ? m_view->PrintService() : nullptr, m_ownPrinting, this);
 }
 
 void CSummaryWindow::PrintSummary(bool preview)

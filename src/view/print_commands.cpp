@@ -235,3 +235,12 @@ int RunPdfSwitch(const PdfSwitch& sw, CCar& car)
     }
     return 0;
 }
+
+CPrintService& PrintServiceOf(IPrintService* viewService, std::unique_ptr<CPrintService>& own, QWidget* window)
+{
+    if (auto* service = dynamic_cast<CPrintService*>(viewService))
+        return *service;
+    if (!own)
+        own = std::make_unique<CPrintService>(CreateQtPrintUi(window));
+    return *own;
+}

@@ -75,6 +75,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
+// The printer of a window with a printout of its own (the logbook, the
+// summary): the view's (viewService), so that the printer chosen carries
+// over between the printouts, or failing that the window's own, made in own
+// at the first use.
+CPrintService& PrintServiceOf(IPrintService* viewService, std::unique_ptr<CPrintService>& own, QWidget* window);
+
 struct PdfSwitch;
 
 // --pdf: the printout of the car into the PDF file, no window and no dialog.

@@ -284,10 +284,13 @@ TEST_F(FrameFixture, EveryToolbarButtonHasAPromptAndATooltip)
 
 TEST_F(FrameFixture, MenusAreTextOnlyAndGrayedItemsShowTheirPrompt)
 {
-    for (QAction* top : Frame()->menuBar()->actions())
-        for (QAction* a : top->menu()->actions())
-            if (!a->icon().isNull())
+    for (QAction* top : Frame()->menuBar()->actions()) {
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->icon().isNull()) {
                 EXPECT_FALSE(a->isIconVisibleInMenu()) << a->text().toStdString();
+            }
+        }
+    }
 
     QMenu* journey = Frame()->menuBar()->actions()[1]->menu();
     journey->popup(Frame()->mapToGlobal(QPoint(40, 20)));

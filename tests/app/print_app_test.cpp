@@ -201,7 +201,7 @@ TEST(PdfCommandLine, NeverWritesOverTheDocumentItPrints)
     std::filesystem::create_symlink("car.jzd", dir + "/link");
     ASSERT_EQ(::link(doc.c_str(), (dir + "/hard").c_str()), 0);
     const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
-    for (const std::string out : {doc, dir + "/link", dir + "/hard"}) {
+    for (const std::string& out : {doc, dir + "/link", dir + "/hard"}) {
         int status = -1;
         const std::string err = Shell("env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' --pdf '" + out + "' '" +
                                           doc + "' 2>&1 >/dev/null",

@@ -119,8 +119,9 @@ TEST(CliDocumentLock, AHeldLockIsWaitedForWithABoundAndSignalsEndTheWait)
         EXPECT_EQ(RescueFilesBeside(doc), 1u);
         if (c.release)
             held.Release();
-        if (c.signal)
+        if (c.signal) {
             ASSERT_EQ(kill(run.Pid(), c.signal), 0);
+        }
         const SRun r = run.Wait();
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

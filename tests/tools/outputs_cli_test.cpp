@@ -107,8 +107,9 @@ TEST(CliOutputs, EveryCommandWritesFifosAndDevicesAlike)
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("/nonexistent/tty"), std::string::npos) << r.err;
-        if (c.status == 0 && c.args.back() == "/dev/stdout")
+        if (c.status == 0 && c.args.back() == "/dev/stdout") {
             EXPECT_NE(r.out, "");
+        }
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
 }

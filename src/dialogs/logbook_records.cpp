@@ -88,7 +88,7 @@ std::string FormatPrice(std::int64_t h)
     const std::int64_t a = std::llabs(h);
     std::string whole = std::to_string(a / 100);
     for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(static_cast<std::size_t>(i), " ");
+        whole.insert(static_cast<std::size_t>(i), 1, ' ');
     char frac[8];
     std::snprintf(frac, sizeof frac, ",%02lld", static_cast<long long>(a % 100));
     return (h < 0 ? "-" : "") + whole + frac;

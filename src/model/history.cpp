@@ -570,20 +570,32 @@ public:
     }
 
 private:
+    // Whether the next n bytes are p's.
     void Raw(const char* p, std::size_t n)
+    {
+        if (n <= 16) {
+            Few(p, n);
+            return;
+        }
+        if (!m_ok || m_b.size() - m_pos < n) {
+            m_ok = false;
+            return;
+        }
+        if (std::memcmp(m_b.data() + m_pos, p, n) != 0)
+            m_ok = false;
+        m_pos += n;
+    }
+    // The same for a few bytes, one by one (no call).
+    void Few(const char* p, std::size_t n)
     {
         if (!m_ok || m_b.size() - m_pos < n) {
             m_ok = false;
             return;
         }
         const char* at = m_b.data() + m_pos;
-        if (n <= 16) {
-            for (std::size_t i = 0; i < n; ++i)
-                if (at[i] != p[i])
-                    m_ok = false;
-        } else if (std::memcmp(at, p, n) != 0) {
-            m_ok = false;
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (at[i] != p[i])
+                m_ok = false;
         m_pos += n;
     }
     void Var(std::uint64_t v)
@@ -595,7 +607,7 @@ private:
             v >>= 7;
             ++n;
         } while (v);
-        Raw(b, n);
+        Few(b, n);
     }
     void Text(std::string_view s)
     {

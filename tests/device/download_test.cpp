@@ -28,8 +28,14 @@ public:
         std::string error;
         EXPECT_TRUE(SetPortDevice("COM1", m_pty.DevicePath(), &error)) << error;
     }
-    ~CUnitRig()
+    ~CUnitRig() { Finish(); }
+    // Stops the unit and waits for it: what it sent is then all in
+    // SentBytes (it writes a piece to the line before it notes it, so the
+    // other side can have read more than is noted while it runs).
+    void Finish()
     {
+        if (!m_thread.joinable())
+            return;
         m_unit.Stop();
         m_thread.join();
     }
@@ -496,6 +502,7 @@ TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
         const Bytes capture = extract->TakeCapture();
         EXPECT_FALSE(capture.empty());
+        rig.Finish();
         EXPECT_EQ(capture, rig.Unit().SentBytes());
 
         SReplayed replayed;
@@ -521,6 +528,7 @@ TEST(Capture, ACancelledDownloadKeepsWhatCameUpToTheCancel)
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     ASSERT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
     const Bytes capture = extract->TakeCapture();
+    rig.Finish();
     const Bytes sent = rig.Unit().SentBytes();
     // Greeting, count and at least the three records that had come.
     EXPECT_GE(capture.size(), 2u + 5u + 1u + 3u * (kRecordSize + 1));

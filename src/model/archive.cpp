@@ -53,7 +53,6 @@ CArchive::~CArchive()
 
 // --- storing ---------------------------------------------------------------
 
-
 void CArchive::MakeRoom(std::size_t n)
 {
     if (m_memory) {

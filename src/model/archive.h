@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/large_memory.h"
-
 #include "fileio/byte_sink.h"
+#include "model/large_memory.h"
 #include "model/timeutil.h"
 
 class CCar;
@@ -43,7 +42,6 @@ public:
 private:
     std::string& m_out;
 };
-
 
 // The classes that a document file may hold.
 enum class ArchiveClass : std::uint8_t { Car, Journey };

@@ -570,33 +570,34 @@ public:
     }
 
 private:
+    // The next n bytes, passed over; null (and no longer the same) when
+    // there are fewer.
+    const char* Next(std::size_t n)
+    {
+        if (!m_ok || m_b.size() - m_pos < n) {
+            m_ok = false;
+            return nullptr;
+        }
+        const char* at = m_b.data() + m_pos;
+        m_pos += n;
+        return at;
+    }
     // Whether the next n bytes are p's.
     void Raw(const char* p, std::size_t n)
     {
-        if (n <= 16) {
+        if (n <= 16)
             Few(p, n);
-            return;
-        }
-        if (!m_ok || m_b.size() - m_pos < n) {
+        else if (const char* at = Next(n); at && std::memcmp(at, p, n) != 0)
             m_ok = false;
-            return;
-        }
-        if (std::memcmp(m_b.data() + m_pos, p, n) != 0)
-            m_ok = false;
-        m_pos += n;
     }
     // The same for a few bytes, one by one (no call).
     void Few(const char* p, std::size_t n)
     {
-        if (!m_ok || m_b.size() - m_pos < n) {
-            m_ok = false;
-            return;
+        if (const char* at = Next(n)) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (at[i] != p[i])
+                    m_ok = false;
         }
-        const char* at = m_b.data() + m_pos;
-        for (std::size_t i = 0; i < n; ++i)
-            if (at[i] != p[i])
-                m_ok = false;
-        m_pos += n;
     }
     void Var(std::uint64_t v)
     {

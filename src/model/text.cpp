@@ -170,7 +170,7 @@ bool ValidUtf8Bytes(const unsigned char* p, const unsigned char* end)
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define JIZDOPIS_UTF8_SSSE3 1
+#define JIZDOPIS_UTF8_SIMD 1
 
 // Sixteen bytes at a time, without a branch per character: each byte with
 // the one before it is looked up in three small tables (by the high and low
@@ -258,7 +258,6 @@ __attribute__((target("ssse3"))) bool ValidUtf8Ssse3(const unsigned char* p, std
     return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
-
 // The same, thirty-two bytes at a time.  The wide instructions work on two
 // halves of sixteen bytes: the bytes before each half are taken across the
 // halves first (the tables are the same in both halves).
@@ -325,7 +324,7 @@ bool HaveSsse3()
 bool IsValidUtf8(std::string_view utf8, Utf8CheckWidth widest)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-#ifdef JIZDOPIS_UTF8_SSSE3
+#ifdef JIZDOPIS_UTF8_SIMD
     if (widest >= Utf8CheckWidth::Avx2 && HaveAvx2())
         return ValidUtf8Avx2(p, utf8.size());
     if (widest >= Utf8CheckWidth::Ssse3 && HaveSsse3())

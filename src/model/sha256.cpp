@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define JIZDOPIS_SHA_NI 1
 #endif
@@ -126,10 +127,18 @@ __attribute__((target("sha,sse4.1,ssse3"))) void ShaNiBlocks(std::uint32_t* h, c
     _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_alignr_epi8(dchg, feba, 8)); // e f g h
 }
 
+// Asked of the processor itself: clang's __builtin_cpu_supports knows no
+// "sha" (GCC's does).
 bool HaveShaNi()
 {
-    static const bool have =
-        __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+    static const bool have = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1))
+            return false;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+            return false;
+        return (b & bit_SHA) != 0;
+    }();
     return have;
 }
 #endif

@@ -281,6 +281,33 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
 }
 
+TEST_F(LogbookInTheProgram, ARecordAddedOrChangedIsTheChosenOne)
+{
+    // The reading of 50000 km lies on 1. 1. 2024; one added before it goes
+    // first in the list and is the chosen one.
+    COdometerDlg odometer(m_app.Document().m_car->m_odometer, m_app.MainFrame());
+    odometer.edit = [](COdometerReading& r) {
+        r.m_at = logbookfixture::At(2023, 12, 1, 8, 0);
+        r.m_km = 49000;
+        return true;
+    };
+    odometer.findChild<QPushButton*>("add")->click();
+    ASSERT_EQ(odometer.Records().size(), 2u);
+    EXPECT_EQ(odometer.Table()->currentRow(), 0);
+    // Moved after the other one by its change, it stays chosen: "Odebrat"
+    // removes it, not the reading that took its row.
+    odometer.edit = [](COdometerReading& r) {
+        r.m_at = logbookfixture::At(2024, 2, 1, 8, 0);
+        r.m_km = 50700;
+        return true;
+    };
+    odometer.findChild<QPushButton*>("change")->click();
+    EXPECT_EQ(odometer.Table()->currentRow(), 1);
+    odometer.findChild<QPushButton*>("remove")->click();
+    ASSERT_EQ(odometer.Records().size(), 1u);
+    EXPECT_EQ(odometer.Records()[0].m_km, 50000u);
+}
+
 // The period closed to 10. 1. 2024 (journeys 1 to 3 lie in it): each edit
 // of the window, the undo and the odometer and refuelling dialogs either
 // change the car with one entry of the history, or are refused whole with

@@ -49,6 +49,27 @@ constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 25, 25, 24, 1
 // average characters), not cut to the width of the cell.
 constexpr int kPurposeListWidth = 50;
 
+// The kind chosen in the table: besides the list, the letters the kind is
+// typed with ("S" služební, "P" soukromá) choose it, also the key that
+// opened the cell.
+class CKindBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        JourneyKind kind;
+        const QString text = event->text().trimmed();
+        if (text.size() == 1 && text.at(0).isLetter() && (event->modifiers() & ~Qt::ShiftModifier) == 0 &&
+            CLogbookTable::ParseKind(text.toStdString(), kind)) {
+            setCurrentIndex(static_cast<int>(kind));
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 // --- the model -----------------------------------------------------------------------
@@ -133,7 +154,7 @@ QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     if (index.column() == CLogbookTable::Kind) {
-        auto* box = new QComboBox(parent);
+        auto* box = new CKindBox(parent);
         box->addItem(QString());
         box->addItem(QStringLiteral("služební"));
         box->addItem(QStringLiteral("soukromá"));

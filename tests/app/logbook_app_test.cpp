@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -148,6 +149,31 @@ TEST_F(LogbookInTheProgram, SetSeveralRowsAndTheSameDestination)
     EXPECT_EQ(Details(4).Kind(), JourneyKind::Business);
     EXPECT_EQ(Details(4).Purpose(), "Jednání u zákazníka");
     EXPECT_EQ(Details(0).Kind(), JourneyKind::Private); // classified already: left alone
+}
+
+TEST_F(LogbookInTheProgram, TheKindIsTypedWithItsLetter)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    CLogbookTableView* table = window.Table();
+    table->setFocus();
+    // The letter opens the cell and chooses the kind; Enter takes it.
+    const struct {
+        int row;
+        Qt::Key key;
+        JourneyKind kind;
+    } cases[] = {{3, Qt::Key_P, JourneyKind::Private}, {4, Qt::Key_S, JourneyKind::Business}};
+    for (const auto& c : cases) {
+        table->setCurrentIndex(window.Model()->index(c.row, Col::Kind));
+        QTest::keyClick(table, c.key);
+        auto* editor = table->findChild<QComboBox*>();
+        ASSERT_TRUE(editor) << c.row;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor gone
+        EXPECT_EQ(Details(c.row).Kind(), c.kind) << c.row;
+    }
 }
 
 TEST_F(LogbookInTheProgram, SameDestinationFromAJourneyWithNothingToGive)

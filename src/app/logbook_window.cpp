@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,8 +329,9 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("count"));
 
-    auto* setSelected = new QPushButton(QStringLiteral("Nastavit vy&braným..."), this);
+    auto* setSelected = m_setSelected = new QPushButton(QStringLiteral("Nastavit vy&braným..."), this);
     setSelected->setObjectName(QStringLiteral("setSelected"));
+    setSelected->setEnabled(false); // until rows are selected
     auto* same = new QPushButton(QStringLiteral("&Stejné pro stejný cíl"), this);
     same->setObjectName(QStringLiteral("sameForDestination"));
     same->setToolTip(QStringLiteral("Účel a druh vybrané cesty dostanou všechny nezařazené cesty období se stejným cílem."));
@@ -345,6 +347,9 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     for (QPushButton* b : {setSelected, same, m_undoButton, print, preview, close})
         b->setAutoDefault(false);
     connect(setSelected, &QPushButton::clicked, this, &CLogbookWindow::AskSetForSelected);
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_setSelected->setEnabled(m_tableView->selectionModel()->hasSelection());
+    });
     connect(same, &QPushButton::clicked, this, [this] {
         const QModelIndex i = m_tableView->currentIndex();
         if (i.isValid())
@@ -437,10 +442,14 @@ void CLogbookWindow::Reload()
 {
     const int oldRow = m_tableView->currentIndex().row();
     const int oldColumn = std::max(0, m_tableView->currentIndex().column());
+    const int oldJourney = m_table.IndexOf(oldRow);
     m_table.SetPeriod(Period());
     m_model->Reload();
     if (m_table.RowCount() > 0) {
-        const int row = std::clamp(oldRow, 0, m_table.RowCount() - 1);
+        // The same journey where it is still shown, else the row where it was
+        // (the next one, when a classified journey left the filtered rows).
+        const int same = oldJourney >= 0 ? m_table.RowOf(oldJourney) : -1;
+        const int row = same >= 0 ? same : std::clamp(oldRow, 0, m_table.RowCount() - 1);
         m_tableView->setCurrentIndex(m_model->index(row, oldColumn));
     }
     UpdateState();
@@ -461,6 +470,7 @@ void CLogbookWindow::UpdateState()
     }
     m_count->setText(text);
     m_undoButton->setEnabled(CanUndo());
+    m_setSelected->setEnabled(m_tableView->selectionModel()->hasSelection());
 }
 
 bool CLogbookWindow::Apply(const std::vector<CDetailsChange>& changes)
@@ -651,6 +661,7 @@ void CLogbookWindow::AskSetForSelected()
     layout->addLayout(form);
     layout->addWidget(box);
     ask.resize(460, ask.sizeHint().height());
+    purpose->setFocus();
     if (ask.exec() != QDialog::Accepted)
         return;
     std::optional<std::string> p;

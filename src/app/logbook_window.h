@@ -143,6 +143,7 @@ private:
     QStringListModel* m_purposes = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_undoButton = nullptr;
+    QPushButton* m_setSelected = nullptr;
     bool m_updating = false;
     bool m_inEdit = false; // an edit typed into a cell is being taken
     std::unique_ptr<CPrintService> m_ownPrinting;

@@ -190,6 +190,24 @@ std::optional<std::uint64_t> COdometerTable::AtEnd(int index) const
     return *s + m_distance[static_cast<std::size_t>(index)];
 }
 
+std::optional<std::uint64_t> OdometerAt(const CCar& car, std::int32_t at)
+{
+    const std::vector<COdometerReading>& readings = car.m_odometer; // in time order
+    const auto after = std::upper_bound(readings.begin(), readings.end(), at,
+                                        [](std::int32_t t, const COdometerReading& r) { return t < r.m_at; });
+    if (after == readings.begin())
+        return std::nullopt;
+    const COdometerReading& latest = *(after - 1);
+    std::uint64_t km = latest.m_km;
+    const CJourneyList& list = car.m_journeys;
+    for (int i = 0, n = list.GetCount(); i < n; ++i) {
+        const CJourney* j = list.GetAt(i);
+        if (j->m_start >= latest.m_at && j->m_start < at)
+            km += j->m_distance;
+    }
+    return km;
+}
+
 void AddOdometerReading(CCar& car, COdometerReading reading)
 {
     auto& v = car.m_odometer;

@@ -97,6 +97,12 @@ private:
     std::vector<std::uint32_t> m_distance;
 };
 
+// The odometer at a moment (minutes as a journey's start) by the same rule:
+// the latest reading at or before it plus the distances of the journeys that
+// started from that reading's minute up to before the moment.  Nothing when
+// no reading lies at or before the moment.
+std::optional<std::uint64_t> OdometerAt(const CCar& car, std::int32_t at);
+
 // Adds a reading in time order (after readings of the same minute).
 void AddOdometerReading(CCar& car, COdometerReading reading);
 // Adds a refuelling in time order (after those of the same minute).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "model/car.h"
@@ -273,8 +274,23 @@ void CLogbookPrinter::Run()
     m_dc.TextOut(0, Line(), KmLine("Celkem za období", total));
     m_dc.TextOut(0, Line(), Out("Podíl služebních jízd: " + FormatShare(BusinessShare(t))));
     std::string odo = "Stav tachometru na začátku období: ";
-    const auto first = rows.empty() ? std::nullopt : odometer.AtStart(rows.front());
-    const auto last = rows.empty() ? std::nullopt : odometer.AtEnd(rows.back());
+    // Without journeys of its own (or after the last of them) the period's
+    // bounds take the odometer of that moment: the readings and the journeys
+    // before count as they do for a journey.
+    auto first = rows.empty() ? std::nullopt : odometer.AtStart(rows.front());
+    auto last = rows.empty() ? std::nullopt : odometer.AtEnd(rows.back());
+    // A period whose start lies after its end has no days, nor an odometer.
+    const bool days = !(m_period.from && m_period.to && m_period.from->Key() > m_period.to->Key());
+    std::int32_t moment = 0;
+    if (days && !first && m_period.from &&
+        StartFromLocal(m_period.from->year, m_period.from->month, m_period.from->day, 0, 0, moment))
+        first = OdometerAt(m_car, moment);
+    if (days && !last) {
+        if (!m_period.to)
+            last = OdometerAt(m_car, std::numeric_limits<std::int32_t>::max());
+        else if (StartFromLocal(m_period.to->year, m_period.to->month, m_period.to->day, 23, 59, moment))
+            last = OdometerAt(m_car, moment + 1); // the first minute of the next day
+    }
     odo += first ? Num(static_cast<std::int64_t>(*first)) + " km" : std::string("neznámý");
     odo += ", na konci období: ";
     odo += last ? Num(static_cast<std::int64_t>(*last)) + " km" : std::string("neznámý");

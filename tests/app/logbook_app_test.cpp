@@ -259,6 +259,61 @@ TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
     EXPECT_EQ(m_app.Document().m_car->m_first + m_app.Document().m_car->m_selected, 4);
 }
 
+// "Nastavit vybraným..." is there for selected rows only, and its dialog
+// starts in the purpose.
+TEST_F(LogbookInTheProgram, SetForSelectedNeedsASelectionAndStartsInThePurpose)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    QApplication::processEvents();
+    auto* command = window.findChild<QPushButton*>("setSelected");
+    CLogbookTableView* table = window.Table();
+    table->selectionModel()->clear();
+    EXPECT_FALSE(command->isEnabled()) << "nothing selected";
+    table->selectionModel()->select(window.Model()->index(1, Col::Date), QItemSelectionModel::Select);
+    EXPECT_TRUE(command->isEnabled());
+    // A period without journeys has nothing to select.
+    window.SetPeriod(SummaryPeriod{CDate{2025, 1, 1}, CDate{2025, 1, 31}});
+    EXPECT_FALSE(command->isEnabled()) << "a period without journeys";
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    table->selectionModel()->select(window.Model()->index(2, Col::Date), QItemSelectionModel::Select);
+    ASSERT_TRUE(command->isEnabled());
+
+    QString focused = QStringLiteral("<no dialog>");
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        QWidget* f = w->focusWidget();
+        focused = f ? f->accessibleName() : QStringLiteral("<nothing>");
+        static_cast<QDialog*>(w)->reject();
+    });
+    command->click();
+    EXPECT_EQ(focused, QStringLiteral("Účel jízdy"));
+}
+
+// Turning the filter on and off keeps the journey the cursor is on.
+TEST_F(LogbookInTheProgram, TheFilterKeepsTheCurrentJourney)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    CLogbookTableView* table = window.Table();
+    auto* filter = window.findChild<QCheckBox*>("onlyUnclassified");
+    auto journeyNumber = [&] { return window.Model()->index(table->currentIndex().row(), Col::Number).data().toString(); };
+    // Journey 4 (unclassified) is row 4 of all and row 3 of the unclassified.
+    table->setCurrentIndex(window.Model()->index(3, Col::Purpose));
+    filter->setChecked(true);
+    EXPECT_EQ(journeyNumber(), QStringLiteral("4"));
+    EXPECT_EQ(table->currentIndex().column(), Col::Purpose);
+    filter->setChecked(false);
+    EXPECT_EQ(journeyNumber(), QStringLiteral("4"));
+    // A journey the filter hides leaves the cursor at its row.
+    table->setCurrentIndex(window.Model()->index(2, Col::Purpose)); // journey 3, business
+    filter->setChecked(true);
+    EXPECT_EQ(table->currentIndex().row(), 2);
+}
+
 TEST_F(LogbookInTheProgram, ChangesGoThroughTheDocument)
 {
     std::vector<LogbookChange> told;

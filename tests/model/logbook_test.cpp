@@ -2,6 +2,7 @@
 // odometer readings, refuelling, and what is derived from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -279,6 +280,46 @@ TEST(Odometer, Cases)
             EXPECT_EQ(table.AtStart(static_cast<int>(i)), c.expected[i].first) << c.name << " #" << i;
             EXPECT_EQ(table.AtEnd(static_cast<int>(i)), c.expected[i].second) << c.name << " #" << i;
         }
+    }
+}
+
+// The odometer at a moment follows the journeys' rule: a journey starting at
+// that moment would have it at its start.
+TEST(Odometer, AtAMoment)
+{
+    using Km = std::optional<std::uint64_t>;
+    struct Case {
+        const char* name;
+        std::vector<COdometerReading> readings;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> journeys; // start, km, in list order
+        std::int32_t at;
+        Km expected;
+    };
+    const Km none;
+    const Case cases[] = {
+        {"no reading", {}, {{10, 5}}, 100, none},
+        {"before the first reading", {{50, 1000}}, {{10, 5}}, 40, none},
+        {"a reading at the moment itself", {{50, 1000}}, {{10, 5}}, 50, 1000},
+        {"journeys after the reading count", {{0, 1000}}, {{10, 50}, {20, 30}}, 100, 1080},
+        {"a journey starting at the moment does not", {{0, 1000}}, {{10, 50}, {20, 30}}, 20, 1050},
+        {"a journey at the reading's minute counts", {{10, 1000}}, {{10, 50}}, 11, 1050},
+        {"journeys before the latest reading do not", {{0, 100}, {25, 200}}, {{10, 5}, {20, 5}, {30, 7}}, 40, 207},
+        {"between journeys, from an earlier reading", {{0, 100}, {25, 200}}, {{10, 5}, {20, 5}, {30, 7}}, 22, 110},
+        {"a list out of start order", {{0, 100}}, {{30, 5}, {10, 7}}, 20, 107},
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        for (const auto& [start, km] : c.journeys)
+            car.m_journeys.AddTail(Journey("x", km, start));
+        for (const COdometerReading& r : c.readings)
+            AddOdometerReading(car, r);
+        EXPECT_EQ(OdometerAt(car, c.at), c.expected) << c.name;
+        // The same value a journey starting then gets (where it would be the
+        // first of its minute).
+        if (std::any_of(c.journeys.begin(), c.journeys.end(), [&c](const auto& j) { return j.first == c.at; }))
+            continue;
+        car.m_journeys.AddTail(Journey("y", 1, c.at));
+        EXPECT_EQ(COdometerTable(car).AtStart(car.m_journeys.GetCount() - 1), c.expected) << c.name;
     }
 }
 

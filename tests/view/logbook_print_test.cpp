@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <optional>
 #include <string>
 
 #include "model/car.h"
@@ -57,6 +58,47 @@ TEST(LogbookPrint, RefuellingIsNeverCutFromItsHeadingOrColumnNames)
         }
         EXPECT_EQ(rowsSeen, 3) << more << " journeys more";
     }
+}
+
+std::string OdometerLine(const CCar& car, const SummaryPeriod& period)
+{
+    CPrintRecorder dc;
+    PrintLogbook(dc, car, period);
+    for (const auto& page : dc.pages)
+        for (const auto& t : page.texts)
+            if (t.text.starts_with("Stav tachometru"))
+                return t.text;
+    return "<none>";
+}
+
+// The odometer at the period's start and end where the period has no journey
+// (or none after the end's last reading): the readings and the journeys before.
+TEST(LogbookPrint, TheOdometerOfAPeriodWithoutJourneys)
+{
+    auto car = logbookfixture::MakeCar(); // 50000 km on 1 January, 582 km driven in January
+    car->m_odometer.push_back({logbookfixture::At(2024, 2, 10, 12, 0), 50600});
+    struct Case {
+        SummaryPeriod period;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{CDate{2024, 2, 1}, CDate{2024, 2, 5}}, "na začátku období: 50582 km, na konci období: 50582 km"},
+        {{CDate{2024, 2, 1}, CDate{2024, 2, 29}}, "na začátku období: 50582 km, na konci období: 50600 km"},
+        {{CDate{2024, 2, 10}, std::nullopt}, "na začátku období: 50582 km, na konci období: 50600 km"},
+        {{CDate{2023, 11, 1}, CDate{2023, 11, 30}}, "na začátku období: neznámý, na konci období: neznámý"},
+        // The first reading at midnight after the last day is the odometer at its end.
+        {{std::nullopt, CDate{2023, 12, 31}}, "na začátku období: neznámý, na konci období: 50000 km"},
+        // With journeys: their own odometer, as the rows show it.
+        {{CDate{2024, 1, 1}, CDate{2024, 2, 29}}, "na začátku období: 50000 km, na konci období: 50582 km"},
+        // A start after the end: a period without days.
+        {{CDate{2024, 2, 20}, CDate{2024, 2, 1}}, "na začátku období: neznámý, na konci období: neznámý"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OdometerLine(*car, c.period), std::string("Stav tachometru ") + c.expected)
+            << PeriodText(c.period);
+    // The last journey's end where no reading follows it.
+    EXPECT_EQ(OdometerLine(*logbookfixture::MakeCar(), SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}}),
+              "Stav tachometru na začátku období: 50000 km, na konci období: 50582 km");
 }
 
 } // namespace

@@ -462,6 +462,8 @@ void CLogbookWindow::UpdateState()
     QString text = QStringLiteral("Cest v období: %1, nezařazených: %2").arg(all).arg(open);
     if (m_table.OnlyUnclassified())
         text += QStringLiteral(" (zobrazeny jen nezařazené)");
+    if (Period().HasNoDays())
+        text += QStringLiteral(" — ") + U(kNoDaysNote);
     // Journeys of a closed period are not edited here; say up to when.
     if (m_doc.m_car) {
         const std::string closed = m_doc.m_car->m_history.ClosedDay();

@@ -438,7 +438,10 @@ void CSummaryWindow::Show(std::shared_ptr<const CSummary> summary, unsigned gene
     if (row >= 0 && row < m_groupRows->rowCount())
         m_table->setCurrentIndex(m_groupRows->index(row, 0));
     m_table->verticalScrollBar()->setValue(scroll);
-    m_state->setText(QStringLiteral("Období: %1").arg(U(PeriodText(s.period))));
+    QString state = QStringLiteral("Období: %1").arg(U(PeriodText(s.period)));
+    if (s.period.HasNoDays())
+        state += QStringLiteral(" — ") + U(kNoDaysNote);
+    m_state->setText(state);
     m_printJourneys->setEnabled(s.firstIndex >= 0);
     m_previewJourneys->setEnabled(s.firstIndex >= 0);
     if (summaryShown)

@@ -43,6 +43,7 @@ struct SummaryPeriod {
     std::optional<CDate> from;
     std::optional<CDate> to;
     bool IsAll() const { return !from && !to; }
+    bool HasNoDays() const { return from && to && from->Key() > to->Key(); }
     friend bool operator==(const SummaryPeriod&, const SummaryPeriod&) = default;
 };
 
@@ -117,6 +118,8 @@ std::string FormatHours(std::int64_t minutes);
 // The period for people: "01.01.2024 – 31.01.2024", "od 01.01.2024",
 // "do 31.01.2024" or "všechny cesty" (UTF-8).
 std::string PeriodText(const SummaryPeriod& period);
+// What the windows say of a period without days, after the period's line.
+inline constexpr const char* kNoDaysNote = "datum „Od“ je po datu „Do“, období nemá žádný den";
 
 // The key of a group for people (UTF-8): "leden 2024", "01.02.2024", the
 // driver, "J – uskutečněná cesta", "jiný typ".

@@ -280,7 +280,7 @@ void CLogbookPrinter::Run()
     auto first = rows.empty() ? std::nullopt : odometer.AtStart(rows.front());
     auto last = rows.empty() ? std::nullopt : odometer.AtEnd(rows.back());
     // A period whose start lies after its end has no days, nor an odometer.
-    const bool days = !(m_period.from && m_period.to && m_period.from->Key() > m_period.to->Key());
+    const bool days = !m_period.HasNoDays();
     std::int32_t moment = 0;
     if (days && !first && m_period.from &&
         StartFromLocal(m_period.from->year, m_period.from->month, m_period.from->day, 0, 0, moment))

@@ -314,6 +314,19 @@ TEST_F(LogbookInTheProgram, TheFilterKeepsTheCurrentJourney)
     EXPECT_EQ(table->currentIndex().row(), 2);
 }
 
+// A period whose "Od" is after its "Do" has no days, as in the totals: no
+// rows, and the window says why.
+TEST_F(LogbookInTheProgram, APeriodWithoutDaysSaysSo)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 31}, CDate{2024, 1, 1}});
+    EXPECT_EQ(window.Model()->rowCount(), 0);
+    EXPECT_EQ(window.CountLabel()->text(),
+              QStringLiteral("Cest v období: 0, nezařazených: 0 — datum „Od“ je po datu „Do“, období nemá žádný den"));
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    EXPECT_EQ(window.CountLabel()->text(), QStringLiteral("Cest v období: 6, nezařazených: 4"));
+}
+
 TEST_F(LogbookInTheProgram, ChangesGoThroughTheDocument)
 {
     std::vector<LogbookChange> told;

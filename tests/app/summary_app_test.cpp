@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPushButton>
@@ -151,6 +152,23 @@ CSummaryWindow* OpenFromTheMenu(CMainFrame& frame)
 // The window stays open beside the main window, which can be used: its
 // commands stop the count first and count again after they changed the
 // journeys.  "Přehled..." again brings the same window forward.
+// A period whose "Od" is after its "Do" has no days: no journeys, and the
+// window says why.
+TEST_F(SummaryInTheProgram, APeriodWithoutDaysSaysSo)
+{
+    CSummaryWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.show();
+    window.SetPeriod(SummaryPeriod{CDate{2024, 2, 29}, CDate{2024, 2, 1}});
+    ASSERT_TRUE(WaitForCount(window));
+    EXPECT_EQ(window.findChild<QLabel*>("state")->text(),
+              QStringLiteral("Období: 29.02.2024 – 01.02.2024 — datum „Od“ je po datu „Do“, období nemá žádný den"));
+    ASSERT_TRUE(window.Summary());
+    EXPECT_EQ(window.Summary()->total.journeys, 0);
+    window.SetPeriod(SummaryPeriod{CDate{2024, 2, 1}, CDate{2024, 2, 1}});
+    ASSERT_TRUE(WaitForCount(window));
+    EXPECT_EQ(window.findChild<QLabel*>("state")->text(), QStringLiteral("Období: 01.02.2024 – 01.02.2024"));
+}
+
 TEST_F(SummaryInTheProgram, TheWindowIsNotModalAndFollowsTheCommands)
 {
     CMainFrame& frame = *m_app.MainFrame();

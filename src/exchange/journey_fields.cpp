@@ -158,6 +158,10 @@ std::int32_t LocalMinutes(const json* v, const std::string& field)
     std::int32_t out = 0;
     if (!StartFromLocal(y, mo, d, h, mi, out))
         throw ShapeError(field + " is out of range");
+    // A time in the hour the clocks skip in spring does not exist: the
+    // conversion would move it an hour on without a word.
+    if (!StartFromExistingLocal(y, mo, d, h, mi, out))
+        throw ShapeError(field + " does not exist in local time (the clocks skip that hour)");
     return out;
 }
 

@@ -26,7 +26,8 @@
 
 namespace {
 
-// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
+// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00; a time in the
+// hour the clocks skip in spring is no time at all.
 bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
 {
     CDate d;
@@ -39,7 +40,7 @@ bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
     const int mi = (text[14] - '0') * 10 + (text[15] - '0');
     if (h > 23 || mi > 59)
         return false;
-    return StartFromLocal(d.year, d.month, d.day, h, mi, out);
+    return StartFromExistingLocal(d.year, d.month, d.day, h, mi, out);
 }
 
 // A decimal number with at most `places` digits after the point (a decimal
@@ -221,8 +222,8 @@ int CmdRefuel(const Args& args)
     CCommandLine cl("refuel", kRefuelHelp);
     cl.Positional("FILE", file, "the document");
     cl.Option("--at", "\"YYYY-MM-DD HH:MM\"", at, "when (local time)", true);
-    cl.Option("--litres", "L", litres, "litres, up to 3 decimal places (a decimal comma is taken too)", true);
-    cl.Option("--price", "P", price, "the price in CZK with VAT, up to 2 decimal places", true);
+    cl.Option("--litres", "L", litres, "litres, more than 0, up to 3 decimal places (a decimal comma is taken too)", true);
+    cl.Option("--price", "P", price, "the price in CZK with VAT, up to 2 decimal places (a decimal comma too)", true);
     cl.Option("--place", "TEXT", place, "where (at most 100 characters)");
     cl.Flag("--full", full, "the tank was filled up");
     if (const int status = cl.Parse(args); status >= 0)
@@ -232,6 +233,8 @@ int CmdRefuel(const Args& args)
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
     if (!ParseDecimal(litres, 3, 1000000000, refuel.m_millilitres))
         return cl.Fail("--litres " + litres + ": not a number with at most 3 decimal places");
+    if (refuel.m_millilitres == 0)
+        return cl.Fail("--litres " + litres + ": a refuelling takes more than 0 litres");
     if (!ParseDecimal(price, 2, 10000000000ll, refuel.m_price))
         return cl.Fail("--price " + price + ": not a number with at most 2 decimal places");
     const std::string why = CheckDetailText(place, kMaxPlace, "Místo");

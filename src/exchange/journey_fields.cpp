@@ -376,7 +376,7 @@ void CarLogbookFromJson(const json& obj, CCar& car)
         const json* km = Find(r, "km");
         if (!km)
             throw ShapeError(Item("odometerReadings", i, "km") + " is missing");
-        reading.m_km = static_cast<std::uint64_t>(Whole(*km, Item("odometerReadings", i, "km"), 0, 999999999999ll));
+        reading.m_km = static_cast<std::uint64_t>(Whole(*km, Item("odometerReadings", i, "km"), 0, static_cast<std::int64_t>(kMaxOdometerKm)));
         AddOdometerReading(car, reading);
     }
     car.m_refuels.clear();
@@ -387,8 +387,8 @@ void CarLogbookFromJson(const json& obj, CCar& car)
             throw ShapeError("refuels " + std::to_string(i + 1) + " must be an object");
         CRefuel refuel;
         refuel.m_at = LocalMinutes(Find(r, "at"), Item("refuels", i, "at"));
-        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, 1e9);
-        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, 1e12);
+        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, static_cast<double>(kMaxMillilitres / 1000));
+        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, static_cast<double>(kMaxPrice / 100));
         refuel.m_place = DetailText(Find(r, "place"), Item("refuels", i, "place"), kMaxPlace, false);
         refuel.m_fullTank = Bool(Find(r, "fullTank"), Item("refuels", i, "fullTank"));
         AddRefuel(car, std::move(refuel));

@@ -127,6 +127,41 @@ TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
     EXPECT_FALSE(back.m_journeys.GetAt(1)->m_details.Get().Origin().size()) << "a suggestion stays one";
 }
 
+// The largest reading and refuelling that the dialogs and the tool take
+// come back from the export's JSON as they were; one unit more is refused.
+TEST(LogbookJson, TheLargestValuesGoThereAndBack)
+{
+    CCar car;
+    car.m_plate = "A";
+    AddOdometerReading(car, {Start(2024, 5, 1, 8, 0), kMaxOdometerKm});
+    AddRefuel(car, {Start(2024, 5, 2, 8, 0), kMaxMillilitres, kMaxPrice, "", true});
+    AddRefuel(car, {Start(2024, 5, 3, 8, 0), 1, 0, "", false});
+    const std::string once = CarToJson(car);
+    CCar back;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(once, back, error)) << error;
+    EXPECT_EQ(back.m_odometer, car.m_odometer);
+    EXPECT_EQ(back.m_refuels, car.m_refuels);
+    EXPECT_EQ(CarToJson(back), once);
+
+    const struct {
+        COdometerReading reading;
+        CRefuel refuel;
+    } beyond[] = {
+        {{0, kMaxOdometerKm + 1}, {0, 1, 0, "", false}},
+        {{0, 0}, {0, kMaxMillilitres + 1, 0, "", false}},
+        {{0, 0}, {0, 1, kMaxPrice + 1, "", false}},
+    };
+    for (const auto& b : beyond) {
+        CCar over;
+        over.m_plate = "A";
+        AddOdometerReading(over, b.reading);
+        AddRefuel(over, b.refuel);
+        CCar refused;
+        EXPECT_FALSE(CarFromJson(CarToJson(over), refused, error)) << CarToJson(over);
+    }
+}
+
 // The suggested origin is the destination before, which may be longer than
 // an origin may be or hold a tab: the export must still import again.
 TEST(LogbookJson, ASuggestionFromAnyDestinationGoesThereAndBack)

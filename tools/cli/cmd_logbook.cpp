@@ -45,7 +45,7 @@ bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
 
 // A decimal number with at most `places` digits after the point (a decimal
 // comma is taken too), as a count of its smallest unit: "45,5" with 3 places
-// is 45500.
+// is 45500.  False too above max (in that unit).
 bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::int64_t& out)
 {
     std::int64_t whole = 0, frac = 0;
@@ -78,6 +78,8 @@ bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::in
     std::int64_t scale = 1;
     for (int i = 0; i < places; ++i)
         scale *= 10;
+    if (whole > max / scale || whole * scale + frac > max)
+        return false;
     out = whole * scale + frac;
     return true;
 }
@@ -202,8 +204,8 @@ int CmdOdometer(const Args& args)
     if (!ParseLocalMinutes(at, reading.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
     std::int64_t value = 0;
-    if (!ParseDecimal(km, 0, 999999999999ll, value))
-        return cl.Fail("--km " + km + ": not a whole number of km");
+    if (!ParseDecimal(km, 0, static_cast<std::int64_t>(kMaxOdometerKm), value))
+        return cl.Fail("--km " + km + ": not a whole number of km from 0 to " + std::to_string(kMaxOdometerKm));
     reading.m_km = static_cast<std::uint64_t>(value);
     return ChangeDocument(file, [&](CCar& car) {
         std::vector<COdometerReading> readings = car.m_odometer;
@@ -231,12 +233,14 @@ int CmdRefuel(const Args& args)
     CRefuel refuel;
     if (!ParseLocalMinutes(at, refuel.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
-    if (!ParseDecimal(litres, 3, 1000000000, refuel.m_millilitres))
-        return cl.Fail("--litres " + litres + ": not a number with at most 3 decimal places");
+    if (!ParseDecimal(litres, 3, kMaxMillilitres, refuel.m_millilitres))
+        return cl.Fail("--litres " + litres + ": not a number up to " + std::to_string(kMaxMillilitres / 1000) +
+                        " with at most 3 decimal places");
     if (refuel.m_millilitres == 0)
         return cl.Fail("--litres " + litres + ": a refuelling takes more than 0 litres");
-    if (!ParseDecimal(price, 2, 10000000000ll, refuel.m_price))
-        return cl.Fail("--price " + price + ": not a number with at most 2 decimal places");
+    if (!ParseDecimal(price, 2, kMaxPrice, refuel.m_price))
+        return cl.Fail("--price " + price + ": not a number up to " + std::to_string(kMaxPrice / 100) +
+                        " with at most 2 decimal places");
     const std::string why = CheckDetailText(place, kMaxPlace, "Místo");
     if (!why.empty())
         return cl.Fail("--place: " + why);

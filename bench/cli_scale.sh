@@ -60,6 +60,14 @@ suite() {
   measure "$label logbook show" "$cli" show "$tmp/logbook.jzd"
   measure "$label logbook export csv" "$cli" export "$tmp/logbook.jzd" --format csv -o "$tmp/out.csv"
   measure "$label logbook export xlsx" "$cli" export "$tmp/logbook.jzd" --format xlsx -o "$tmp/out.xlsx"
+  # The floor under any spreadsheet writer that packs with deflate: the sheet
+  # alone, compressed at the fastest level.
+  if [ -f "$tmp/out.xlsx" ] && command -v unzip >/dev/null && command -v gzip >/dev/null; then
+    unzip -p "$tmp/out.xlsx" xl/worksheets/sheet1.xml > "$tmp/sheet1.xml"
+    printf '  (the sheet: %d MB of XML)\n' $(( $(stat -c %s "$tmp/sheet1.xml") >> 20 ))
+    measure "$label sheet alone, gzip -1" gzip -1 -c "$tmp/sheet1.xml"
+    rm -f "$tmp/sheet1.xml"
+  fi
   rm -f "$tmp/out.csv" "$tmp/out.json" "$tmp/out.xlsx" "$tmp/long.pdf"
 }
 
@@ -76,6 +84,7 @@ for order in rising falling shuffled; do
   echo "  import $order / export json, time: $(ratio "${secs[after import $order]}" "${secs[after export json]}") (at most 2)"
 done
 echo "  logbook export xlsx / export csv, time: $(ratio "${secs[after logbook export xlsx]}" "${secs[after logbook export csv]}") (at most 3)"
+echo "  sheet alone, gzip -1 / export csv, time: $(ratio "${secs[after sheet alone, gzip -1]:-}" "${secs[after logbook export csv]}") (the floor of the one above)"
 echo "  logbook export xlsx / show, memory:      $(ratio "${mem[after logbook export xlsx]}" "${mem[after logbook show]}") (at most 2)"
 echo "  import memory: up to ${mem[after import shuffled]} MB; the document in memory takes about ${mem[after show]} MB as show holds it," \
   "the input $(( $(stat -c %s "$tmp/rising.json") >> 20 )) MB"

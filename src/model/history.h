@@ -197,6 +197,8 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
 // The section type of the history (registered with the built-in types).
 struct CSectionType;
 CSectionType HistorySectionType();
+// Its type in the block, "HIST".
+extern const std::uint32_t kHistoryTag;
 
 // An entry's time as "YYYY-MM-DDTHH:MM:SSZ".
 std::string IsoUtc(std::int64_t time);

@@ -194,7 +194,7 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
              u.dump[2 + rec::kPauseLength] = 0xFD;
          },
          EDownloadOutcome::Done, 3, {"Polozek 3"}},
-        {"dump that ends inside a record", [](SScriptedUnit& u) { u.dump.resize(u.dump.size() - 40); },
+        {"dump that ends inside a record", [](SScriptedUnit& u) { u.dump.erase(u.dump.end() - 40, u.dump.end()); },
          EDownloadOutcome::Silent, 9, {"Polozek 10", Utf8ToCp1250("Stopovník neodpovídá.")}},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,10 +36,18 @@ std::string ReadPage(const std::string& name)
 // The long options a help text names.
 std::set<std::string> LongOptions(const std::string& help)
 {
+    // "--" and a lowercase letter, then letters and hyphens, ending in a letter.
     std::set<std::string> out;
-    static const std::regex option("--[a-z][a-z-]*[a-z]");
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
-        out.insert(it->str());
+    const auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() && (letter(help[end]) || help[end] == '-'))
+            ++end;
+        while (end > at + 2 && help[end - 1] == '-')
+            --end;
+        if (end > at + 3 && letter(help[at + 2]))
+            out.insert(help.substr(at, end - at));
+    }
     return out;
 }
 
@@ -63,7 +70,9 @@ TEST(CzechManPages, DescribeEveryOptionOfTheHelp)
     } cases[] = {
         {"jizdopis-cli.1.in",
          {cli + " --help", cli + " show --help", cli + " export --help", cli + " import --help",
-          cli + " report --help", cli + " download --help", cli + " replay --help", cli + " port --help"}},
+          cli + " report --help", cli + " download --help", cli + " replay --help", cli + " port --help",
+          cli + " classify --help", cli + " odometer --help", cli + " refuel --help", cli + " history --help",
+          cli + " verify --help", cli + " close --help", cli + " reopen --help"}},
         {"stopovnik-sim.1.in", {sim + " --help"}},
     };
     for (const auto& c : cases) {

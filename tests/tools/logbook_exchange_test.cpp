@@ -324,3 +324,37 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     EXPECT_NE(styles.find("formatCode=\"[h]:mm\""), std::string::npos);
     EXPECT_NE(styles.find("formatCode=\"d.m.yyyy h:mm\""), std::string::npos);
 }
+
+// A spreadsheet reads "_xHHHH_" in a text as the character it codes: such
+// runs are written with their "_" coded, so that every text shows as typed.
+TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"_x0041_", "_x005F_x0041_"},
+        {"a_x00e9_b_X00E9_c", "a_x005F_x00e9_b_x005F_X00E9_c"},
+        {"__x0041__", "__x005F_x0041__"},
+        {"_x004_ _x00411_ x0041_ _x0041", "_x004_ _x00411_ x0041_ _x0041"}, // no coded run: as it is
+        {"_x005F_", "_x005F_x005F_"},
+    };
+    const std::string dir = testenv::MakeTempSubdir("xlsx-coded");
+    for (const auto& c : cases) {
+        CCar car;
+        car.InsertSorted(Journey("Brno", 5, Start(2024, 5, 14, 7, 30)));
+        CJourneyDetails d;
+        d.Set("", c.typed, "");
+        car.m_journeys.GetAt(0)->m_details.Set(d);
+        AddRefuel(car, {Start(2024, 5, 13, 18, 0), 1000, 100, c.typed, true});
+        const std::string path = dir + "/kniha.xlsx";
+        std::string error;
+        ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+        const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
+        const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+        EXPECT_NE(sheet.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << sheet;
+        EXPECT_NE(fuel.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << fuel;
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/period_picker.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QTimer>
 #include <algorithm>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStringListModel>
@@ -38,8 +40,35 @@ namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Column widths in average characters.
-constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 18, 18, 24, 11, 5, 9, 9, 14, 20};
+// Column widths in average characters: a destination has at most 25
+// characters and a driver's name 20 (the origin is mostly a destination
+// too); the note, last, takes the rest of the width.
+constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 25, 25, 24, 11, 5, 9, 9, 20, 14};
+
+// The purposes offered while typing are shown this wide at least (in
+// average characters), not cut to the width of the cell.
+constexpr int kPurposeListWidth = 50;
+
+// The kind chosen in the table: besides the list, the letters the kind is
+// typed with ("S" služební, "P" soukromá) choose it, also the key that
+// opened the cell.
+class CKindBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        JourneyKind kind;
+        const QString text = event->text().trimmed();
+        if (text.size() == 1 && text.at(0).isLetter() && (event->modifiers() & ~Qt::ShiftModifier) == 0 &&
+            CLogbookTable::ParseKind(text.toStdString(), kind)) {
+            setCurrentIndex(static_cast<int>(kind));
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -125,7 +154,7 @@ QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     if (index.column() == CLogbookTable::Kind) {
-        auto* box = new QComboBox(parent);
+        auto* box = new CKindBox(parent);
         box->addItem(QString());
         box->addItem(QStringLiteral("služební"));
         box->addItem(QStringLiteral("soukromá"));
@@ -138,6 +167,8 @@ QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setFilterMode(Qt::MatchContains);
         completer->setModelSorting(QCompleter::UnsortedModel); // most used first
+        completer->popup()->setMinimumWidth(
+            std::max(option.rect.width(), edit->fontMetrics().averageCharWidth() * kPurposeListWidth));
         edit->setCompleter(completer);
         edit->setMaxLength(static_cast<int>(kMaxPurpose));
         edit->setAccessibleName(QStringLiteral("Účel jízdy"));
@@ -148,7 +179,6 @@ QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         edit->setMaxLength(static_cast<int>(kMaxNote));
         edit->setAccessibleName(QStringLiteral("Poznámka"));
     }
-    (void)option;
     return edit;
 }
 
@@ -237,6 +267,7 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     m_make->setObjectName(QStringLiteral("make"));
     m_make->setMaxLength(static_cast<int>(kMaxMake));
     m_make->setPlaceholderText(QStringLiteral("např. Škoda Octavia"));
+    m_make->setMinimumWidth(m_make->fontMetrics().averageCharWidth() * 32);
     auto* makeLabel = new QLabel(QStringLiteral("&Značka a model:"), this);
     makeLabel->setBuddy(m_make);
     connect(m_make, &QLineEdit::editingFinished, this, &CLogbookWindow::CommitMake);
@@ -339,7 +370,17 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addWidget(m_tableView, 1);
     layout->addWidget(m_count);
     layout->addLayout(buttons);
-    resize(1240, 600);
+    // As wide as the columns, but never beyond the screen (a larger font or
+    // scale would put "Zavřít" out of reach).
+    int wide = 2 * layout->contentsMargins().left() + 4;
+    for (int c = 0; c < CLogbookTable::kColumnCount; ++c)
+        wide += m_tableView->columnWidth(c);
+    QSize size(std::max(wide, 900), 600);
+    if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        size = size.boundedTo(QSize(room.width() - 40, room.height() - 60));
+    }
+    resize(size);
 
     connect(m_period, &CPeriodPicker::changed, this, [this] {
         if (!m_updating)
@@ -448,10 +489,8 @@ bool CLogbookWindow::EditCell(int row, int column, const QString& text)
     }
     if (!change)
         return false;
-    if (column == CLogbookTable::Purpose && !text.trimmed().isEmpty() && !m_purposes->stringList().contains(text.trimmed())) {
-        m_purposes->insertRows(m_purposes->rowCount(), 1);
-        m_purposes->setData(m_purposes->index(m_purposes->rowCount() - 1), text.trimmed());
-    }
+    if (column == CLogbookTable::Purpose)
+        RememberPurpose(text.trimmed());
     m_inEdit = true;
     const bool done = Apply({*change});
     m_inEdit = false;
@@ -472,14 +511,29 @@ bool CLogbookWindow::SetForSelected(const std::optional<std::string>& purpose, c
             return false;
         }
     }
-    return Apply(m_table.SetForRows(rows, purpose, kind));
+    const bool done = Apply(m_table.SetForRows(rows, purpose, kind));
+    if (done && purpose)
+        RememberPurpose(U(*purpose));
+    return done;
+}
+
+void CLogbookWindow::RememberPurpose(const QString& purpose)
+{
+    if (purpose.isEmpty() || m_purposes->stringList().contains(purpose))
+        return;
+    m_purposes->insertRows(m_purposes->rowCount(), 1);
+    m_purposes->setData(m_purposes->index(m_purposes->rowCount() - 1), purpose);
 }
 
 bool CLogbookWindow::SameForDestination(int row)
 {
     const auto changes = m_table.SameForDestination(row);
     if (changes.empty()) {
-        m_count->setText(m_count->text() + QStringLiteral(" — žádná další nezařazená cesta se stejným cílem"));
+        const bool nothingToGive =
+            m_table.Text(row, CLogbookTable::Purpose).empty() && m_table.Text(row, CLogbookTable::Kind).empty();
+        m_count->setText(m_count->text() + (nothingToGive
+                                                ? QStringLiteral(" — vybraná cesta nemá účel ani druh jízdy")
+                                                : QStringLiteral(" — žádná další nezařazená cesta se stejným cílem")));
         return false;
     }
     const std::size_t n = changes.size();

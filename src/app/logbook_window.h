@@ -98,6 +98,7 @@ public:
     CLogbookModel* Model() const { return m_model; }
     const CLogbookTable& Rows() const { return m_table; }
     QLabel* CountLabel() const { return m_count; }
+    QLineEdit* MakeEdit() const { return m_make; }
 
     // The changes the window makes (each through the document); false when
     // nothing changed or a rule was broken (the reason shown to the user).
@@ -121,6 +122,8 @@ private:
     void Print(bool preview);
     CPrintService& Printing();
     void CommitMake();
+    // A purpose given to journeys is offered again while typing.
+    void RememberPurpose(const QString& purpose);
 
     CJizdopisDoc& m_doc;
     CJizdopisView* m_view;

@@ -237,14 +237,23 @@ std::vector<CDetailsChange> CLogbookTable::SameForDestination(int row) const
     if (!model)
         return changes;
     const CJourneyDetails& from = model->m_details.Get();
+    // Only what the journey has is given on: an empty purpose does not wipe
+    // the purposes the other journeys have (and a journey with neither a
+    // purpose nor a kind gives nothing).
+    const bool givesPurpose = !from.Purpose().empty();
+    const bool givesKind = from.Kind() != JourneyKind::Unclassified;
+    if (!givesPurpose && !givesKind)
+        return changes;
     for (int i : m_period_rows) {
         const CJourney* j = m_car.m_journeys.GetAt(i);
         if (i == source || j->m_destination != model->m_destination ||
             j->m_details.Get().Kind() != JourneyKind::Unclassified)
             continue;
         CDetailsChange c{i, j->m_details.Get()};
-        c.details.SetPurpose(from.Purpose());
-        c.details.SetKind(from.Kind());
+        if (givesPurpose)
+            c.details.SetPurpose(from.Purpose());
+        if (givesKind)
+            c.details.SetKind(from.Kind());
         if (!(c.details == j->m_details.Get()))
             changes.push_back(std::move(c));
     }

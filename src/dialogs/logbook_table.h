@@ -63,7 +63,8 @@ public:
     std::vector<CDetailsChange> SetForRows(const std::vector<int>& rows, const std::optional<std::string>& purpose,
                                            const std::optional<JourneyKind>& kind) const;
     // "Stejné pro stejný cíl": the row's purpose and kind for every
-    // unclassified journey of the period with the same destination.
+    // unclassified journey of the period with the same destination; an
+    // empty purpose or no kind of the row is not given on.
     std::vector<CDetailsChange> SameForDestination(int row) const;
 
     // The changes that undo the given ones (the details as they are now).

@@ -137,9 +137,16 @@ void CRecordListDlg::Fill()
     m_table->setRowCount(Count());
     for (int i = 0; i < Count(); ++i)
         FillRow(i);
-    m_table->resizeColumnsToContents();
+    // The last column keeps the rest of the width.
+    for (int c = 0; c + 1 < m_table->columnCount(); ++c)
+        m_table->resizeColumnToContents(c);
     m_change->setEnabled(m_table->currentRow() >= 0);
     m_remove->setEnabled(m_table->currentRow() >= 0);
+}
+
+void CRecordListDlg::ChooseRow(int row)
+{
+    m_table->selectRow(row);
 }
 
 bool CRecordListDlg::Taken(const std::string& refusal, const std::function<void(const QString&)>& showError)
@@ -195,7 +202,7 @@ bool COdometerDlg::EditReading(COdometerReading& r)
         const auto value = ParseKm(km->text().toStdString());
         std::int32_t at = 0;
         if (!value) {
-            QMessageBox::warning(&form, form.windowTitle(), QStringLiteral("Stav km je celé číslo kilometrů, nejvýš 999 999 999 999."));
+            QMessageBox::warning(&form, form.windowTitle(), QStringLiteral("Stav km je celé číslo kilometrů, nejvýš 999\u00A0999\u00A0999\u00A0999."));
             km->setFocus();
             continue;
         }
@@ -278,7 +285,7 @@ bool CRefuelDlg::EditRefuel(CRefuel& r)
             error = QStringLiteral("Litry jsou kladné číslo do miliardy s nejvýše třemi desetinnými místy, např. 45,5.");
             focus = litres;
         } else if (!p) {
-            error = QStringLiteral("Cena je číslo v korunách do bilionu s nejvýše dvěma desetinnými místy, např. 1 850,00.");
+            error = QStringLiteral("Cena je číslo v korunách do bilionu s nejvýše dvěma desetinnými místy, např. 1\u00A0850,00.");
             focus = price;
         } else if (!placeError.empty()) {
             error = U(placeError);

@@ -30,6 +30,8 @@ protected:
     void Start(int width, int height);
     // The rows anew from the records.
     void Fill();
+    // Makes a row the chosen one.
+    void ChooseRow(int row);
     // Where an explanation above the list goes.
     QVBoxLayout* Layout() const { return m_layout; }
     // OK given a refusal ("" when the records were taken): false, with the
@@ -84,6 +86,7 @@ protected:
             return;
         m_records.push_back(r);
         Fill();
+        Choose(r);
     }
     const Record& At(int row) const { return m_records[static_cast<std::size_t>(row)]; }
 
@@ -100,6 +103,7 @@ protected:
             return;
         m_records[static_cast<std::size_t>(row)] = r;
         Fill();
+        Choose(r);
     }
     void Remove(int row) override
     {
@@ -108,6 +112,16 @@ protected:
     }
 
     std::vector<Record> m_records;
+
+private:
+    // The row of a record just added or changed is the chosen one, wherever
+    // its time put it: "Změnit..." and "Odebrat" act on it next.
+    void Choose(const Record& r)
+    {
+        const auto it = std::find(m_records.rbegin(), m_records.rend(), r);
+        if (it != m_records.rend())
+            ChooseRow(static_cast<int>(m_records.rend() - it) - 1);
+    }
 };
 
 // "Stav tachometru": the car's odometer readings.

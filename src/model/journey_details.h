@@ -203,3 +203,8 @@ private:
     std::shared_ptr<const CJourneyDetails> m_p;
     bool m_own = false; // m_p was made by this pointer alone (and may be changed)
 };
+
+// The section type of the journeys' details in the block after the last
+// journey, "JRNY" (registered with the built-in types).
+struct CSectionType;
+CSectionType JourneyDetailsSectionType();

@@ -132,6 +132,9 @@ private:
     void PageFoot(int y);
     // The y of the next free line after the table, a new page when it is full.
     int Line(int lines = 1);
+    // Whether so many lines still fit on the page; a new page unless they do.
+    bool Fits(int lines) const;
+    void KeepOnPage(int lines);
 
     IPrintSurface& m_dc;
     const CCar& m_car;
@@ -190,10 +193,20 @@ void CLogbookPrinter::PageFoot(int y)
     m_pageKm = {};
 }
 
+bool CLogbookPrinter::Fits(int lines) const
+{
+    return m_y + lines * kRowHeight <= kPageBottom;
+}
+
+void CLogbookPrinter::KeepOnPage(int lines)
+{
+    if (!Fits(lines))
+        NewPage(false);
+}
+
 int CLogbookPrinter::Line(int lines)
 {
-    if (m_y + lines * kRowHeight > kPageBottom)
-        NewPage(false);
+    KeepOnPage(lines);
     const int y = m_y;
     m_y += lines * kRowHeight;
     return y;
@@ -276,14 +289,18 @@ void CLogbookPrinter::Run()
     };
     const std::vector<CConsumption> consumption = ConsumptionBetweenFullTanks(m_car);
     Line();
+    // The heading, the columns' names and the first line under them stay on
+    // one page; a page that goes on with the refuelling names the columns again.
+    KeepOnPage(3);
     m_dc.TextOut(0, Line(), Out("Tankování v období"));
     const int cx[] = {0, 420, 700, 1050, 1300, 2000, 2300};
     const char* heads[] = {"Datum a čas", "Litrů", "Cena Kč s DPH", "Plná nádrž", "Místo", "Spotřeba l/100 km"};
-    {
+    auto columnNames = [&] {
         const int y = Line();
         for (int i = 0; i < 6; ++i)
             m_dc.TextOut(i == 5 ? cx[6] : cx[i], y, Out(heads[i]));
-    }
+    };
+    columnNames();
     std::int64_t litres = 0, price = 0, fullMl = 0;
     std::uint64_t fullKm = 0;
     int count = 0;
@@ -303,6 +320,10 @@ void CLogbookPrinter::Run()
                     fullKm += c.m_km;
                 }
             }
+        if (!Fits(1)) {
+            NewPage(false);
+            columnNames();
+        }
         const int y = Line();
         m_dc.TextOut(cx[0], y, StartInstant(f.m_at).Format("%d.%m.%Y %H:%M"));
         m_dc.TextOut(cx[1], y, FormatLitres(f.m_millilitres));

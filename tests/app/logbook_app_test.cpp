@@ -4,11 +4,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringListModel>
+#include <QStyle>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +151,92 @@ TEST_F(LogbookInTheProgram, SetSeveralRowsAndTheSameDestination)
     EXPECT_EQ(Details(0).Kind(), JourneyKind::Private); // classified already: left alone
 }
 
+TEST_F(LogbookInTheProgram, TheKindIsTypedWithItsLetter)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    CLogbookTableView* table = window.Table();
+    table->setFocus();
+    // The letter opens the cell and chooses the kind; Enter takes it.
+    const struct {
+        int row;
+        Qt::Key key;
+        JourneyKind kind;
+    } cases[] = {{3, Qt::Key_P, JourneyKind::Private}, {4, Qt::Key_S, JourneyKind::Business}};
+    for (const auto& c : cases) {
+        table->setCurrentIndex(window.Model()->index(c.row, Col::Kind));
+        QTest::keyClick(table, c.key);
+        auto* editor = table->findChild<QComboBox*>();
+        ASSERT_TRUE(editor) << c.row;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor gone
+        EXPECT_EQ(Details(c.row).Kind(), c.kind) << c.row;
+    }
+}
+
+TEST_F(LogbookInTheProgram, SameDestinationFromAJourneyWithNothingToGive)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    ASSERT_TRUE(window.EditCell(4, Col::Purpose, QStringLiteral("Servis")));
+    // Row 0 goes to Brno too, with neither purpose nor kind: the purpose of
+    // row 4 stays, and the window says why nothing changed.
+    EXPECT_FALSE(window.SameForDestination(0));
+    EXPECT_EQ(Details(4).Purpose(), "Servis");
+    EXPECT_TRUE(window.CountLabel()->text().endsWith(QStringLiteral("vybraná cesta nemá účel ani druh jízdy")));
+}
+
+TEST_F(LogbookInTheProgram, PurposesSetForSeveralRowsAreOfferedAgain)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    CLogbookTableView* table = window.Table();
+    table->selectionModel()->clear();
+    for (int row : {0, 1})
+        table->selectionModel()->select(window.Model()->index(row, Col::Date), QItemSelectionModel::Select);
+    const QString purpose = QStringLiteral("Stěhování kanceláře do nové budovy");
+    ASSERT_TRUE(window.SetForSelected(purpose.toStdString(), std::nullopt));
+
+    table->setCurrentIndex(window.Model()->index(3, Col::Purpose));
+    table->edit(table->currentIndex());
+    auto* editor = table->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->completer());
+    auto* offered = qobject_cast<QStringListModel*>(editor->completer()->model());
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(offered->stringList().contains(purpose));
+    // The list of purposes is wide enough to read them, not cut to the cell.
+    EXPECT_GE(editor->completer()->popup()->minimumWidth(), editor->fontMetrics().horizontalAdvance(purpose));
+}
+
+TEST_F(LogbookInTheProgram, TheWindowFitsTheScreenAndItsTextsFitTheirPlaces)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.show();
+    QApplication::processEvents();
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().width(), room.width());
+    EXPECT_LE(window.frameGeometry().height(), room.height());
+
+    // Destinations and drivers as the unit gives them are not cut.
+    const QFontMetrics fm = window.Table()->fontMetrics();
+    const int margins = 2 * (window.Table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    for (const char* text : {"Plzeň, Americká 12", "Praha – sklad Zličín", "Ústí nad Labem-Předlice"}) {
+        for (int c : {Col::Origin, Col::Destination})
+            EXPECT_GE(window.Table()->columnWidth(c), fm.horizontalAdvance(QString::fromUtf8(text)) + margins)
+                << text << " in " << Col::Header(c);
+    }
+    for (const char* text : {"Eva Dvořáková", "Jiří Šťastný", "Kateřina Nováková"})
+        EXPECT_GE(window.Table()->columnWidth(Col::Driver), fm.horizontalAdvance(QString::fromUtf8(text)) + margins)
+            << text;
+    // The make and model field shows its example whole.
+    QLineEdit* make = window.MakeEdit();
+    EXPECT_GE(make->width(), make->fontMetrics().horizontalAdvance(make->placeholderText()) + 12);
+}
+
 TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
 {
     CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
@@ -213,6 +305,33 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
     // No pictures on the buttons.
     for (QPushButton* b : refuel.findChildren<QPushButton*>())
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+}
+
+TEST_F(LogbookInTheProgram, ARecordAddedOrChangedIsTheChosenOne)
+{
+    // The reading of 50000 km lies on 1. 1. 2024; one added before it goes
+    // first in the list and is the chosen one.
+    COdometerDlg odometer(m_app.Document().m_car->m_odometer, m_app.MainFrame());
+    odometer.edit = [](COdometerReading& r) {
+        r.m_at = logbookfixture::At(2023, 12, 1, 8, 0);
+        r.m_km = 49000;
+        return true;
+    };
+    odometer.findChild<QPushButton*>("add")->click();
+    ASSERT_EQ(odometer.Records().size(), 2u);
+    EXPECT_EQ(odometer.Table()->currentRow(), 0);
+    // Moved after the other one by its change, it stays chosen: "Odebrat"
+    // removes it, not the reading that took its row.
+    odometer.edit = [](COdometerReading& r) {
+        r.m_at = logbookfixture::At(2024, 2, 1, 8, 0);
+        r.m_km = 50700;
+        return true;
+    };
+    odometer.findChild<QPushButton*>("change")->click();
+    EXPECT_EQ(odometer.Table()->currentRow(), 1);
+    odometer.findChild<QPushButton*>("remove")->click();
+    ASSERT_EQ(odometer.Records().size(), 1u);
+    EXPECT_EQ(odometer.Records()[0].m_km, 50000u);
 }
 
 // The period closed to 10. 1. 2024 (journeys 1 to 3 lie in it): each edit

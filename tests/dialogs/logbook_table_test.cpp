@@ -142,6 +142,33 @@ TEST_F(LogbookTable, SeveralRowsAndTheSameDestination)
     EXPECT_EQ(m_table.UnclassifiedCount(), 4);
 }
 
+TEST_F(LogbookTable, TheSameDestinationGivesOnlyWhatTheJourneyHas)
+{
+    // The Brno journeys: row 0 without purpose or kind, row 4 unclassified
+    // with a purpose of its own.
+    Apply(m_table.SetForRows({4}, std::string("Servis"), std::nullopt));
+    ASSERT_EQ(m_table.Text(4, Col::Purpose), "Servis");
+
+    // Nothing to give: the purpose of row 4 stays.
+    EXPECT_TRUE(m_table.SameForDestination(0).empty());
+
+    // A kind without a purpose: the kind goes on, the purpose stays.
+    Apply(m_table.SetForRows({0}, std::nullopt, JourneyKind::Private));
+    auto kindOnly = m_table.SameForDestination(0);
+    ASSERT_EQ(kindOnly.size(), 1u);
+    EXPECT_EQ(kindOnly[0].index, 4);
+    EXPECT_EQ(kindOnly[0].details.Kind(), JourneyKind::Private);
+    EXPECT_EQ(kindOnly[0].details.Purpose(), "Servis");
+
+    // A purpose without a kind: the purpose goes on, the kind stays unset.
+    Apply(m_table.SetForRows({0}, std::string(), JourneyKind::Unclassified));
+    auto purposeOnly = m_table.SameForDestination(4);
+    ASSERT_EQ(purposeOnly.size(), 1u);
+    EXPECT_EQ(purposeOnly[0].index, 0);
+    EXPECT_EQ(purposeOnly[0].details.Purpose(), "Servis");
+    EXPECT_EQ(purposeOnly[0].details.Kind(), JourneyKind::Unclassified);
+}
+
 TEST_F(LogbookTable, CopyFromAboveTakesTheCellAbove)
 {
     std::string error;

@@ -205,6 +205,14 @@ void CLogbookDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         model->setData(index, edit->text(), Qt::EditRole);
 }
 
+void CLogbookDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (qobject_cast<QComboBox*>(editor) && editor->width() < editor->sizeHint().width())
+        editor->resize(editor->sizeHint().width(), editor->height());
+}
+
 // --- the view ------------------------------------------------------------------------
 
 QModelIndex CLogbookTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -169,6 +169,8 @@ TEST_F(LogbookInTheProgram, TheKindIsTypedWithItsLetter)
         QTest::keyClick(table, c.key);
         auto* editor = table->findChild<QComboBox*>();
         ASSERT_TRUE(editor) << c.row;
+        // The kinds are shown whole, not cut to the column's width.
+        EXPECT_GE(editor->width(), editor->sizeHint().width());
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor gone

@@ -319,6 +319,17 @@ TEST_F(CliTest, WrongArgumentsGiveUsage)
 // a terminal of 80 columns (the usage line aside).
 TEST_F(CliTest, EveryCommandsHelpHasTheSameShape)
 {
+    // The list of commands too.
+    const CliRun usage = Cli({"--help"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.out.rfind("usage: jizdopis-cli COMMAND", 0), 0u) << usage.out;
+    for (std::size_t at = 0, end; (end = usage.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::size_t characters = 0;
+        for (std::size_t i = at; i < end; ++i)
+            characters += (static_cast<unsigned char>(usage.out[i]) & 0xC0) != 0x80;
+        EXPECT_LE(characters, 79u) << usage.out.substr(at, end - at);
+    }
+
     const char* commands[] = {"show",     "export", "import",  "report",  "classify", "odometer", "refuel",
                               "history",  "verify", "close",   "reopen",  "download", "replay",   "port"};
     for (const char* command : commands) {

@@ -7,13 +7,13 @@
 #include <QMessageBox>
 
 #include "app/summary_window.h"
+#include "dialogs/qt_busy_cursor.h"
 #include "dialogs/qt_export_dlg.h"
 #include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
-#include "model/document_file.h"
-#include "res/resource.h"
 #include "model/car.h"
 #include "model/document_file.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -64,7 +64,12 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
             return;
         }
         std::string error;
-        if (!ExportJourneysXlsx(car, period, path, error))
+        bool written = false;
+        {
+            CBusyCursor busy;
+            written = ExportJourneysXlsx(car, period, path, error);
+        }
+        if (!written)
             QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(error));
         return;
     }

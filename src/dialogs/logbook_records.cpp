@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "model/logbook.h"
+
 namespace {
 
 // Digits with spaces between them, then an optional decimal part of at most
@@ -56,7 +58,7 @@ std::string Comma(std::string s)
 std::optional<std::uint64_t> ParseKm(std::string_view text)
 {
     const auto v = ParseFixed(text, 0);
-    if (!v)
+    if (!v || static_cast<std::uint64_t>(*v) > kMaxOdometerKm)
         return std::nullopt;
     return static_cast<std::uint64_t>(*v);
 }
@@ -64,14 +66,17 @@ std::optional<std::uint64_t> ParseKm(std::string_view text)
 std::optional<std::int64_t> ParseLitres(std::string_view text)
 {
     const auto v = ParseFixed(text, 3);
-    if (!v || *v <= 0)
+    if (!v || *v <= 0 || *v > kMaxMillilitres)
         return std::nullopt;
     return v;
 }
 
 std::optional<std::int64_t> ParsePrice(std::string_view text)
 {
-    return ParseFixed(text, 2);
+    const auto v = ParseFixed(text, 2);
+    if (!v || *v > kMaxPrice)
+        return std::nullopt;
+    return v;
 }
 
 std::string FormatLitres(std::int64_t ml)

@@ -10,11 +10,13 @@
 // logbook as people read them: Czech decimal comma, spaces between
 // thousands.  Knows no widgets.
 
-// Whole km: digits, spaces between thousands allowed.  Nothing for anything else.
+// Whole km: digits, spaces between thousands allowed, at most kMaxOdometerKm
+// (model/logbook.h).  Nothing for anything else.
 std::optional<std::uint64_t> ParseKm(std::string_view text);
-// Litres with up to three decimals ("45,5", "45.25") as millilitres, more than 0.
+// Litres with up to three decimals ("45,5", "45.25") as millilitres, more than
+// 0 and at most kMaxMillilitres.
 std::optional<std::int64_t> ParseLitres(std::string_view text);
-// Crowns with up to two decimals ("1 234,50") as hundredths, 0 or more.
+// Crowns with up to two decimals ("1 234,50") as hundredths, 0 to kMaxPrice.
 std::optional<std::int64_t> ParsePrice(std::string_view text);
 
 // "45,50" from millilitres (rounded to hundredths of a litre).

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "dialogs/qt_busy_cursor.h"
 #include "model/document_file.h"
 
 void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
@@ -19,9 +20,12 @@ void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string path = dialog.selectedFiles().front().toStdString();
-    const std::string bytes = text();
-    const SaveResult r =
-        WriteFileAtomically(path, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    SaveResult r;
+    {
+        CBusyCursor busy;
+        const std::string bytes = text();
+        r = WriteFileAtomically(path, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    }
     if (!r.Ok())
         QMessageBox::warning(parent, warningTitle, QString::fromStdString(r.message));
 }

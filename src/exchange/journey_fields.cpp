@@ -158,6 +158,10 @@ std::int32_t LocalMinutes(const json* v, const std::string& field)
     std::int32_t out = 0;
     if (!StartFromLocal(y, mo, d, h, mi, out))
         throw ShapeError(field + " is out of range");
+    // A time in the hour the clocks skip in spring does not exist: the
+    // conversion would move it an hour on without a word.
+    if (!StartFromExistingLocal(y, mo, d, h, mi, out))
+        throw ShapeError(field + " does not exist in local time (the clocks skip that hour)");
     return out;
 }
 
@@ -372,7 +376,7 @@ void CarLogbookFromJson(const json& obj, CCar& car)
         const json* km = Find(r, "km");
         if (!km)
             throw ShapeError(Item("odometerReadings", i, "km") + " is missing");
-        reading.m_km = static_cast<std::uint64_t>(Whole(*km, Item("odometerReadings", i, "km"), 0, 999999999999ll));
+        reading.m_km = static_cast<std::uint64_t>(Whole(*km, Item("odometerReadings", i, "km"), 0, static_cast<std::int64_t>(kMaxOdometerKm)));
         AddOdometerReading(car, reading);
     }
     car.m_refuels.clear();
@@ -383,8 +387,8 @@ void CarLogbookFromJson(const json& obj, CCar& car)
             throw ShapeError("refuels " + std::to_string(i + 1) + " must be an object");
         CRefuel refuel;
         refuel.m_at = LocalMinutes(Find(r, "at"), Item("refuels", i, "at"));
-        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, 1e9);
-        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, 1e12);
+        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, static_cast<double>(kMaxMillilitres / 1000));
+        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, static_cast<double>(kMaxPrice / 100));
         refuel.m_place = DetailText(Find(r, "place"), Item("refuels", i, "place"), kMaxPlace, false);
         refuel.m_fullTank = Bool(Find(r, "fullTank"), Item("refuels", i, "fullTank"));
         AddRefuel(car, std::move(refuel));

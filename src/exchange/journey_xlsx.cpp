@@ -109,8 +109,29 @@ private:
     lxw_error& m_failed;
 };
 
+// A spreadsheet reads "_x0041_" in a cell's text as the character it
+// codes ("A"): such a run is written with its "_" coded itself ("_x005F_"),
+// so that the cell shows it as typed.
+std::string EscapeCodedRuns(const std::string& utf8)
+{
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '_' && i + 6 < utf8.size() && (utf8[i + 1] == 'x' || utf8[i + 1] == 'X') && hex(utf8[i + 2]) &&
+            hex(utf8[i + 3]) && hex(utf8[i + 4]) && hex(utf8[i + 5]) && utf8[i + 6] == '_') {
+            if (out.empty())
+                out.assign(utf8, 0, i);
+            out += "_x005F";
+        }
+        if (!out.empty())
+            out += utf8[i];
+    }
+    return out.empty() ? utf8 : out;
+}
+
 // A cell text: no control characters but line breaks and tabs (the file's
-// XML cannot hold them), at most the 32767 characters a cell takes.
+// XML cannot hold them), at most the 32767 characters a cell takes, and
+// shown as typed.
 std::string CellText(std::string utf8)
 {
     for (char& c : utf8) {
@@ -124,7 +145,7 @@ std::string CellText(std::string utf8)
             --cut;
         utf8.resize(cut);
     }
-    return utf8;
+    return EscapeCodedRuns(utf8);
 }
 
 std::string Cell1250(const std::string& cp1250) { return CellText(Cp1250ToUtf8(cp1250)); }

@@ -39,6 +39,13 @@ struct CRefuel {
 };
 inline constexpr std::size_t kMaxPlace = 100;
 inline constexpr std::size_t kMaxMake = 100;
+// The largest reading and refuelling that every part of the program takes,
+// so that what one part accepts the others read back (the export's JSON
+// carries them to import): 999 999 999 999 km, 1 000 000 000 l and
+// 1 000 000 000 000 Kč.
+inline constexpr std::uint64_t kMaxOdometerKm = 999999999999ull;
+inline constexpr std::int64_t kMaxMillilitres = 1000000000000ll;
+inline constexpr std::int64_t kMaxPrice = 100000000000000ll; // hundredths of a crown
 
 // A journey's details that match no journey of the car: the journeys were
 // changed by a program that kept the block but not the details.  They keep

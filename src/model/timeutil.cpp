@@ -83,6 +83,19 @@ bool StartFromLocal(int year, int month, int day, int hour, int minute, std::int
     return true;
 }
 
+bool StartFromExistingLocal(int year, int month, int day, int hour, int minute, std::int32_t& out)
+{
+    std::int32_t start = 0;
+    if (!StartFromLocal(year, month, day, hour, minute, start))
+        return false;
+    std::tm tm{};
+    if (!ToLocalTm(StartInstant(start).GetTime(), tm) || tm.tm_year + 1900 != year || tm.tm_mon + 1 != month ||
+        tm.tm_mday != day || tm.tm_hour != hour || tm.tm_min != minute)
+        return false;
+    out = start;
+    return true;
+}
+
 CTime StartInstant(std::int32_t start)
 {
     return BaseInstant().AddMinutes(start);

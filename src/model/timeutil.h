@@ -54,6 +54,10 @@ std::int32_t StartFromTime(const CTime& t);
 // The start of a journey: local year, month, day, hour and minute, seconds 0.
 // Returns false (and leaves out untouched) when the moment cannot be made.
 bool StartFromLocal(int year, int month, int day, int hour, int minute, std::int32_t& out);
+// The same for a time the user typed: false also when that local time does
+// not exist (the hour the clocks skip in spring, a day past the month's
+// end), which StartFromLocal would move on without a word.
+bool StartFromExistingLocal(int year, int month, int day, int hour, int minute, std::int32_t& out);
 // The instant of a journey start: the base instant plus m_start minutes.
 CTime StartInstant(std::int32_t start);
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/logbook_records.h"
 #include "dialogs/logbook_table.h"
+#include "model/logbook.h"
 #include "support/logbook_fixture.h"
 
 namespace {
@@ -193,6 +194,13 @@ TEST(LogbookNumbers, ParsedAndShownTheCzechWay)
     EXPECT_FALSE(ParseLitres("45,1255"));
     EXPECT_FALSE(ParseLitres("0"));
     EXPECT_EQ(ParsePrice("1 234,50"), 123450);
+    // No more than the export's JSON carries back to import.
+    EXPECT_EQ(ParseKm("999 999 999 999"), kMaxOdometerKm);
+    EXPECT_FALSE(ParseKm("1 000 000 000 000"));
+    EXPECT_EQ(ParseLitres("1 000 000 000"), kMaxMillilitres);
+    EXPECT_FALSE(ParseLitres("1 000 000 000,001"));
+    EXPECT_EQ(ParsePrice("1 000 000 000 000"), kMaxPrice);
+    EXPECT_FALSE(ParsePrice("1 000 000 000 000,01"));
     EXPECT_EQ(ParsePrice("99"), 9900);
     EXPECT_FALSE(ParsePrice("1,234"));
     EXPECT_EQ(FormatLitres(45500), "45,50");

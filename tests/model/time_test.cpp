@@ -49,6 +49,32 @@ TEST(StartTime, DecodesBackToTheSameLocalTime)
     EXPECT_EQ(StartInstant(1770150).Format("%H:%M  %d.%m.%Y"), "07:30  14.05.2003");
 }
 
+TEST(StartTime, ATypedTimeMustExistInLocalTime)
+{
+    const struct {
+        int year, month, day, hour, minute;
+        bool exists;
+    } cases[] = {
+        {2026, 3, 29, 1, 59, true},
+        {2026, 3, 29, 2, 0, false},  // the clocks skip from 2:00 to 3:00
+        {2026, 3, 29, 2, 30, false},
+        {2026, 3, 29, 3, 0, true},
+        {2026, 10, 25, 2, 30, true}, // the hour that comes twice exists
+        {2024, 2, 29, 10, 0, true},
+        {2026, 2, 29, 10, 0, false}, // no 29 February: no 1 March instead
+        {2026, 4, 31, 10, 0, false},
+        {2026, 1, 1, 24, 0, false},  // no 24:00: no next midnight instead
+    };
+    for (const auto& c : cases) {
+        std::int32_t start = 12345;
+        std::int32_t plain = 0;
+        ASSERT_TRUE(StartFromLocal(c.year, c.month, c.day, c.hour, c.minute, plain));
+        EXPECT_EQ(StartFromExistingLocal(c.year, c.month, c.day, c.hour, c.minute, start), c.exists)
+            << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(start, c.exists ? plain : 12345) << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+    }
+}
+
 TEST(StartTime, WorkingTimeDefaultsAreTheWorkedSeconds)
 {
     EXPECT_EQ(CTime(2000, 1, 1, 8, 0, 0).GetTime(), 946710000);

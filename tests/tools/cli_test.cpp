@@ -314,6 +314,53 @@ TEST_F(CliTest, WrongArgumentsGiveUsage)
     EXPECT_NE(help.out.find("UTF-8 with a byte"), std::string::npos);
 }
 
+// Every command's --help has the same shape: the usage line, a blank line,
+// what the command does, a blank line, then its arguments; wrapped to fit
+// a terminal of 80 columns (the usage line aside).
+TEST_F(CliTest, EveryCommandsHelpHasTheSameShape)
+{
+    // The list of commands too.
+    const CliRun usage = Cli({"--help"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.out.rfind("usage: jizdopis-cli COMMAND", 0), 0u) << usage.out;
+    for (std::size_t at = 0, end; (end = usage.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::size_t characters = 0;
+        for (std::size_t i = at; i < end; ++i)
+            characters += (static_cast<unsigned char>(usage.out[i]) & 0xC0) != 0x80;
+        EXPECT_LE(characters, 79u) << usage.out.substr(at, end - at);
+    }
+
+    const char* commands[] = {"show",     "export", "import",  "report",  "classify", "odometer", "refuel",
+                              "history",  "verify", "close",   "reopen",  "download", "replay",   "port"};
+    for (const char* command : commands) {
+        const CliRun help = Cli({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < help.out.size();) {
+            const std::size_t end = help.out.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << command << ": the help ends with a line end";
+            lines.push_back(help.out.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_GE(lines.size(), 5u) << help.out;
+        EXPECT_EQ(lines[0].rfind(std::string("usage: jizdopis-cli ") + command, 0), 0u) << help.out;
+        EXPECT_EQ(lines[1], "") << help.out;
+        EXPECT_NE(lines[2], "") << help.out;
+        // The arguments are the lines from the last blank one on.
+        std::size_t blank = lines.size();
+        while (blank > 0 && !lines[blank - 1].empty())
+            --blank;
+        ASSERT_GT(blank, 2u) << command << ": no blank line before the arguments:\n" << help.out;
+        EXPECT_EQ(lines[blank].rfind("  ", 0), 0u) << help.out;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::size_t characters = 0;
+            for (const char c : lines[i])
+                characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(characters, 79u) << command << ": " << lines[i];
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -118,8 +118,28 @@ TEST_F(LogbookCli, OdometerAndRefuelAddRecordsAndShowPrintsThem)
         {{"odometer", doc, "--at", "2024-02-30 10:00", "--km", "5"}, "--at 2024-02-30 10:00: not a local time"},
         {{"odometer", doc, "--at", "2024-02-03 10:00", "--km", "5.5"}, "--km 5.5: not a whole number of km"},
         {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1.2345", "--price", "1"},
-         "--litres 1.2345: not a number with at most 3 decimal places"},
+         "--litres 1.2345: not a number up to 1000000000 with at most 3 decimal places"},
         {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1"}, "price"},
+        // No litres is no refuelling, whichever way it is written.
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "0", "--price", "1"},
+         "--litres 0: a refuelling takes more than 0 litres"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "0,000", "--price", "1"},
+         "--litres 0,000: a refuelling takes more than 0 litres"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "-1", "--price", "1"}, "--litres -1: not a number"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1", "--price", "-1"}, "--price -1: not a number"},
+        // A time the clocks skip in spring is not moved an hour on: it is refused.
+        {{"odometer", doc, "--at", "2024-03-31 02:30", "--km", "5"}, "--at 2024-03-31 02:30: not a local time"},
+        {{"refuel", doc, "--at", "2024-03-31 02:00", "--litres", "1", "--price", "1"},
+         "--at 2024-03-31 02:00: not a local time"},
+        {{"odometer", doc, "--at", "2024-02-03 24:00", "--km", "5"}, "--at 2024-02-03 24:00: not a local time"},
+        {{"odometer", doc, "--at", "2024-02-03 10:00", "--km", "-5"}, "--km -5: not a whole number of km"},
+        {{"odometer", doc, "--at", "2024-02-03 10:00", "--km", "1000000000000"},
+         "--km 1000000000000: not a whole number of km from 0 to 999999999999"},
+        // No more than the export's JSON carries back to import.
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1000000000.001", "--price", "1"},
+         "--litres 1000000000.001: not a number up to 1000000000"},
+        {{"refuel", doc, "--at", "2024-02-03 10:00", "--litres", "1", "--price", "1000000000000.01"},
+         "--price 1000000000000.01: not a number up to 1000000000000"},
     };
     for (const auto& w : wrong) {
         const CliRun r = Cli(w.args);

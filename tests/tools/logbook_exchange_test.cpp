@@ -127,6 +127,41 @@ TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
     EXPECT_FALSE(back.m_journeys.GetAt(1)->m_details.Get().Origin().size()) << "a suggestion stays one";
 }
 
+// The largest reading and refuelling that the dialogs and the tool take
+// come back from the export's JSON as they were; one unit more is refused.
+TEST(LogbookJson, TheLargestValuesGoThereAndBack)
+{
+    CCar car;
+    car.m_plate = "A";
+    AddOdometerReading(car, {Start(2024, 5, 1, 8, 0), kMaxOdometerKm});
+    AddRefuel(car, {Start(2024, 5, 2, 8, 0), kMaxMillilitres, kMaxPrice, "", true});
+    AddRefuel(car, {Start(2024, 5, 3, 8, 0), 1, 0, "", false});
+    const std::string once = CarToJson(car);
+    CCar back;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(once, back, error)) << error;
+    EXPECT_EQ(back.m_odometer, car.m_odometer);
+    EXPECT_EQ(back.m_refuels, car.m_refuels);
+    EXPECT_EQ(CarToJson(back), once);
+
+    const struct {
+        COdometerReading reading;
+        CRefuel refuel;
+    } beyond[] = {
+        {{0, kMaxOdometerKm + 1}, {0, 1, 0, "", false}},
+        {{0, 0}, {0, kMaxMillilitres + 1, 0, "", false}},
+        {{0, 0}, {0, 1, kMaxPrice + 1, "", false}},
+    };
+    for (const auto& b : beyond) {
+        CCar over;
+        over.m_plate = "A";
+        AddOdometerReading(over, b.reading);
+        AddRefuel(over, b.refuel);
+        CCar refused;
+        EXPECT_FALSE(CarFromJson(CarToJson(over), refused, error)) << CarToJson(over);
+    }
+}
+
 // The suggested origin is the destination before, which may be longer than
 // an origin may be or hold a tab: the export must still import again.
 TEST(LogbookJson, ASuggestionFromAnyDestinationGoesThereAndBack)
@@ -213,6 +248,10 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
          R"(journey 1: "origin" must be a text)"},
         {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-30 10:00", "km": 5}]})",
          R"(odometerReadings 1: "at" must be a local time "YYYY-MM-DD HH:MM")"},
+        {R"({"plate": "A", "odometerReadings": [{"at": "2026-03-29 02:30", "km": 5}]})",
+         R"(odometerReadings 1: "at" does not exist in local time (the clocks skip that hour))"},
+        {R"({"plate": "A", "refuels": [{"at": "2026-03-29 02:00", "litres": 1, "price": 10}]})",
+         R"(refuels 1: "at" does not exist in local time (the clocks skip that hour))"},
         {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-03 10:00", "km": -5}]})",
          R"(odometerReadings 1: "km" must be a whole number from 0 to 999999999999)"},
         {R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": 1.2345, "price": 10}]})",
@@ -284,4 +323,38 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string styles = Output("unzip -p '" + path + "' xl/styles.xml");
     EXPECT_NE(styles.find("formatCode=\"[h]:mm\""), std::string::npos);
     EXPECT_NE(styles.find("formatCode=\"d.m.yyyy h:mm\""), std::string::npos);
+}
+
+// A spreadsheet reads "_xHHHH_" in a text as the character it codes: such
+// runs are written with their "_" coded, so that every text shows as typed.
+TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"_x0041_", "_x005F_x0041_"},
+        {"a_x00e9_b_X00E9_c", "a_x005F_x00e9_b_x005F_X00E9_c"},
+        {"__x0041__", "__x005F_x0041__"},
+        {"_x004_ _x00411_ x0041_ _x0041", "_x004_ _x00411_ x0041_ _x0041"}, // no coded run: as it is
+        {"_x005F_", "_x005F_x005F_"},
+    };
+    const std::string dir = testenv::MakeTempSubdir("xlsx-coded");
+    for (const auto& c : cases) {
+        CCar car;
+        car.InsertSorted(Journey("Brno", 5, Start(2024, 5, 14, 7, 30)));
+        CJourneyDetails d;
+        d.Set("", c.typed, "");
+        car.m_journeys.GetAt(0)->m_details.Set(d);
+        AddRefuel(car, {Start(2024, 5, 13, 18, 0), 1000, 100, c.typed, true});
+        const std::string path = dir + "/kniha.xlsx";
+        std::string error;
+        ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+        const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
+        const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+        EXPECT_NE(sheet.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << sheet;
+        EXPECT_NE(fuel.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << fuel;
+    }
 }

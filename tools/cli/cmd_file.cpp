@@ -234,9 +234,9 @@ const char kExportHelp[] =
     "odometerReadings, refuels and unmatched, and to every journey origin,\n"
     "originSuggested, purpose, kind (business, private or null), note,\n"
     "pauseText (the pause text, also in pause), odometerStart and odometerEnd;\n"
-    "to the CSV the columns origin, purpose,\n"
-    "kind, note, odometerStart and odometerEnd after the others.  A car without\n"
-    "gives the JSON and CSV it always gave.\n";
+    "to the CSV the columns origin, purpose, kind, note, odometerStart and\n"
+    "odometerEnd after the others.  A car without any of it gives the JSON and\n"
+    "CSV it always gave.\n";
 
 } // namespace
 

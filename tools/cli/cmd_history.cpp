@@ -96,7 +96,7 @@ int RefuseClosed(const std::string& path, const std::string& refusal)
 int CmdHistory(const Args& args)
 {
     std::string file, from, to, format = "table";
-    CCommandLine cl("history", "The history of changes of the document, oldest first.");
+    CCommandLine cl("history", "The history of changes of the document, oldest first.\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--from", "YYYY-MM-DD", from, "the first day (UTC) of the entries shown");
     cl.Option("--to", "YYYY-MM-DD", to, "the last day (UTC) of the entries shown");
@@ -151,9 +151,10 @@ int CmdVerify(const Args& args)
 {
     std::string file, head;
     CCommandLine cl("verify",
-                    "Checks the chain of the history and that the document was not changed outside it.  Exit "
-                    "status 0 whole, 1 the file cannot be read, 8 the history is broken or the document was "
-                    "changed outside it (the first entry or journey that differs on standard error).");
+                    "Checks the chain of the history and that the document was not changed\n"
+                    "outside it.  Exit status 0 whole, 1 the file cannot be read, 8 the history\n"
+                    "is broken or the document was changed outside it (the first entry or\n"
+                    "journey that differs on standard error).\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--head", "DIGEST", head,
               "a head digest printed earlier (at least its first 16 hexadecimal digits) that the history must "
@@ -180,8 +181,8 @@ int CmdClose(const Args& args)
 {
     std::string file, day;
     CCommandLine cl("close",
-                    "Closes the journeys up to the day (inclusive): the program and the tool no longer add, "
-                    "change or delete them.");
+                    "Closes the journeys up to the day (inclusive): the program and the tool no\n"
+                    "longer add, change or delete them.\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--to", "YYYY-MM-DD", day, "the last day of the closed period", true);
     if (const int status = cl.Parse(args); status >= 0)
@@ -203,7 +204,7 @@ int CmdClose(const Args& args)
 int CmdReopen(const Args& args)
 {
     std::string file, reason;
-    CCommandLine cl("reopen", "Reopens the closed period; the reason goes into the history.");
+    CCommandLine cl("reopen", "Reopens the closed period; the reason goes into the history.\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--reason", "TEXT", reason, "why the period is reopened", true);
     if (const int status = cl.Parse(args); status >= 0)

@@ -26,7 +26,8 @@
 
 namespace {
 
-// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
+// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00; a time in the
+// hour the clocks skip in spring is no time at all.
 bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
 {
     CDate d;
@@ -39,12 +40,12 @@ bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
     const int mi = (text[14] - '0') * 10 + (text[15] - '0');
     if (h > 23 || mi > 59)
         return false;
-    return StartFromLocal(d.year, d.month, d.day, h, mi, out);
+    return StartFromExistingLocal(d.year, d.month, d.day, h, mi, out);
 }
 
 // A decimal number with at most `places` digits after the point (a decimal
 // comma is taken too), as a count of its smallest unit: "45,5" with 3 places
-// is 45500.
+// is 45500.  False too above max (in that unit).
 bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::int64_t& out)
 {
     std::int64_t whole = 0, frac = 0;
@@ -77,6 +78,8 @@ bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::in
     std::int64_t scale = 1;
     for (int i = 0; i < places; ++i)
         scale *= 10;
+    if (whole > max / scale || whole * scale + frac > max)
+        return false;
     out = whole * scale + frac;
     return true;
 }
@@ -201,8 +204,8 @@ int CmdOdometer(const Args& args)
     if (!ParseLocalMinutes(at, reading.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
     std::int64_t value = 0;
-    if (!ParseDecimal(km, 0, 999999999999ll, value))
-        return cl.Fail("--km " + km + ": not a whole number of km");
+    if (!ParseDecimal(km, 0, static_cast<std::int64_t>(kMaxOdometerKm), value))
+        return cl.Fail("--km " + km + ": not a whole number of km from 0 to " + std::to_string(kMaxOdometerKm));
     reading.m_km = static_cast<std::uint64_t>(value);
     return ChangeDocument(file, [&](CCar& car) {
         std::vector<COdometerReading> readings = car.m_odometer;
@@ -221,8 +224,8 @@ int CmdRefuel(const Args& args)
     CCommandLine cl("refuel", kRefuelHelp);
     cl.Positional("FILE", file, "the document");
     cl.Option("--at", "\"YYYY-MM-DD HH:MM\"", at, "when (local time)", true);
-    cl.Option("--litres", "L", litres, "litres, up to 3 decimal places (a decimal comma is taken too)", true);
-    cl.Option("--price", "P", price, "the price in CZK with VAT, up to 2 decimal places", true);
+    cl.Option("--litres", "L", litres, "litres, more than 0, up to 3 decimal places (a decimal comma is taken too)", true);
+    cl.Option("--price", "P", price, "the price in CZK with VAT, up to 2 decimal places (a decimal comma too)", true);
     cl.Option("--place", "TEXT", place, "where (at most 100 characters)");
     cl.Flag("--full", full, "the tank was filled up");
     if (const int status = cl.Parse(args); status >= 0)
@@ -230,10 +233,14 @@ int CmdRefuel(const Args& args)
     CRefuel refuel;
     if (!ParseLocalMinutes(at, refuel.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
-    if (!ParseDecimal(litres, 3, 1000000000, refuel.m_millilitres))
-        return cl.Fail("--litres " + litres + ": not a number with at most 3 decimal places");
-    if (!ParseDecimal(price, 2, 10000000000ll, refuel.m_price))
-        return cl.Fail("--price " + price + ": not a number with at most 2 decimal places");
+    if (!ParseDecimal(litres, 3, kMaxMillilitres, refuel.m_millilitres))
+        return cl.Fail("--litres " + litres + ": not a number up to " + std::to_string(kMaxMillilitres / 1000) +
+                        " with at most 3 decimal places");
+    if (refuel.m_millilitres == 0)
+        return cl.Fail("--litres " + litres + ": a refuelling takes more than 0 litres");
+    if (!ParseDecimal(price, 2, kMaxPrice, refuel.m_price))
+        return cl.Fail("--price " + price + ": not a number up to " + std::to_string(kMaxPrice / 100) +
+                        " with at most 2 decimal places");
     const std::string why = CheckDetailText(place, kMaxPlace, "Místo");
     if (!why.empty())
         return cl.Fail("--place: " + why);

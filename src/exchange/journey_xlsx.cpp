@@ -270,7 +270,9 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
                 w.Number(row, 11, static_cast<double>(*after));
             w.Text(row, 12, Cell1250(j.m_driver));
             w.Text(row, 13, Cell1250(j.m_pause));
-            w.Text(row, 14, CellText(std::string(d.Note())));
+            // A note of several lines shows them as lines.
+            const std::string note = CellText(std::string(d.Note()));
+            w.Text(row, 14, note, note.find('\n') != std::string::npos ? wrap : nullptr);
             km += j.m_distance;
             minutes += j.m_duration;
             (d.Kind() == JourneyKind::Business ? kmBusiness : d.Kind() == JourneyKind::Private ? kmPrivate : kmOther) +=

@@ -183,7 +183,7 @@ TEST(HistoryCli, LogbookCommandsAreRecordedAndRefusedInTheClosedPeriod)
          {"classify", "--destination", "Brno", "--only-unclassified", "--kind", "private"}, 9, refused, nullptr, 0, "",
          "", nullptr},
         {"classify after the closed period", {"classify", "--from", "2026-02-01", "--kind", "business"}, 0,
-         "1 journeys changed", "classify", 3, "druh: nezařazená", "druh: služební", nullptr},
+         "1 journey changed", "classify", 3, "druh: nezařazená", "druh: služební", nullptr},
         {"classify that changes nothing", {"classify", "--from", "2026-03-01", "--kind", "business"}, 0,
          "0 journeys changed", nullptr, 0, "", "", nullptr},
         {"classify of several journeys, one entry", {"classify", "--purpose", "Servis „A“"}, 0,

@@ -74,7 +74,7 @@ TEST_F(LogbookCli, ClassifySetsTheMatchingJourneysAndSaysHowMany)
          {K::Business, K::Unclassified, K::Business, K::Unclassified}},
         {{"--from", "2024-05-02", "--to", "2024-05-03", "--only-unclassified", "--kind", "private"},
          0,
-         "jizdopis-cli: " + doc + ": 1 journeys changed",
+         "jizdopis-cli: " + doc + ": 1 journey changed",
          {"Jednání", "", "Jednání", ""},
          {K::Business, K::Private, K::Business, K::Unclassified}},
         {{"--destination", "Plzeň", "--purpose", "Jednání"},

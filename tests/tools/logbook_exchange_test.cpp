@@ -323,6 +323,13 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string styles = Output("unzip -p '" + path + "' xl/styles.xml");
     EXPECT_NE(styles.find("formatCode=\"[h]:mm\""), std::string::npos);
     EXPECT_NE(styles.find("formatCode=\"d.m.yyyy h:mm\""), std::string::npos);
+    // A note of two lines is shown as two lines: its cell wraps.
+    const std::size_t note = sheet.find(">řádek 1\nřádek 2</t>");
+    ASSERT_NE(note, std::string::npos);
+    const std::size_t cell = sheet.rfind("<c ", note);
+    const std::string tag = sheet.substr(cell, sheet.find('>', cell) - cell);
+    EXPECT_NE(tag.find(" s=\""), std::string::npos) << tag;
+    EXPECT_NE(styles.find("wrapText=\"1\""), std::string::npos);
 }
 
 // A spreadsheet reads "_xHHHH_" in a text as the character it codes: such

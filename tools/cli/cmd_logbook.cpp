@@ -187,7 +187,8 @@ int CmdClassify(const Args& args)
         return 0;
     });
     if (status == 0)
-        std::fprintf(stderr, "jizdopis-cli: %s: %d journeys changed\n", file.c_str(), count);
+        std::fprintf(stderr, "jizdopis-cli: %s: %d %s changed\n", file.c_str(), count,
+                     count == 1 ? "journey" : "journeys");
     return status;
 }
 

@@ -60,12 +60,21 @@ suite() {
   measure "$label logbook show" "$cli" show "$tmp/logbook.jzd"
   measure "$label logbook export csv" "$cli" export "$tmp/logbook.jzd" --format csv -o "$tmp/out.csv"
   measure "$label logbook export xlsx" "$cli" export "$tmp/logbook.jzd" --format xlsx -o "$tmp/out.xlsx"
-  # The floor under any spreadsheet writer that packs with deflate: the sheet
-  # alone, compressed at the fastest level.
-  if [ -f "$tmp/out.xlsx" ] && command -v unzip >/dev/null && command -v gzip >/dev/null; then
+  # The floor under a spreadsheet writer that packs with zlib: the sheet
+  # alone, deflated at the fastest level and at the default level, the one
+  # libxlsxwriter packs with (it has no setting for it).
+  if [ -f "$tmp/out.xlsx" ] && command -v unzip >/dev/null && command -v python3 >/dev/null; then
     unzip -p "$tmp/out.xlsx" xl/worksheets/sheet1.xml > "$tmp/sheet1.xml"
     printf '  (the sheet: %d MB of XML)\n' $(( $(stat -c %s "$tmp/sheet1.xml") >> 20 ))
-    measure "$label sheet alone, gzip -1" gzip -1 -c "$tmp/sheet1.xml"
+    for level in 1 6; do
+      measure "$label sheet alone, zlib level $level" python3 -c '
+import sys, zlib
+c = zlib.compressobj(int(sys.argv[2]), zlib.DEFLATED, -15)
+with open(sys.argv[1], "rb") as f:
+    for piece in iter(lambda: f.read(1 << 20), b""):
+        c.compress(piece)
+c.flush()' "$tmp/sheet1.xml" "$level"
+    done
     rm -f "$tmp/sheet1.xml"
   fi
   rm -f "$tmp/out.csv" "$tmp/out.json" "$tmp/out.xlsx" "$tmp/long.pdf"
@@ -84,7 +93,9 @@ for order in rising falling shuffled; do
   echo "  import $order / export json, time: $(ratio "${secs[after import $order]}" "${secs[after export json]}") (at most 2)"
 done
 echo "  logbook export xlsx / export csv, time: $(ratio "${secs[after logbook export xlsx]}" "${secs[after logbook export csv]}") (at most 3)"
-echo "  sheet alone, gzip -1 / export csv, time: $(ratio "${secs[after sheet alone, gzip -1]:-}" "${secs[after logbook export csv]}") (the floor of the one above)"
+for level in 1 6; do
+  echo "  sheet alone, zlib level $level / export csv, time: $(ratio "${secs[after sheet alone, zlib level $level]:-}" "${secs[after logbook export csv]}") (the floor of the one above)"
+done
 echo "  logbook export xlsx / show, memory:      $(ratio "${mem[after logbook export xlsx]}" "${mem[after logbook show]}") (at most 2)"
 echo "  import memory: up to ${mem[after import shuffled]} MB; the document in memory takes about ${mem[after show]} MB as show holds it," \
   "the input $(( $(stat -c %s "$tmp/rising.json") >> 20 )) MB"

@@ -663,15 +663,8 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
     const std::string dir = testenv::MakeTempSubdir("logbook-pdf-history");
     auto car = logbookfixture::MakeCar();
-    for (int k = 0; k < 40; ++k) { // two pages of the table
-        auto j = std::make_unique<CJourney>(logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0));
-        j->m_type = 'J';
-        j->m_destination = "Brno";
-        j->m_driver = "Jan";
-        j->m_distance = 10;
-        j->m_duration = 20;
-        car->InsertSorted(std::move(j));
-    }
+    for (int k = 0; k < 40; ++k) // two pages of the table
+        logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0), "Brno", "Jan", 10, 20);
     std::string message;
     ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
     // The digest in capitals: verify --head takes them, and no font joins

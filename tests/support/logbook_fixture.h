@@ -39,23 +39,33 @@ inline std::int32_t At(int year, int month, int day, int hour, int minute)
     return m;
 }
 
+// A journey of type "J" put in its place; destination and driver in UTF-8.
+inline CJourney& AddJourney(CCar& car, std::int32_t start, const char* destination, const char* driver,
+                            unsigned distance, unsigned duration)
+{
+    auto j = std::make_unique<CJourney>(start);
+    j->m_type = 'J';
+    j->m_destination = Utf8ToCp1250(destination);
+    j->m_driver = Utf8ToCp1250(driver);
+    j->m_distance = distance;
+    j->m_duration = duration;
+    CJourney& added = *j;
+    car.InsertSorted(std::move(j));
+    return added;
+}
+
 inline std::unique_ptr<CCar> MakeCar()
 {
     auto car = std::make_unique<CCar>();
     car->m_plate = "3B7 1234";
     car->m_make = "Škoda Octavia";
     for (const Row& r : kRows) {
-        auto j = std::make_unique<CJourney>(At(2024, 1, r.day, r.hour, r.minute));
-        j->m_type = 'J';
-        j->m_destination = Utf8ToCp1250(r.destination);
-        j->m_driver = Utf8ToCp1250(r.driver);
-        j->m_distance = r.distance;
-        j->m_duration = r.duration;
+        CJourney& j = AddJourney(*car, At(2024, 1, r.day, r.hour, r.minute), r.destination, r.driver, r.distance,
+                                 r.duration);
         CJourneyDetails d;
         d.Set(r.origin, r.purpose, "");
         d.SetKind(r.kind);
-        j->m_details.Set(d);
-        car->InsertSorted(std::move(j));
+        j.m_details.Set(d);
     }
     car->m_odometer.push_back({At(2024, 1, 1, 0, 0), 50000});
     car->m_refuels.push_back({At(2024, 1, 2, 17, 0), 40000, 148000, "Benzina Praha", true});

@@ -17,15 +17,8 @@ namespace {
 std::unique_ptr<CCar> CarWithMoreJourneys(int more)
 {
     auto car = logbookfixture::MakeCar();
-    for (int i = 0; i < more; ++i) {
-        auto j = std::make_unique<CJourney>(logbookfixture::At(2024, 1, 28, 0, 0) + 20 * i);
-        j->m_type = 'J';
-        j->m_destination = "Kolin";
-        j->m_driver = "Simek";
-        j->m_distance = 10;
-        j->m_duration = 15;
-        car->InsertSorted(std::move(j));
-    }
+    for (int i = 0; i < more; ++i)
+        logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 28, 0, 0) + 20 * i, "Kolin", "Simek", 10, 15);
     return car;
 }
 

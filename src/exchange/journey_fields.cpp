@@ -147,6 +147,19 @@ std::string DetailText(const json* v, const std::string& field, std::size_t max,
     return s;
 }
 
+// A local time as minutes since local 2000-01-01 00:00.  A time in the hour
+// the clocks skip in spring does not exist: the conversion would move it an
+// hour on without a word, so it is refused.
+std::int32_t ExistingLocalMinutes(int y, int mo, int d, int h, int mi, const std::string& field)
+{
+    std::int32_t out = 0;
+    if (!StartFromLocal(y, mo, d, h, mi, out))
+        throw ShapeError(field + " is out of range");
+    if (!StartFromExistingLocal(y, mo, d, h, mi, out))
+        throw ShapeError(field + " does not exist in local time (the clocks skip that hour)");
+    return out;
+}
+
 // A local time "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
 std::int32_t LocalMinutes(const json* v, const std::string& field)
 {
@@ -155,14 +168,7 @@ std::int32_t LocalMinutes(const json* v, const std::string& field)
     int y, mo, d, h, mi;
     if (!v->is_string() || !ParseDateTime(v->get_ref<const std::string&>(), y, mo, d, h, mi))
         throw ShapeError(field + " must be a local time \"YYYY-MM-DD HH:MM\"");
-    std::int32_t out = 0;
-    if (!StartFromLocal(y, mo, d, h, mi, out))
-        throw ShapeError(field + " is out of range");
-    // A time in the hour the clocks skip in spring does not exist: the
-    // conversion would move it an hour on without a word.
-    if (!StartFromExistingLocal(y, mo, d, h, mi, out))
-        throw ShapeError(field + " does not exist in local time (the clocks skip that hour)");
-    return out;
+    return ExistingLocalMinutes(y, mo, d, h, mi, field);
 }
 
 // A number with at most `decimals` places as a count of its smallest unit
@@ -314,16 +320,7 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
         } else if (minutes) {
             throw ShapeError(at.Field("start") + " and \"startMinutes\" disagree");
         } else {
-            std::int32_t s = 0;
-            if (!StartFromLocal(y, mo, d, h, mi, s))
-                throw ShapeError(at.Field("start") + " is out of range");
-            // A time in the hour the clocks skip in spring does not exist:
-            // the conversion would move it an hour on without a word.
-            int y2, mo2, d2, h2, mi2;
-            if (!ParseDateTime(base.AddMinutes(s).Format(kStartFormat), y2, mo2, d2, h2, mi2) || y2 != y ||
-                mo2 != mo || d2 != d || h2 != h || mi2 != mi)
-                throw ShapeError(at.Field("start") + " does not exist in local time (the clocks skip that hour)");
-            j->m_start = s;
+            j->m_start = ExistingLocalMinutes(y, mo, d, h, mi, at.Field("start"));
         }
     }
 

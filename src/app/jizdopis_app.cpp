@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "dialogs/qt_download_ui.h"
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
+#include "settings/port_names.h"
 #include "view/jizdopis_view.h"
 #include "view/print_service.h"
 
@@ -34,6 +36,17 @@ CJizdopisApp::~CJizdopisApp()
     m_doc.reset();
 }
 
+namespace {
+// The program's settings file, the one the tool and the core's settings use.
+// Qt's own choice of place would be the same on Linux; on Windows Qt asks the
+// system for the roaming application data folder, which is %APPDATA% for a
+// user but not for a test that points %APPDATA% at a folder of its own.
+QString SettingsFile()
+{
+    return QDir::fromNativeSeparators(QString::fromStdString(SettingsFilePath()));
+}
+} // namespace
+
 void CJizdopisApp::ConfigureSettings()
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsKey));
@@ -43,7 +56,7 @@ void CJizdopisApp::ConfigureSettings()
 
 void CJizdopisApp::LoadStdProfileSettings()
 {
-    QSettings settings;
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
     std::vector<std::string> files;
     settings.beginGroup(kRecentSection);
     for (int i = 1; i <= m_recent.Size(); ++i)
@@ -58,7 +71,7 @@ void CJizdopisApp::LoadStdProfileSettings()
 
 void CJizdopisApp::SaveStdProfileSettings()
 {
-    QSettings settings;
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
     settings.beginGroup(kRecentSection);
     for (int i = 1; i <= m_recent.Size(); ++i) {
         const auto& files = m_recent.Files();

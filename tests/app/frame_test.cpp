@@ -512,7 +512,8 @@ TEST_F(FrameFixture, RecentFiles)
     }
     EXPECT_EQ(mruTexts(), (QStringList{"&1 e", "&2 d", "&3 c", "&4 b"}));
     {
-        QSettings s;
+        // In the settings file the tool uses too (on Windows under %APPDATA%).
+        QSettings s(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
         EXPECT_EQ(s.value("Recent File List/File1").toString(), QStringLiteral("/docs/e"));
         EXPECT_EQ(s.value("Recent File List/File4").toString(), QStringLiteral("/docs/b"));
         EXPECT_FALSE(s.contains("Recent File List/File5"));
@@ -542,8 +543,9 @@ TEST_F(FrameFixture, RecentFiles)
 
 TEST_F(FrameFixture, PreviewPagesSettingIsKept)
 {
+    const QString file = QString::fromStdString(SettingsFilePath());
     {
-        QSettings s;
+        QSettings s(file, QSettings::IniFormat);
         s.setValue("Settings/PreviewPages", 2);
     }
     app.reset();
@@ -551,7 +553,7 @@ TEST_F(FrameFixture, PreviewPagesSettingIsKept)
     EXPECT_EQ(app->PreviewPages(), 2);
     View()->m_previewPages = 1;
     app->ExitInstance();
-    EXPECT_EQ(QSettings().value("Settings/PreviewPages").toInt(), 1);
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("Settings/PreviewPages").toInt(), 1);
 }
 
 TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)

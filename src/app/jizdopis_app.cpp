@@ -16,7 +16,7 @@
 #include "dialogs/qt_download_ui.h"
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
-#include "settings/port_names.h"
+#include "settings/user_folders.h"
 #include "view/jizdopis_view.h"
 #include "view/print_service.h"
 
@@ -36,27 +36,21 @@ CJizdopisApp::~CJizdopisApp()
     m_doc.reset();
 }
 
-namespace {
-// The program's settings file, the one the tool and the core's settings use.
-// Qt's own choice of place would be the same on Linux; on Windows Qt asks the
-// system for the roaming application data folder, which is %APPDATA% for a
-// user but not for a test that points %APPDATA% at a folder of its own.
-QString SettingsFile()
-{
-    return QDir::fromNativeSeparators(QString::fromStdString(SettingsFilePath()));
-}
-} // namespace
-
 void CJizdopisApp::ConfigureSettings()
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(kAppName));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    // The settings file is the one the tool and the core use.  On Linux that
+    // is Qt's own choice; on Windows Qt would ask the system for the roaming
+    // application data folder, while the core reads %APPDATA%.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QDir::fromNativeSeparators(QString::fromStdString(UserFolderPath(UserFolder::Config))));
 }
 
 void CJizdopisApp::LoadStdProfileSettings()
 {
-    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    QSettings settings;
     std::vector<std::string> files;
     settings.beginGroup(kRecentSection);
     for (int i = 1; i <= m_recent.Size(); ++i)
@@ -71,7 +65,7 @@ void CJizdopisApp::LoadStdProfileSettings()
 
 void CJizdopisApp::SaveStdProfileSettings()
 {
-    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    QSettings settings;
     settings.beginGroup(kRecentSection);
     for (int i = 1; i <= m_recent.Size(); ++i) {
         const auto& files = m_recent.Files();

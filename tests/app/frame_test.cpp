@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -512,8 +513,7 @@ TEST_F(FrameFixture, RecentFiles)
     }
     EXPECT_EQ(mruTexts(), (QStringList{"&1 e", "&2 d", "&3 c", "&4 b"}));
     {
-        // In the settings file the tool uses too (on Windows under %APPDATA%).
-        QSettings s(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+        QSettings s;
         EXPECT_EQ(s.value("Recent File List/File1").toString(), QStringLiteral("/docs/e"));
         EXPECT_EQ(s.value("Recent File List/File4").toString(), QStringLiteral("/docs/b"));
         EXPECT_FALSE(s.contains("Recent File List/File5"));
@@ -541,11 +541,25 @@ TEST_F(FrameFixture, RecentFiles)
     EXPECT_EQ(again, (QStringList{"&1 c", "&2 e", "&3 d"}));
 }
 
+// The program keeps its settings in the file the tool and the core use
+// (on Windows under %APPDATA%, where Qt alone would ask the system).
+TEST(ProgramSettings, AreTheToolsSettingsFile)
+{
+    App();
+    const QString testFile = QSettings().fileName();
+    CJizdopisApp::ConfigureSettings();
+    EXPECT_EQ(QDir::fromNativeSeparators(QSettings().fileName()),
+              QDir::fromNativeSeparators(QString::fromStdString(SettingsFilePath())));
+    // Back to the tests' own folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QFileInfo(QFileInfo(testFile).absolutePath()).absolutePath());
+    EXPECT_EQ(QSettings().fileName(), testFile);
+}
+
 TEST_F(FrameFixture, PreviewPagesSettingIsKept)
 {
-    const QString file = QString::fromStdString(SettingsFilePath());
     {
-        QSettings s(file, QSettings::IniFormat);
+        QSettings s;
         s.setValue("Settings/PreviewPages", 2);
     }
     app.reset();
@@ -553,7 +567,7 @@ TEST_F(FrameFixture, PreviewPagesSettingIsKept)
     EXPECT_EQ(app->PreviewPages(), 2);
     View()->m_previewPages = 1;
     app->ExitInstance();
-    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("Settings/PreviewPages").toInt(), 1);
+    EXPECT_EQ(QSettings().value("Settings/PreviewPages").toInt(), 1);
 }
 
 TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)

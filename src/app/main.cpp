@@ -81,9 +81,13 @@ int Run(int argc, char** argv)
     const bool reportPdf = WantsReportPdfCommand(argc, argv);
     const bool logbookPdf = WantsLogbookPdfCommand(argc, argv);
     if (reportPdf || logbookPdf || WantsPdfCommand(argc, argv)) {
-        // No window is shown: no display is needed either.
+        // No window is shown: no display is needed either.  Windows' own
+        // platform needs none and draws with the system's fonts; elsewhere
+        // the offscreen one.
+#ifndef _WIN32
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         QGuiApplication gapp(argc, argv);
         std::vector<std::string> args;
         const QStringList all = QCoreApplication::arguments();

@@ -31,7 +31,9 @@ bool WriteCarXlsx(const CCar&, const std::string&, std::string& error)
 #include <memory>
 #include <vector>
 #include <xlsxwriter.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h> // _mktemp_s
+#else
 #include <unistd.h>
 #endif
 

@@ -80,7 +80,30 @@ std::string Output(const std::string& command)
     return out;
 }
 
+// A whole zip file: its first local header and, at its end, the end of the
+// central directory (the library writes no comment).
+bool WholeZip(const std::string& path)
+{
+    const std::string bytes = testenv::ReadFile(path);
+    return bytes.size() > 22 && bytes.compare(0, 4, "PK\x03\x04") == 0 &&
+           bytes.compare(bytes.size() - 22, 4, "PK\x05\x06") == 0;
+}
+
 } // namespace
+
+// The sheets are read back with the build machine's unzip.  Windows has none:
+// there a test checks that a whole zip file was written and ends, and
+// scripts/test-windows compares the Windows tool's sheets with the Linux
+// tool's.
+#ifdef _WIN32
+#define SHEETS_READ_ON_LINUX_ONLY(path)                                                          \
+    do {                                                                                         \
+        EXPECT_TRUE(WholeZip(path));                                                             \
+        GTEST_SKIP() << "no unzip on Windows: scripts/test-windows compares the sheets instead"; \
+    } while (0)
+#else
+#define SHEETS_READ_ON_LINUX_ONLY(path) EXPECT_TRUE(WholeZip(path))
+#endif
 
 TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
 {
@@ -297,6 +320,7 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string path = dir + "/kniha.xlsx";
     std::string error;
     ASSERT_TRUE(WriteCarXlsx(*LogbookCar(), path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
     const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
     const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
     const std::string book = Output("unzip -p '" + path + "' xl/workbook.xml");
@@ -359,6 +383,7 @@ TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
         const std::string path = dir + "/kniha.xlsx";
         std::string error;
         ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+        SHEETS_READ_ON_LINUX_ONLY(path);
         const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
         const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
         EXPECT_NE(sheet.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << sheet;

@@ -88,8 +88,8 @@ std::string Output(const std::string& command)
 std::map<std::string, std::string> Cells(const std::string& sheet)
 {
     std::map<std::string, std::string> cells;
-    static const std::regex cell(R"(<c r="([A-Z]+[0-9]+)"[^>]*?(/>|>([\s\S]*?)</c>))");
-    static const std::regex value(R"(<(v|t)[^>]*>([\s\S]*?)</(v|t)>)");
+    static const std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"[^>]*?(/>|>([\s\S]*?)</c>))re");
+    static const std::regex value(R"re(<(v|t)[^>]*>([\s\S]*?)</(v|t)>)re");
     for (std::sregex_iterator it(sheet.begin(), sheet.end(), cell), end; it != end; ++it) {
         std::smatch v;
         const std::string inner = (*it)[3].str();

@@ -155,11 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The day of the spring change has 23 hours: a journey at 0:30 the next
-// day belongs to the next day, also right after a journey of the change day.
+// day belongs to the next day, also right after journeys of the change day
+// (the first of them before the clocks moved, at 1:30).
 TEST(Summary, ByDayAfterTheSpringChange)
 {
     CCar car;
-    const int times[][5] = {{2024, 3, 31, 10, 0}, {2024, 3, 31, 23, 30}, {2024, 4, 1, 0, 30}, {2024, 4, 1, 23, 59},
+    const int times[][5] = {{2024, 3, 31, 1, 30}, {2024, 3, 31, 23, 30}, {2024, 4, 1, 0, 30}, {2024, 4, 1, 23, 59},
                             {2024, 4, 2, 0, 0}};
     std::uint32_t km = 1;
     for (const auto& t : times) {

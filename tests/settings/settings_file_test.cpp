@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "model/sha256.h"
 #include "settings/history_settings.h"
@@ -190,4 +192,44 @@ TEST(HistorySettings, HeadsByTheFullPath)
     EXPECT_FALSE(RememberedHead(doc).has_value());
     ASSERT_TRUE(RememberedHead(other).has_value());
     EXPECT_EQ(DigestHex(*RememberedHead(other)), DigestHex(first));
+}
+
+// Writers at once, each adding one to a count under the file's lock many
+// times over (a lock file is made and removed at every turn): every change
+// is made, and none is lost.
+TEST(SettingsFile, ConcurrentChangesAreAllKept)
+{
+    fs::remove(SettingsFilePath());
+    const int kWriters = 4, kTurns = 25;
+    std::vector<int> failures(kWriters, 0);
+    std::vector<std::string> errors(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w, &failures, &errors] {
+            for (int i = 0; i < kTurns; ++i) {
+                std::string error;
+                const bool ok = ChangeSettings(
+                    [w](CIniFile& ini) {
+                        std::string v;
+                        const int n = ini.Get("Count", "n", v) ? std::stoi(v) : 0;
+                        ini.Set("Count", "n", std::to_string(n + 1));
+                        ini.Set("Count", "w" + std::to_string(w), std::to_string(n + 1));
+                        return true;
+                    },
+                    &error);
+                if (!ok) {
+                    ++failures[static_cast<std::size_t>(w)];
+                    errors[static_cast<std::size_t>(w)] = error;
+                }
+            }
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(failures[static_cast<std::size_t>(w)], 0) << errors[static_cast<std::size_t>(w)];
+    std::string n;
+    ASSERT_TRUE(ReadSetting("Count", "n", n));
+    EXPECT_EQ(n, std::to_string(kWriters * kTurns));
+    fs::remove(SettingsFilePath());
 }

@@ -3,6 +3,7 @@
 // mapping, all in the one settings file.  No change may be lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,9 +66,20 @@ TEST(SettingsCli, ConcurrentWritersLoseNoChange)
                     JIZDOPIS_CLI_PATH, "port", "COM" + std::to_string(com),
                     "/dev/pts/r" + std::to_string(round) + "k" + std::to_string(k) + "c" + std::to_string(com)}));
         }
+        // Each done, and silently: a head that could not be remembered is
+        // said on standard error.
         for (auto& p : running) {
             const SRun r = p->Wait();
             EXPECT_EQ(r.status, 0) << r.err;
+            std::string said;
+            for (std::size_t at = 0; at < r.err.size();) {
+                const std::size_t end = std::min(r.err.find('\n', at), r.err.size());
+                const std::string line = r.err.substr(at, end - at);
+                if (line.find("právě zapisuje jiný program; čekám") == std::string::npos)
+                    said += line + "\n";
+                at = end + 1;
+            }
+            EXPECT_EQ(said, "") << "only the wait for another writer of the document is said";
         }
 
         // Each document's head is the one remembered for it.

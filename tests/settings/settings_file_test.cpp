@@ -159,9 +159,14 @@ TEST(HistorySettings, HeadsByTheFullPath)
 
     // Other names of the same file.
     const std::string dotted = dir + "/d/sub/../kniha";
+    std::vector<std::string> names = {dotted, dir + "/d/./kniha"};
+#ifndef _WIN32
+    // (Windows gives symbolic links to administrators only.)
     const std::string link = dir + "/odkaz";
     fs::create_symlink(doc, link);
-    for (const std::string& name : {dotted, link, dir + "/d/./kniha"}) {
+    names.push_back(link);
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const auto head = RememberedHead(name);
         ASSERT_TRUE(head.has_value());

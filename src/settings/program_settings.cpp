@@ -1,5 +1,6 @@
 #include "settings/program_settings.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "settings/settings_file.h"
@@ -37,8 +38,8 @@ int PreviewPagesSetting()
         return 0;
     char* end = nullptr;
     const long n = std::strtol(value.c_str(), &end, 10);
-    if (*end != '\0' || n < 0 || n > 1000)
-        return 0;
+    if (*end != '\0' || n < INT_MIN || n > INT_MAX)
+        return 0; // as Qt's settings class read it: a whole number or nothing
     return static_cast<int>(n);
 }
 

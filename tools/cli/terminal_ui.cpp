@@ -95,18 +95,6 @@ CInterruptGuard::~CInterruptGuard()
     delete m_saved;
 }
 
-const char* PortErrorText(int err)
-{
-    switch (err) {
-    case ENOENT: return "No such file or directory";
-    case EBUSY: return "Device or resource busy";
-    case EACCES: return "Permission denied";
-    case ENOTTY: return "Inappropriate ioctl for device";
-    case EIO: return "Input/output error";
-    default: return std::strerror(err);
-    }
-}
-
 CTerminalUi::CTerminalUi(int portIndex, int retries) : m_portIndex(portIndex), m_retries(retries)
 {
     m_progress = StderrIsTerminal();

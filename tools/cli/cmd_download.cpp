@@ -272,7 +272,8 @@ int CmdDownload(const Args& args)
     cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
     cl.Option("--wait", "S", wait, "wait at most S seconds for a FILE another program writes (default 30)");
     cl.Option("--raw", "RAW", job.raw,
-              "write every byte the unit sent into RAW, whatever the outcome ('jizdopis-cli replay' plays it back)");
+              "write what passed on the line into RAW (the commands, the unit's bytes, their times), whatever "
+              "the outcome ('jizdopis-cli replay' plays it back)");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     if (cl.Given("--into") && job.into.empty())

@@ -315,6 +315,7 @@ int CExtract::ReadJourneys(CCar* car)
     int faulty = 0;
     int filed = 0;
     int already = 0;
+    int good = 0;
     // What the car held before this download.
     std::optional<CKnownJourneys> known;
     // Also when every journey is filed: the count then tells how many of
@@ -326,6 +327,7 @@ int CExtract::ReadJourneys(CCar* car)
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
+            ++good;
             const bool held = known && known->Contains(*journey);
             if (held)
                 ++already;
@@ -355,9 +357,9 @@ int CExtract::ReadJourneys(CCar* car)
     m_report.announced = m_itemCount;
     // The good journeys that came stay (those the logbook held too).
     if (w == EWait::TooLong)
-        m_overrunMessage = msg::TooManyJourneys(filed + already);
+        m_overrunMessage = msg::TooManyJourneys(good);
     else if (w == EWait::TooSlow)
-        m_overrunMessage = msg::DumpTooSlow(filed + already);
+        m_overrunMessage = msg::DumpTooSlow(good);
     // Noise past its bound is a wrong answer like any other too long one.
     m_lastWait = w == EWait::Noise ? EWait::TooLong : w;
     if (parser.State() == CDumpParser::EState::Done)

@@ -581,6 +581,35 @@ TEST(MemoryLine, AUnitThatKeepsAQuarterOfTheLineIsReadToTheEnd)
                                    "rychlosti linky). Nahrávání bylo ukončeno. Přišla 1 cesta, přijaté cesty zůstávají.");
 }
 
+// The message of a unit cut off for its pace counts every good journey that
+// came, whether the logbook held it already and whether such journeys are
+// filed again.
+TEST(MemoryLine, ACutOffUnitsMessageCountsTheJourneysThatCame)
+{
+    const std::vector<CJourney> journeys = GenerateJourneys(300, 12);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept again" : "only new");
+        SScriptedUnit unit(MakeRecords(journeys));
+        unit.rate = 20;
+        CCar car;
+        for (int i = 0; i < 2; ++i) {
+            auto held = std::make_unique<CJourney>(journeys[static_cast<std::size_t>(i)]);
+            held->m_pause.clear();
+            car.InsertSorted(std::move(held));
+        }
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        extract->SetKeepDuplicates(keep);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        ASSERT_EQ(r.outcome, EDownloadOutcome::Overrun);
+        EXPECT_GT(r.received, 2);
+        EXPECT_EQ(r.already, 2);
+        EXPECT_EQ(r.filed, keep ? r.received : r.received - 2);
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 300", Utf8ToCp1250(msg::DumpTooSlow(r.received))}));
+    }
+}
+
 // The count answer plays no part in the dump: whatever it said, or however
 // it broke the rules, every journey of the dump is filed.
 TEST(MemoryLine, AWrongCountAnswerNeverCutsTheDump)

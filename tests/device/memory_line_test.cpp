@@ -590,7 +590,7 @@ TEST(MemoryLine, ACutOffUnitsMessageCountsTheJourneysThatCame)
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept again" : "only new");
         SScriptedUnit unit(MakeRecords(journeys));
-        unit.rate = 20;
+        unit.rate = 120; // half the slowest pace: some 20 journeys come
         CCar car;
         for (int i = 0; i < 2; ++i) {
             auto held = std::make_unique<CJourney>(journeys[static_cast<std::size_t>(i)]);

@@ -37,10 +37,9 @@ public:
 
 private:
     const std::string* m_text = nullptr; // the whole name, or
-    int m_journey = 0;                    // the place and key it is made of
+    int m_journey = 0;                   // the place and key it is made of
     const char* m_key = nullptr;
 };
-
 
 std::int64_t Whole(const json& v, const FieldName& field, std::int64_t lo, std::int64_t hi)
 {
@@ -55,7 +54,8 @@ std::int64_t Whole(const json& v, const FieldName& field, std::int64_t lo, std::
         ok = value >= lo && value <= hi;
     }
     if (!ok || value < lo)
-        throw ShapeError(field.Text() + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        throw ShapeError(field.Text() + " must be a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi));
     return value;
 }
 
@@ -115,8 +115,7 @@ bool WrittenAs(const CTime& t, const std::string& text)
     int y, mo, d, h, mi;
     std::tm tm{};
     if (ParseDateTime(text, y, mo, d, h, mi) && ToLocalTm(t.GetTime(), tm))
-        return tm.tm_year + 1900 == y && tm.tm_mon + 1 == mo && tm.tm_mday == d && tm.tm_hour == h &&
-               tm.tm_min == mi;
+        return tm.tm_year + 1900 == y && tm.tm_mon + 1 == mo && tm.tm_mday == d && tm.tm_hour == h && tm.tm_min == mi;
     return t.Format(kStartFormat) == text;
 }
 
@@ -368,7 +367,8 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
     std::string origin;
     if (!Bool(fields[JourneyField("originSuggested")], FieldName(at, "originSuggested")))
         origin = DetailText(fields[JourneyField("origin")], FieldName(at, "origin"), kMaxOrigin, false);
-    const std::string purpose = DetailText(fields[JourneyField("purpose")], FieldName(at, "purpose"), kMaxPurpose, false);
+    const std::string purpose =
+        DetailText(fields[JourneyField("purpose")], FieldName(at, "purpose"), kMaxPurpose, false);
     const std::string note = DetailText(fields[JourneyField("note")], FieldName(at, "note"), kMaxNote, true);
     CJourneyDetails details;
     details.Set(origin, purpose, note);

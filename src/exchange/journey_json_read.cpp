@@ -93,7 +93,7 @@ public:
         if (!m_tree.empty())
             m_treeKey = std::move(k);
         else if (m_skip == 0)
-            m_key = std::move(k);
+            m_key.assign(k); // a copy into the key's own room: both keep theirs
         return true;
     }
     void ParseError(const std::string& message) { m_parseError = "bad JSON: " + message; }

@@ -110,7 +110,9 @@ public:
                 ::GetOverlappedResult(m_port, &ov, &done, TRUE);
                 return done == 1 ? 0 : ETIMEDOUT;
             }
-            if (!::GetOverlappedResult(m_port, &ov, &done, FALSE))
+            // TRUE for the same reason as the reader's wait: the event may
+            // come before the result reads as complete.
+            if (!::GetOverlappedResult(m_port, &ov, &done, TRUE))
                 return win32::ErrnoFromError(::GetLastError());
         }
         return done == 1 ? 0 : ETIMEDOUT;
@@ -171,9 +173,14 @@ public:
                         ::WaitForSingleObject(m_waitEvent, 1000);
                         return EReadResult::Interrupted;
                     }
+                    // The event has fired, so the wait is over; the result
+                    // is still taken waiting (TRUE): Wine's wait can end and
+                    // set the event before the call that began it has
+                    // returned, and then still reads as pending for a moment
+                    // (ERROR_IO_INCOMPLETE), which is no failed port.
                     DWORD unused = 0;
-                    waitError = ::GetOverlappedResult(m_port, &m_waitOv, &unused, FALSE) ? ERROR_SUCCESS
-                                                                                         : ::GetLastError();
+                    waitError = ::GetOverlappedResult(m_port, &m_waitOv, &unused, TRUE) ? ERROR_SUCCESS
+                                                                                        : ::GetLastError();
                 }
             }
             if ((waitError == ERROR_NOT_SUPPORTED || waitError == ERROR_INVALID_FUNCTION) && m_mask != EV_RXCHAR) {

@@ -246,10 +246,17 @@ TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
     window.findChild<QCheckBox*>("onlyUnclassified")->setChecked(true);
     ASSERT_EQ(window.Model()->rowCount(), 4);
     EXPECT_EQ(window.Model()->index(2, Col::Number).data().toString(), QStringLiteral("4"));
-    // A journey classified in the filtered table leaves it.
+    // A journey classified in the filtered table leaves it once the cursor
+    // leaves it (until then its row stays for the keys that finish it).
+    window.Table()->setCurrentIndex(window.Model()->index(0, Col::Kind));
     EXPECT_TRUE(window.EditCell(0, Col::Kind, QStringLiteral("služební")));
     QApplication::processEvents();
+    EXPECT_EQ(window.Model()->rowCount(), 4);
+    window.Table()->setCurrentIndex(window.Model()->index(1, Col::Kind));
+    QApplication::processEvents();
     EXPECT_EQ(window.Model()->rowCount(), 3);
+    EXPECT_EQ(window.Model()->index(window.Table()->currentIndex().row(), Col::Number).data().toString(),
+              QStringLiteral("2"));
     EXPECT_TRUE(window.CountLabel()->text().startsWith(QStringLiteral("Cest v období: 6, nezařazených: 3")));
     window.findChild<QCheckBox*>("onlyUnclassified")->setChecked(false);
     EXPECT_EQ(window.Model()->rowCount(), 6);
@@ -257,6 +264,113 @@ TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
     // The journey of a row in the main list.
     EXPECT_TRUE(window.ShowInList(4));
     EXPECT_EQ(m_app.Document().m_car->m_first + m_app.Document().m_car->m_selected, 4);
+}
+
+// The keys of a user who fills a journey in the filtered table: Enter,
+// the purpose, Tab, "s" for the kind, Tab, the note.  Every key lands in the
+// journey's cells and the focus never leaves the table (the car's make
+// stays); the classified journey leaves the rows when the cursor moves on.
+TEST_F(LogbookInTheProgram, TypingThroughTheFilteredTableStaysInTheTable)
+{
+    for (const bool filtered : {true, false}) {
+        m_app.Document().m_car = logbookfixture::MakeCar();
+        CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+        window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+        window.SetOnlyUnclassified(filtered);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        CLogbookTableView* table = window.Table();
+        const int row = filtered ? 2 : 3; // journey 4, unclassified
+        ASSERT_EQ(window.Model()->index(row, Col::Number).data().toString(), QStringLiteral("4"));
+        table->setCurrentIndex(window.Model()->index(row, Col::Purpose));
+        table->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+        auto keys = [](const char* text) {
+            for (QChar c : QString::fromUtf8(text)) {
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                QApplication::processEvents();
+            }
+        };
+        auto key = [](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            QApplication::processEvents();
+        };
+        key(Qt::Key_Return);
+        keys("Test3");
+        key(Qt::Key_Tab);
+        keys("s");
+        key(Qt::Key_Tab);
+        keys("poznamka");
+        key(Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << filtered;
+        EXPECT_EQ(Details(3).Purpose(), "Test3") << filtered;
+        EXPECT_EQ(Details(3).Kind(), JourneyKind::Business) << filtered;
+        EXPECT_EQ(Details(3).Note(), "poznamka") << filtered;
+        EXPECT_EQ(m_app.Document().m_car->m_make, "Škoda Octavia") << filtered;
+        EXPECT_EQ(window.MakeEdit()->text(), QStringLiteral("Škoda Octavia")) << filtered;
+        // The cursor went on to the next journey's origin; journey 4 has gone
+        // from the filtered rows.
+        EXPECT_EQ(table->currentIndex().column(), Col::Origin) << filtered;
+        EXPECT_EQ(window.Model()->index(table->currentIndex().row(), Col::Number).data().toString(),
+                  QStringLiteral("5"))
+            << filtered;
+        EXPECT_EQ(window.Model()->rowCount(), filtered ? 3 : 6);
+        // Escape leaves the origin's editor as it was.
+        key(Qt::Key_Escape);
+        // Tab at the last edited cell of the table stays there.
+        table->setCurrentIndex(window.Model()->index(window.Model()->rowCount() - 1, Col::Note));
+        table->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), table) << filtered;
+        key(Qt::Key_Return);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Escape);
+        focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << filtered;
+        window.close();
+    }
+}
+
+// Tab through a cell changes nothing: a grey suggested origin stays a
+// suggestion (no history entry); typing it or Enter makes it the journey's own.
+TEST_F(LogbookInTheProgram, TabThroughASuggestedOriginKeepsItASuggestion)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CLogbookTableView* table = window.Table();
+    const std::size_t entries = m_app.Document().m_car->m_history.entries.size();
+    // Journey 2 has no origin: "Brno" is suggested.  Tab from journey 1's
+    // note goes into it, and Tab again goes on to the purpose.
+    ASSERT_TRUE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
+    table->setCurrentIndex(window.Model()->index(0, Col::Note));
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(table->currentIndex(), window.Model()->index(1, Col::Origin));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(table->currentIndex(), window.Model()->index(1, Col::Purpose));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Details(1).Origin(), "");
+    EXPECT_EQ(m_app.Document().m_car->m_history.entries.size(), entries);
+    EXPECT_TRUE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
+    // Enter on the suggestion confirms it.
+    table->setCurrentIndex(window.Model()->index(1, Col::Origin));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Details(1).Origin(), "Brno");
+    EXPECT_FALSE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
 }
 
 // "Nastavit vybraným..." is there for selected rows only, and its dialog

@@ -259,20 +259,46 @@ void ReopenDialog(QWidget& frame, CJizdopisDoc& doc)
                                  QStringLiteral("Žádné období není uzavřené."));
         return;
     }
-    QInputDialog ask(&frame);
+    // The reason is asked in a dialog that stays open until it is given (or
+    // the user gives up), the typing cursor in the reason from the start.
+    QDialog ask(&frame);
     ask.setObjectName(QStringLiteral("reopenPeriodDialog"));
     ask.setWindowTitle(QStringLiteral("Otevřít období"));
-    ask.setLabelText(
-        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."));
-    ask.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    ask.setOkButtonText(QStringLiteral("Otevřít"));
-    ask.setCancelButtonText(QStringLiteral("Storno"));
-    if (ask.exec() != QDialog::Accepted)
-        return;
-    const QString reason = ask.textValue();
-    std::string message;
-    if (!doc.ReopenPeriod(reason.toStdString(), message))
-        QMessageBox::warning(&frame, QStringLiteral("Otevřít období"), Q(message));
+    auto* layout = new QVBoxLayout(&ask);
+    auto* text = new QLabel(
+        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."), &ask);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* reason = new QPlainTextEdit(&ask);
+    reason->setObjectName(QStringLiteral("reopenReason"));
+    reason->setAccessibleName(QStringLiteral("Důvod otevření"));
+    reason->setTabChangesFocus(true);
+    text->setBuddy(reason);
+    layout->addWidget(reason, 1);
+    auto* problem = new QLabel(&ask);
+    problem->setObjectName(QStringLiteral("reopenProblem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #b00000"));
+    problem->hide();
+    layout->addWidget(problem);
+    auto* buttons = new QDialogButtonBox(&ask);
+    buttons->addButton(QStringLiteral("Otevřít"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
+        std::string message;
+        if (doc.ReopenPeriod(reason->toPlainText().toStdString(), message)) {
+            ask.accept();
+            return;
+        }
+        problem->setText(Q(message));
+        problem->show();
+        reason->setFocus();
+    });
+    ask.resize(440, 260);
+    reason->setFocus();
+    ask.exec();
 }
 
 QAction* MenuAction(QWidget& frame, const char* name, const QString& text)

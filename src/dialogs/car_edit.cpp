@@ -110,6 +110,8 @@ bool CCar::AddJourney(IDialogRunner& dialogs, std::string* refusal)
     data.m_minutes = 0;
     data.m_time = CTime::GetCurrentTime();
     data.m_date = data.m_time;
+    data.m_closedBefore = ClosedLimit(*this);
+    data.m_closedRefusal = ClosedRefusal(*this);
     if (!dialogs.RunNewJourney(data))
         return false;
     std::unique_ptr<CJourney> journey = JourneyFromDialog(data);
@@ -137,6 +139,8 @@ bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
     if (IsClosed(*this, old->m_start))
         return Refuse(*this, refusal);
     CNewJrnDlgData data = DialogFromJourney(*old);
+    data.m_closedBefore = ClosedLimit(*this);
+    data.m_closedRefusal = ClosedRefusal(*this);
     if (!dialogs.RunNewJourney(data))
         return false;
     std::unique_ptr<CJourney> journey = JourneyFromDialog(data);

@@ -355,8 +355,7 @@ std::string ClosedRefusal(const CCar& car)
     return "Období do " + CzechDay(car.m_history.ClosedDay()) +
            " je uzavřené: jízdy v něm ani jejich údaje nelze přidávat, měnit ani mazat, "
            "aby kniha jízd zůstala průkazná. Je-li změna opravdu nutná, otevřete období příkazem "
-           "„Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen SOUBOR --reason DŮVOD) "
-           "a uveďte důvod; otevření se zapíše do historie změn.";
+           "„Otevřít období...“ v nabídce Auto a uveďte důvod; otevření se zapíše do historie změn.";
 }
 
 bool ClosePeriod(CCar& car, const std::string& day, std::string& message)

@@ -44,6 +44,8 @@ bool ChangeRefuels(CCar& car, std::vector<CRefuel> refuels, std::string& refusal
 // "2026-03-01 08:15: 12345 km", "2026-03-01 08:15, 45,500 l, 1234,50 Kč, Brno, plná nádrž".
 std::string DescribeReading(const COdometerReading& reading);
 std::string DescribeRefuel(const CRefuel& refuel);
-// Journey numbers (from 1, ascending) as ranges: "3–7, 9, 12".  After
-// limit ranges, "… a další".
-std::string DescribeNumbers(const std::vector<int>& numbers, std::size_t limit = 20);
+// Journey numbers (from 1, ascending) as ranges: "3–7, 9, 12", every one of
+// them (a history entry names each journey it changed).  After limit ranges,
+// "… a další" (for a text shown in a line of its own).
+inline constexpr std::size_t kAllRanges = static_cast<std::size_t>(-1);
+std::string DescribeNumbers(const std::vector<int>& numbers, std::size_t limit = kAllRanges);

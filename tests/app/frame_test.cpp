@@ -824,3 +824,45 @@ TEST_F(FrameFixture, ClosedPeriodRefusesChangesAndTheHistoryWindowShowsIt)
     EXPECT_TRUE(limit.contains(QStringLiteral("otisk uložený jinde"))) << limit.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("Po: 2001-12-31"))) << detail.toStdString();
 }
+
+namespace {
+
+// "Otevřít období...": the reason has the focus from the start, and OK
+// without a reason keeps the dialog open with what was typed, saying why.
+TEST_F(FrameFixture, ReopeningAsksForTheReasonInADialogThatStaysOpen)
+{
+    AddJourneys(3);
+    std::string message;
+    ASSERT_TRUE(Doc().ClosePeriodTo("2001-12-31", message)) << message;
+    QString focused, problem;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* reason = dlg->findChild<QPlainTextEdit*>(QStringLiteral("reopenReason"));
+        ASSERT_NE(reason, nullptr);
+        QWidget* f = dlg->focusWidget(); // the dialog's focus, also before it is active
+        focused = f ? f->objectName() : QString();
+        // OK with only spaces typed: refused, the dialog stays.
+        reason->setPlainText(QStringLiteral("  "));
+        QAbstractButton* ok = nullptr;
+        for (auto* b : dlg->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Otevřít"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        stayed = dlg->isVisible() && QApplication::activeModalWidget() == dlg;
+        problem = dlg->findChild<QLabel*>(QStringLiteral("reopenProblem"))->text();
+        reason->setPlainText(QStringLiteral("Oprava km jízdy č. 2"));
+        ok->click();
+    });
+    Frame()->findChild<QAction*>(QStringLiteral("reopenPeriodAction"))->trigger();
+    EXPECT_EQ(focused, QStringLiteral("reopenReason"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(problem.contains(QStringLiteral("potřebuje důvod"))) << problem.toStdString();
+    EXPECT_EQ(Car().m_history.ClosedDay(), "");
+    ASSERT_FALSE(Car().m_history.entries.empty());
+    EXPECT_EQ(Car().m_history.entries.back().reason.value_or(""), "Oprava km jízdy č. 2");
+}
+
+} // namespace

@@ -491,6 +491,45 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
 }
 
+// "Stav tachometru...": OK with a reading that does not fit the km driven
+// asks first (No keeps the dialog open), the reading is marked in the list,
+// and a new reading starts at the odometer the book counts for now.
+TEST_F(LogbookInTheProgram, AReadingThatDoesNotFitIsAskedAboutAndMarked)
+{
+    QStringList asked;
+    bool stayed = false;
+    QString mark;
+    std::uint64_t proposed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<COdometerDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->edit = [&proposed](COdometerReading& r) {
+            proposed = r.m_km;
+            r.m_at = logbookfixture::At(2024, 1, 31, 8, 0);
+            r.m_km = 40000; // lower than 50000 on 1 January
+            return true;
+        };
+        dlg->findChild<QPushButton*>("add")->click();
+        mark = dlg->Table()->item(1, 2)->text();
+        dlg->ask = [&asked](const QString& q) {
+            asked << q;
+            return asked.size() > 1; // No, then Yes
+        };
+        dlg->accept();
+        stayed = dlg->isVisible();
+        dlg->accept();
+    });
+    m_app.MainFrame()->findChild<QAction*>(QStringLiteral("odometerAction"))->trigger();
+    // Now lies after the journeys of January: 50000 km and the 582 km driven.
+    EXPECT_EQ(proposed, 50582u);
+    EXPECT_EQ(mark, QStringLiteral("nesedí s ujetými km"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("je nižší než předchozí odečet"))) << asked[0].toStdString();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(m_app.Document().m_car->m_odometer.size(), 2u);
+    EXPECT_EQ(m_app.Document().m_car->m_odometer[1].m_km, 40000u);
+}
+
 TEST_F(LogbookInTheProgram, ARecordAddedOrChangedIsTheChosenOne)
 {
     // The reading of 50000 km lies on 1. 1. 2024; one added before it goes
@@ -626,6 +665,7 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
             ASSERT_TRUE(odometer || refuel);
             if (odometer) {
                 odometer->showError = [&](const QString& t) { dialogTold << t; };
+                odometer->ask = [](const QString&) { return true; }; // the reading need not fit the km
                 odometer->edit = [&c](COdometerReading& r) {
                     r = {c.at, 50300};
                     return true;
@@ -715,7 +755,7 @@ TEST_F(LogbookInTheProgram, PrintsThePeriodsLogbookFromTheWindow)
     ASSERT_EQ(ui.printDialogs, 1);
     const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + ui.pdf + "' -"));
     for (const char* expected : {"Kniha jízd", "Období: 01.01.2024 – 31.01.2024",
-                                 "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
+                                 "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka služ. 118 50241 50359 Čermák",
                                  "Podpis řidiče nebo odpovědné osoby"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
@@ -744,8 +784,8 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
     const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + dir + "/out.pdf' -"));
     for (const char* expected :
          {"Kniha jízd", "SPZ: 3B7 1234", "Značka a model: Škoda Octavia", "Období: 01.01.2024 – 31.01.2024",
-          "Strana: 1", "Odkud", "Účel jízdy", "Tach. před",
-          "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
+          "Strana 1 z 1", "Odkud", "Účel jízdy", "Tach. před",
+          "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka služ. 118 50241 50359 Čermák",
           "Součet strany: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
           "Celkem za období: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
           "Podíl služebních jízd: 20,3 %",
@@ -807,7 +847,8 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
     ASSERT_GE(pages.size(), 2u) << text;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
-        EXPECT_NE(pages[i].find("Strana: " + std::to_string(i + 1)), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find("Strana " + std::to_string(i + 1) + " z " + std::to_string(pages.size())), std::string::npos)
+            << pages[i];
         EXPECT_NE(pages[i].find(footer), std::string::npos) << footer << "\n" << pages[i];
     }
 }

@@ -90,6 +90,8 @@ void RememberSavedHead(const std::string& path, const CCar& car)
 int RefuseClosed(const std::string& path, const std::string& refusal)
 {
     std::fprintf(stderr, "jizdopis-cli: %s: %s\n", path.c_str(), refusal.c_str());
+    std::fprintf(stderr, "jizdopis-cli: %s: období otevře jizdopis-cli reopen %s --reason DŮVOD\n", path.c_str(),
+                 path.c_str());
     return kClosedPeriodStatus;
 }
 

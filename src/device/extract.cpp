@@ -26,6 +26,13 @@ std::string Format(const char* format, int value)
 
 } // namespace
 
+std::string KnownJourneysPart(const SDownloadReport& report)
+{
+    if (report.removed > 0)
+        return ", již v knize nebo odebráno: " + std::to_string(report.already + report.removed);
+    return ", již v knize: " + std::to_string(report.already);
+}
+
 std::string NewJourneysLine(const SDownloadReport& report)
 {
     switch (report.outcome) {
@@ -41,7 +48,7 @@ std::string NewJourneysLine(const SDownloadReport& report)
     if (report.keptDuplicates)
         return "Nahráno cest: " + std::to_string(report.filed) +
                ", z toho již dříve v knize: " + std::to_string(report.already);
-    return "Nových cest: " + std::to_string(report.filed) + ", již v knize: " + std::to_string(report.already);
+    return "Nových cest: " + std::to_string(report.filed) + KnownJourneysPart(report);
 }
 
 std::vector<unsigned char> CExtract::TakeCapture()
@@ -275,10 +282,15 @@ int CExtract::ReadJourneys(CCar* car)
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
-            const bool held = known && known->Contains(*journey);
+            const auto k = known ? known->Find(*journey) : CKnownJourneys::EKnown::No;
+            const bool held = k == CKnownJourneys::EKnown::InLogbook;
+            // brought before, corrected or deleted since
+            const bool removed = k == CKnownJourneys::EKnown::Downloaded && !m_keepDuplicates;
             if (held)
                 ++already;
-            if (held && !m_keepDuplicates) {
+            if (removed)
+                ++m_report.removed;
+            if ((held || removed) && !m_keepDuplicates) {
                 // dropped: the logbook has it
             } else {
                 if (car)
@@ -298,6 +310,8 @@ int CExtract::ReadJourneys(CCar* car)
     m_lastWait = w;
     if (w != EWait::Complete)
         parser.Finish();
+    if (known)
+        known->Remember(*car);
     m_report.filed += filed;
     m_report.already += already;
     m_report.faulty += faulty;

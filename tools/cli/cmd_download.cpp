@@ -36,22 +36,27 @@ const char kDownloadHelp[] =
     "the download waits for it (--wait seconds), its journeys kept meanwhile in a\n"
     "rescue file.\n"
     "Only new journeys are added: one with the same start, destination, driver,\n"
-    "distance and duration as a journey FILE held before is left out, and the\n"
-    "new and the already known are counted on standard error.\n"
+    "distance and duration as a journey FILE held before is left out, and so is\n"
+    "one an earlier download brought, even when it was corrected or deleted in\n"
+    "FILE since (FILE remembers the keys of downloaded journeys); the new and the\n"
+    "already known are counted on standard error.  --keep-duplicates adds every\n"
+    "journey.  Journeys added to the closed period of FILE are named on standard\n"
+    "error.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
     "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
     "already received.\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
     "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
-    "slower than it may be.\n";
+    "slower than it may be, 10 journeys were added to the closed period of FILE.\n";
 
 const char kReplayHelp[] =
     "Plays back RAW, the bytes a unit sent during one download (written by\n"
     "'download --raw', or kept by the program in ~/.local/share/Jizdopis/captures),\n"
     "as if the unit were sending them: the same messages, journeys and exit\n"
     "status as that download.  A capture that ends before the unit's answer did\n"
-    "counts as a unit that fell silent (status 4).\n";
+    "counts as a unit that fell silent (status 4); journeys added to the closed\n"
+    "period of FILE give status 10.\n";
 
 const char kPortHelp[] =
     "Without arguments lists the device of each port name; with a name and a\n"
@@ -213,17 +218,24 @@ int RunDownload(const SDownloadJob& job)
     counted.already = 0;
     counted.keptDuplicates = job.keepDuplicates;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
+    SAdded added;
     if (save) {
-        SAdded added;
         if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, std::chrono::seconds(job.waitSeconds),
                           added) != 0)
             status = 1;
         counted.filed = added.added;
         counted.already = added.already;
+        counted.removed = added.removed;
     }
     const std::string counts = NewJourneysLine(counted);
     if (!counts.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
+    // Journeys filed into the closed period: said, and a status of its own.
+    if (!added.closedWarning.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", job.into.c_str(), added.closedWarning.c_str());
+        if (status == 0)
+            status = kClosedFilingStatus;
+    }
     return status;
 }
 

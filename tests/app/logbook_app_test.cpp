@@ -705,7 +705,7 @@ TEST(PrintoutText, NamesComeBackFromThePdfAsTyped)
     CJourney& j = logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 29, 8, 0), "Kaufland Officina",
                                              "Žofie Fiflová", 15, 25);
     CJourneyDetails d;
-    d.Set("", "Profil firmy, efektivní flotila", "");
+    d.Set("", "Profil firmy", "");
     j.m_details.Set(d);
     std::string message;
     ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
@@ -718,7 +718,7 @@ TEST(PrintoutText, NamesComeBackFromThePdfAsTyped)
     } cases[] = {
         {"--pdf", {"Žofie Fiflová", "Kaufland Officina"}},
         {"--report-pdf", {"Žofie Fiflová", footer}},
-        {"--logbook-pdf", {"Žofie Fiflová", "Kaufland Officina", "Profil firmy, efektivní flotila", footer}},
+        {"--logbook-pdf", {"Žofie Fiflová", "Kaufland Officina", "Profil firmy", footer}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -39,7 +39,7 @@ void CJizdopisDoc::OnDownload()
     const SDownloadReport& report = m_extract->GetLastReport();
     // What the unit sent is kept, so that a faulty download can be looked
     // into later (the last few downloads only).
-    std::vector<unsigned char> capture = m_extract->TakeCapture();
+    const std::vector<unsigned char> capture = m_extract->TakeCapture().Serialize();
     if (report.outcome != EDownloadOutcome::PortError) {
         std::string error;
         if (StoreCapture(capture, CapturesFolder(), kKeptCaptures, &error).empty())

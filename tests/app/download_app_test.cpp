@@ -505,6 +505,34 @@ TEST(DownloadProgress, EnterDoesNotCancel)
     ui.Finished();
 }
 
+// More journeys than the unit announced: the bar neither stands full nor
+// runs past its end; it shows that the download goes on.
+TEST(DownloadProgress, AWrongCountNeverFillsOrOverrunsTheBar)
+{
+    App();
+    CPaintCounter window;
+    window.show();
+    CQtDownloadUi ui(&window);
+    SDownloadProgress p;
+    p.phase = EDownloadPhase::Dump;
+    p.announced = 5;
+    for (int records : {0, 3, 5, 6, 50}) {
+        SCOPED_TRACE(records);
+        p.records = records;
+        ui.Progress(p);
+        QProgressDialog* dialog = ui.ProgressDialog();
+        ASSERT_TRUE(dialog);
+        if (records <= p.announced) {
+            EXPECT_EQ(dialog->maximum(), 5);
+            EXPECT_EQ(dialog->value(), records);
+        } else {
+            EXPECT_EQ(dialog->maximum(), 0); // busy: it moves
+        }
+        EXPECT_LE(dialog->value(), dialog->maximum());
+    }
+    ui.Finished();
+}
+
 TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)
 {
     struct Case {
@@ -517,6 +545,8 @@ TEST(DownloadProgressText, NamesThePhaseAndCountsTheJourneys)
         {EDownloadPhase::Count, 0, 0, "Zjišťuji počet cest…"},
         {EDownloadPhase::Dump, 12, 150, "Nahrávám cesty: 12 z 150"},
         {EDownloadPhase::Dump, 3, 0, "Nahrávám cesty: 3"}, // no count announced
+        {EDownloadPhase::Dump, 5, 5, "Nahrávám cesty: 5 z 5"},
+        {EDownloadPhase::Dump, 6, 5, "Nahrávám cesty: 6"}, // a wrong count: never "6 z 5"
     };
     for (const Case& c : cases) {
         SDownloadProgress p;

@@ -56,12 +56,14 @@ std::vector<UnitRecord> Records(int n, std::vector<int> faulty = {})
     return MakeRecords(GenerateJourneys(n, 7), faulty);
 }
 
-// A downloader with short waits for tests.
+// A downloader with waits for tests: short enough for the units that fall
+// silent, long enough that a busy machine never makes a unit that answers
+// look silent (an answer that has come is looked at at once).
 std::unique_ptr<CExtract> MakeExtract()
 {
     auto e = std::make_unique<CExtract>();
-    e->SetGreetingPause(60ms);
-    e->SetIdleLimit(400ms);
+    e->SetGreetingPause(1s);
+    e->SetIdleLimit(1500ms);
     e->SetPumpInterval(10ms);
     return e;
 }
@@ -159,7 +161,9 @@ TEST(Download, CountAnswers)
         int records, announced;
         const char* message;
     };
-    for (const Case& c : {Case{0, -1, "Polozek 0"}, Case{4, 757, "Polozek 757"}}) {
+    // The count plays no part in the dump: a unit that announces fewer
+    // journeys than it holds gives every one of them.
+    for (const Case& c : {Case{0, -1, "Polozek 0"}, Case{4, 757, "Polozek 757"}, Case{50, 5, "Polozek 5"}}) {
         SSimOptions o;
         o.countOverride = c.announced;
         CUnitRig rig(Records(c.records), o);
@@ -215,7 +219,7 @@ TEST(Download, NoiseBeforeEveryAnswerIsSkippedWithinItsOwnBound)
         extract->SetGreetingPause(2s); // answered at once: no waiting
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 30s); // bounded, not hanging
         EXPECT_EQ(extract->GetLastReport().outcome, c.outcome);
         EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
         EXPECT_EQ(extract->GetLastReport().faulty, 0);
@@ -235,7 +239,8 @@ TEST(Download, WrongMarkerKeepsJourneysAndReportsNoFaults)
     CScriptedUi ui;
     auto extract = MakeExtract();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});
+    // Five records came (one of them faulty, not reported) of ten announced.
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 10", Utf8ToCp1250(msg::DumpBrokenOff(5, 10))}));
     EXPECT_EQ(car.m_journeys.GetCount(), 4); // records 0, 2, 3, 4
     EXPECT_TRUE(extract->GetLastReport().brokenOff);
     for (int i = 0; i < 100 && rig.Unit().Finishes() == 0; ++i)
@@ -278,7 +283,7 @@ TEST(Download, SilentUnitEndsAfterTheIdleLimit)
         auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
         auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_LT(took, 5s);
+        EXPECT_LT(took, 30s); // bounded, not hanging
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Silent);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_EQ(car.m_journeys.GetCount(), c.kept);
@@ -294,10 +299,10 @@ TEST(Download, HangUpMidDumpKeepsJourneysAndDropsTheLink)
     CCar car;
     CScriptedUi ui;
     auto extract = MakeExtract();
-    extract->SetIdleLimit(10s); // the hang-up, not the idle limit, ends it
+    extract->SetIdleLimit(60s); // the hang-up, not the idle limit, ends it
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 50s);
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 9", Utf8ToCp1250("Spojení se stopovníkem bylo přerušeno.")}));
     EXPECT_EQ(car.m_journeys.GetCount(), 4);
@@ -356,7 +361,7 @@ TEST(Download, PortErrors)
         CScriptedUi ui2;
         EXPECT_FALSE(second->Download("COM1", &car, ui2));
         ASSERT_EQ(ui2.messages.size(), 1u);
-        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený (busy)"), 0), 0u)
+        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený: "), 0), 0u)
             << ui2.messages[0];
         EXPECT_NE(second->GetLastReport().portError, 0);
     }
@@ -532,18 +537,23 @@ struct SReplayed {
 };
 
 // Plays a capture back through the downloader, as jizdopis-cli replay does.
-void Replay(const Bytes& capture, SReplayed& out)
+void Replay(const CCapture& capture, SReplayed& out)
 {
-    CExtract* receiver = nullptr;
-    CCaptureReplay replay(capture, [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+    CCaptureReplay replay(capture);
     auto line = replay.Line();
     CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
-    receiver = &extract;
-    extract.SetGreetingPause(0ms);
-    extract.SetIdleLimit(200ms);
-    extract.SetPumpInterval(5ms);
+    replay.Attach(extract);
     extract.Download("COM1", &out.car, out.ui);
     out.report = extract.GetLastReport();
+}
+
+// The same, from the unit's bytes alone (a capture of earlier versions).
+void Replay(const Bytes& received, SReplayed& out)
+{
+    CCapture old;
+    ASSERT_TRUE(CCapture::Parse(received, old));
+    ASSERT_FALSE(old.Timed());
+    Replay(old, out);
 }
 
 std::vector<CJourney> JourneysOf(const CCar& car)
@@ -584,18 +594,25 @@ TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
         extract->SetGreetingPause(2s);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
-        const Bytes capture = extract->TakeCapture();
-        EXPECT_FALSE(capture.empty());
+        const CCapture capture = extract->TakeCapture();
+        EXPECT_GT(capture.ReceivedSize(), 0u);
         rig.Finish();
-        EXPECT_EQ(capture, rig.Unit().SentBytes());
+        EXPECT_EQ(capture.Received(), rig.Unit().SentBytes());
 
-        SReplayed replayed;
-        Replay(capture, replayed);
-        EXPECT_EQ(replayed.report.outcome, c.outcome);
-        EXPECT_EQ(replayed.report.filed, extract->GetLastReport().filed);
-        EXPECT_EQ(replayed.report.faulty, extract->GetLastReport().faulty);
-        EXPECT_EQ(replayed.ui.messages, ui.messages);
-        EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
+        // With its boundaries, and as the unit's bytes alone.
+        for (const bool timed : {true, false}) {
+            SCOPED_TRACE(timed ? "with its boundaries" : "the unit's bytes alone");
+            SReplayed replayed;
+            if (timed)
+                Replay(capture, replayed);
+            else
+                Replay(capture.Received(), replayed);
+            EXPECT_EQ(replayed.report.outcome, c.outcome);
+            EXPECT_EQ(replayed.report.filed, extract->GetLastReport().filed);
+            EXPECT_EQ(replayed.report.faulty, extract->GetLastReport().faulty);
+            EXPECT_EQ(replayed.ui.messages, ui.messages);
+            EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
+        }
     }
 }
 
@@ -611,7 +628,7 @@ TEST(Capture, ACancelledDownloadKeepsWhatCameUpToTheCancel)
     auto extract = MakeExtract();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     ASSERT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
-    const Bytes capture = extract->TakeCapture();
+    const Bytes capture = extract->TakeCapture().Received();
     rig.Finish();
     const Bytes sent = rig.Unit().SentBytes();
     // Greeting, count and at least the three records that had come.

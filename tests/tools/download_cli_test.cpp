@@ -39,7 +39,7 @@ TEST(CliDownload, PortCommandPointsCom1AtTheUnit)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "COM1"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Polozek 15\n");
-        EXPECT_NE(r.err.find("15 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("jizdopis-cli: Staženo cest: 15, chybných: 0\n"), std::string::npos) << r.err;
     }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "port", "COM7", "/dev/x"}).status, 2);
 }
@@ -59,6 +59,19 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("Chyba serioveho portu\n\nZařízení /nonexistent/ttyS0 neexistuje."), std::string::npos)
             << r.err;
+        // The tool's way to choose the port, in Czech only.
+        EXPECT_NE(r.err.find("jizdopis-cli port COM1"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Možnosti"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+    }
+    {
+        // A Windows name beyond COM4: how to map it, not a missing device.
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "COM5"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Port COM5 na tomto systému není"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("jizdopis-cli port COM1 /dev/ttyUSB0"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("neexistuje"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
     {
         CSimProcess sim({"--no-greeting"});
@@ -77,7 +90,7 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         CSimProcess sim({"--random", "5", "--hangup-at", "2"});
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
         EXPECT_EQ(r.status, 5);
-        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Staženo cest: 2,"), std::string::npos) << r.err;
         // The unit comes back on a new line at the same link.
         SRun again;
         for (int i = 0; i < 50; ++i) {
@@ -89,13 +102,26 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         EXPECT_EQ(again.status, 5);
     }
     {
-        // A dump longer than the count allows: what came within the bound
-        // (the announced journey and one more) stays.
-        CSimProcess sim({"--random", "10", "--count", "1"});
-        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
-        EXPECT_EQ(r.status, 7);
-        EXPECT_EQ(r.out, "Polozek 1\nStopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.\n");
-        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+        // A unit that announces fewer journeys than it holds: the count plays
+        // no part in the dump, every journey comes.
+        CSimProcess sim({"--random", "50", "--count", "5"});
+        const std::string doc = testenv::MakeTempSubdir("count") + "/car.jzd";
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Polozek 5\n");
+        EXPECT_NE(r.err.find("Staženo cest: 50, chybných: 0"), std::string::npos) << r.err;
+        EXPECT_EQ(JourneysIn(doc), 50);
+    }
+    {
+        // A dump broken off at a wrong marker: the journeys that came stay,
+        // the tool says how many of how many and ends with a status of its own.
+        CSimProcess sim({"--random", "20", "--wrong-marker", "5"});
+        const std::string doc = testenv::MakeTempSubdir("marker") + "/car.jzd";
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_EQ(r.out, "Polozek 20\nVýpis cest skončil předčasně: stopovník poslal chybnou značku záznamu. "
+                         "Přišlo 5 cest z 20 ohlášených, přijaté cesty zůstávají.\n");
+        EXPECT_EQ(JourneysIn(doc), 5);
     }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
@@ -197,7 +223,7 @@ TEST(CliDownload, JourneysIntoTheClosedPeriodAreFiledAndSaid)
         {"destination": "Kolín", "driver": "Novák", "distance": 60, "duration": 50, "start": "2026-04-02 10:00"}]})");
     CSimProcess sim({"--json", dir + "/unit.json"});
     SRun got = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
-    EXPECT_EQ(got.status, 10) << got.err;
+    EXPECT_EQ(got.status, 11) << got.err;
     EXPECT_NE(got.err.find("Nových cest: 2, již v knize: 0"), std::string::npos) << got.err;
     EXPECT_NE(got.err.find("Stahování uložilo 1 jízdu do uzavřeného období (do 31. 3. 2026):\n  2026-03-21 08:00, "
                            "Brno, Novák, 120 km, 1:35"),
@@ -254,7 +280,7 @@ TEST(CliDownload, UnwritableTargetIsRefusedBeforeTheUnitIsAsked)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", target});
         EXPECT_EQ(r.status, 1) << target;
         EXPECT_EQ(r.out, "") << target; // the unit was not asked
-        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nelze zapsat"), std::string::npos) << r.err;
     }
     EXPECT_EQ(JourneysIn(readOnly), 4);
 }
@@ -307,9 +333,10 @@ TEST(CliDownload, ClosedTerminalKeepsWhatCame)
     ASSERT_EQ(kill(run.Pid(), SIGHUP), 0);
     SRun r = run.Wait();
     EXPECT_EQ(r.status, 6) << r.err;
-    const std::size_t at = r.err.find(" journeys downloaded");
+    const std::string counted = "Staženo cest: ";
+    const std::size_t at = r.err.find(counted);
     ASSERT_NE(at, std::string::npos) << r.err;
-    const int received = std::stoi(r.err.substr(r.err.rfind(' ', at - 1) + 1));
+    const int received = std::stoi(r.err.substr(at + counted.size()));
     EXPECT_GT(received, 0);
     EXPECT_LT(received, 200);
     EXPECT_EQ(JourneysIn(doc), received);
@@ -371,6 +398,45 @@ TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/none.raw", "--into", doc}).status, 1);
 }
 
+TEST(CliReplay, ADownloadThatNeededASecondGreetingReplaysToTheSameEnd)
+{
+    // The unit's first greeting answer comes late (after the greeting pause)
+    // or wrong; the download answered the reconnect question once.
+    const std::string dir = testenv::MakeTempSubdir("retry");
+    int n = 0;
+    for (const std::vector<std::string>& fault :
+         {std::vector<std::string>{"--late-greeting", "1500"}, std::vector<std::string>{"--wrong-first-greeting"}}) {
+        SCOPED_TRACE(fault[0]);
+        const std::string tag = std::to_string(n++);
+        const std::string raw = dir + "/" + tag + ".raw";
+        std::vector<std::string> options = {"--random", "25", "--seed", "8"};
+        options.insert(options.end(), fault.begin(), fault.end());
+        SRun down;
+        {
+            CSimProcess sim(options);
+            down = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/" + tag + "-d.jzd",
+                               "--retries", "1", "--raw", raw});
+        }
+        ASSERT_EQ(down.status, 0) << down.err;
+        EXPECT_EQ(JourneysIn(dir + "/" + tag + "-d.jzd"), 25);
+        const std::string q = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
+        EXPECT_EQ(down.out, q + " ano\nPolozek 25\n");
+        // Played back: the same turns, the same journeys and status; the
+        // reconnect question answered as often as the download did.
+        SRun replay = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-r.jzd"});
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(replay.out, down.out);
+        EXPECT_EQ(JourneysIn(dir + "/" + tag + "-r.jzd"), 25);
+        SRun given = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-g.jzd", "--retries", "1"});
+        EXPECT_EQ(given.status, 0) << given.err;
+        EXPECT_EQ(given.out, down.out);
+        // Without the retry the unit does not answer in time.
+        SRun none = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-n.jzd", "--retries", "0"});
+        EXPECT_EQ(none.status, 3) << none.err;
+        EXPECT_EQ(none.out, q + " ne\n");
+    }
+}
+
 TEST(CliDownload, NoiseBeforeEveryAnswerKeepsEveryJourney)
 {
     // The simulated unit puts N bytes of noise before each of its answers.
@@ -381,7 +447,7 @@ TEST(CliDownload, NoiseBeforeEveryAnswerKeepsEveryJourney)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Polozek 25\n");
-        EXPECT_NE(r.err.find("25 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Staženo cest: 25, chybných: 0"), std::string::npos) << r.err;
         EXPECT_EQ(JourneysIn(doc), 25);
     }
 }

@@ -17,7 +17,7 @@ struct SAdded {
 
 // The exit status of a download or replay that filed journeys into the
 // document's closed period (when nothing else went wrong).
-inline constexpr int kClosedFilingStatus = 10;
+inline constexpr int kClosedFilingStatus = 11;
 
 // Adds the journeys of got to the document at path (AddJourneysToFile),
 // waiting for its lock at most wait, and no longer than Ctrl-C (SIGTERM,

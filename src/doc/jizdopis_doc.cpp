@@ -353,10 +353,15 @@ void CJizdopisDoc::OnJourneyDelete()
 
 bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
 {
-    if (!m_car || !::ClosePeriod(*m_car, day, message))
+    if (!m_car)
+        return false;
+    const SClosingCheck closing = CheckClosing(*m_car, day);
+    if (!::ClosePeriod(*m_car, day, message))
         return false;
     SetModifiedFlag(true);
     UpdateAllViews();
+    if (m_host)
+        m_host->ShowStatus(ClosedStatusText(closing, day));
     return true;
 }
 

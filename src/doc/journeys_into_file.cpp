@@ -72,17 +72,31 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
         // of them the file held before.
         CKnownJourneys known(*car);
         for (const auto& journey : got.m_journeys) {
-            if (known.Contains(*journey)) {
+            switch (known.Find(*journey)) {
+            case CKnownJourneys::EKnown::InLogbook:
                 ++r.already;
                 if (!options.keepDuplicates)
                     continue;
+                break;
+            case CKnownJourneys::EKnown::Downloaded:
+                // brought before, corrected or deleted since
+                if (!options.keepDuplicates) {
+                    ++r.removed;
+                    continue;
+                }
+                break;
+            case CKnownJourneys::EKnown::No:
+                break;
             }
             car->InsertSorted(std::make_unique<CJourney>(*journey));
             ++r.added;
         }
+        known.Remember(*car);
     }
     car->m_filing = nullptr;
     filing.Record(*car);
+    r.closed = filing.Closed();
+    r.closedWarning = ClosedFilingWarning(filing);
     car->Recount();
     r.total = car->m_journeys.GetCount();
     if (r.problem.empty() && r.added == 0 && !options.create) {

@@ -6,6 +6,7 @@
 
 #include "model/document_block.h"
 #include "model/history.h"
+#include "model/journey_key.h"
 #include "model/journey_list.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -47,6 +48,9 @@ public:
     CBlockState m_block;
     // The history of changes (model/history.h), kept in the block.
     CHistory m_history;
+    // The keys of the journeys downloads brought, as they came
+    // (model/journey_key.h), kept in the block.
+    CDownloadedKeys m_downloaded;
     // While a download runs: where the journeys it files are noted.
     CFilingLog* m_filing = nullptr;
 

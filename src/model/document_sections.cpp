@@ -18,6 +18,9 @@
 //          driver), Byte kind (0 unclassified, 1 business, 2 private), Byte
 //          fields (1 origin, 2 purpose, 4 note, 8 pause text), then the Text
 //          of each field present in that order.
+//   "DKEY" the keys of the journeys downloads brought (model/journey_key.h):
+//          VarUInt count, then UInt64 DownloadedKey each, ascending, each
+//          once.
 //
 // The journeys' details are read and written in journey_details_section.cpp,
 // the history in history_section.cpp.
@@ -136,7 +139,39 @@ CSectionType RefuelSection()
     return t;
 }
 
+// --- the keys of downloaded journeys -----------------------------------------------
+
+CSectionType DownloadedKeysSection()
+{
+    CSectionType t;
+    t.type = kDownloadedKeysTag;
+    t.name = "paměť stažených jízd";
+    t.present = [](const CCar& car) { return !car.m_downloaded.Empty(); };
+    t.write = [](const CCar& car, CSectionWriter& out) {
+        const std::vector<std::uint64_t>& keys = car.m_downloaded.Keys();
+        out.Reserve(10 + keys.size() * 8);
+        out.VarUInt(keys.size());
+        for (std::uint64_t k : keys)
+            out.UInt64(k);
+    };
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        size = 10 + car.m_downloaded.Size() * 8;
+        return std::any();
+    };
+    t.read = [](CCar& car, CSectionReader& in) {
+        std::vector<std::uint64_t> keys(in.Count(8));
+        for (std::uint64_t& k : keys)
+            k = in.UInt64();
+        in.ExpectEnd();
+        if (!car.m_downloaded.Assign(std::move(keys)))
+            throw CSectionError("klíče nejdou vzestupně");
+    };
+    return t;
+}
+
 } // namespace
+
+const std::uint32_t kDownloadedKeysTag = SectionTag("DKEY");
 
 std::vector<CSectionType> BuiltInSectionTypes()
 {
@@ -146,5 +181,6 @@ std::vector<CSectionType> BuiltInSectionTypes()
     types.push_back(RefuelSection());
     types.push_back(JourneyDetailsSectionType());
     types.push_back(HistorySectionType());
+    types.push_back(DownloadedKeysSection());
     return types;
 }

@@ -181,17 +181,31 @@ int CmdVerify(const Args& args)
 int CmdClose(const Args& args)
 {
     std::string file, day;
+    bool requireClassified = false;
     CCommandLine cl("close",
                     "Closes the journeys up to the day (inclusive): the program and the tool no\n"
-                    "longer add, change or delete them.\n");
+                    "longer add, change or delete them.  Says first how many journeys the closing\n"
+                    "takes in and how many of them have no kind or no purpose;\n"
+                    "--require-classified refuses to close while there are any (status 1).\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--to", "YYYY-MM-DD", day, "the last day of the closed period", true);
+    cl.Flag("--require-classified", requireClassified,
+            "refuse to close while a journey of the period has no kind or no purpose");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     if (!IsDay(day))
         return cl.Fail("--to takes a date YYYY-MM-DD");
     return ChangeDocument(file, [&](CCar& car) {
         std::string message;
+        const SClosingCheck check = CheckClosing(car, day);
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", file.c_str(), ClosingCheckText(check, day).c_str());
+        if (requireClassified && check.unfinished > 0) {
+            std::fprintf(stderr,
+                         "jizdopis-cli: %s: období nebylo uzavřeno, protože --require-classified žádá, aby "
+                         "všechny jeho jízdy byly zařazené a měly účel jízdy (jizdopis-cli classify)\n",
+                         file.c_str());
+            return 1;
+        }
         if (!ClosePeriod(car, day, message)) {
             Error(message);
             return 1;

@@ -37,6 +37,9 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     const SJourneysIntoFile r = AddJourneysToFile(path, got, options);
     counts.added = r.added;
     counts.already = r.already;
+    counts.removed = r.removed;
+    counts.closed = r.closed;
+    counts.closedWarning = r.closedWarning;
     if (!r.damage.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", r.damage.c_str());
     if (r.saved) {

@@ -322,8 +322,11 @@ void CJizdopisDoc::OnJourneyAdd()
 
 void CJizdopisDoc::OnConfigure()
 {
-    if (m_car->Configure(*Dialogs()))
+    std::string refusal;
+    if (m_car->Configure(*Dialogs(), &refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
 }
 

@@ -503,6 +503,9 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
             broken(EntryName(i, e) + " nenavazuje na záznam před ním: záznamy byly odebrány, vloženy nebo "
                                      "přeházeny, nebo byl záznam před ním změněn");
         }
+        if (i > 0 && e.time < h.entries[i - 1].time && r.Whole())
+            broken(EntryName(i, e) + " má dřívější čas než záznam před ním (" + IsoUtc(h.entries[i - 1].time) +
+                   "): záznamy se jen přidávají, čas nemůže jít zpět");
         digests.push_back(EntryDigest(e));
     }
 

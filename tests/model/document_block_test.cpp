@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "model/archive.h"
 #include "model/car.h"
 #include "model/crc32.h"
@@ -433,7 +435,7 @@ TEST(DocumentBlock, DamageCases)
     pastEnd[4] = char(0x7F);
     std::string header = Block({kUnknown});
     header[15] ^= 0x10; // the header's CRC
-    std::string newer = std::string("\x89JZP\r\n\x1A\n", 8) + U16(2) + U32(0);
+    std::string newer = std::string("\x89JZP\r\n\x1A\n", 8) + U16(3) + U32(0);
     newer += U32(Crc32(newer));
     std::string malformed = Section("TEST", std::string("\x04TEST\x01", 6));
 
@@ -449,7 +451,11 @@ TEST(DocumentBlock, DamageCases)
          1, false},
         {"length past the end", Block({good, pastEnd}), "sahá za konec souboru", 0, true},
         {"header CRC", header, "hlavička bloku", 0, false},
-        {"a newer block format", newer, "verze 2", 0, false},
+        {"a newer block format", newer, "verze 3", 0, false},
+        {"a type one bit from a known one", Block({Section("TESU", std::string("\x04TEST\xAC\x02", 7))}),
+         "nejspíš poškozený oddíl", 0, false},
+        {"a type one letter from a known one", Block({Section("TXST", std::string("\x04TEST\xAC\x02", 7))}),
+         "nejspíš poškozený oddíl", 0, false},
         {"a payload its type cannot read", Block({malformed, kUnknown}), "nemá platný obsah", 1, false},
         {"the same known section twice", Block({good, good}), "dvakrát", 0, true},
         {"bytes after the last section", Block({kUnknown}) + "xy", "2 bajtů navíc", 1, false},
@@ -536,6 +542,48 @@ TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
     for (const auto& e : std::filesystem::directory_iterator(dir))
         files += e.path().filename().string().find(".rescue-block-") != std::string::npos;
     EXPECT_EQ(files, 1);
+}
+
+TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
+{
+    // Somebody planted a link at the rescue file's planned name, leading to
+    // a file of theirs that does not exist yet: the block's bytes go to
+    // another name, never through the link, readable by the owner alone.
+    const std::string dir = testenv::MakeTempSubdir("block-rescue-link");
+    const std::string path = dir + "/kniha";
+    const std::string block = Block({kUnknown}).substr(0, 30);
+    testenv::WriteFile(path, DocumentBytes(*ExampleCar()) + block);
+    LoadResult r = LoadDocument(path);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CBlockDamage& d = r.car->m_block.damage;
+    const std::string victim = dir + "/theirs";
+    std::filesystem::create_symlink(victim, d.plannedRescue);
+    SaveResult s = SaveDocument(path, *r.car);
+    ASSERT_TRUE(s.Ok()) << s.message;
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    ASSERT_FALSE(d.rescuedTo.empty());
+    EXPECT_NE(d.rescuedTo, d.plannedRescue);
+    EXPECT_EQ(testenv::ReadFile(d.rescuedTo), block);
+    struct stat st {};
+    ASSERT_EQ(::lstat(d.rescuedTo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(DocumentBlock, ManyBrokenSectionsMakeAShortMessage)
+{
+    RegisterTestSection();
+    std::string good = Section("TEST", std::string("\x04TEST\xAC\x02", 7));
+    good[12] ^= 0x01;
+    std::vector<std::string> sections(100000, good);
+    LoadResult r = Load(DocumentBytes(*ExampleCar()) + Block(sections));
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CBlockDamage& d = r.car->m_block.damage;
+    EXPECT_EQ(d.problems.size(), kListedBlockProblems);
+    EXPECT_EQ(d.moreProblems, 100000 - kListedBlockProblems);
+    const std::string message = BlockDamageMessage(d, "kniha", false);
+    EXPECT_LT(message.size(), 2000u);
+    EXPECT_NE(message.find("a další problémy: 99990"), std::string::npos) << message;
 }
 
 // The bytes of a document with data of every kind are pinned: however the

@@ -34,6 +34,22 @@ std::string Section(const char (&tag)[5], const std::string& payload)
 {
     return std::string(tag, 4) + U32(static_cast<std::uint32_t>(payload.size())) + U32(Crc32(payload)) + payload;
 }
+// The same in the layout this version writes: each section's header has
+// a CRC of its own.
+std::string SectionV2(const char (&tag)[5], const std::string& payload)
+{
+    std::string h = std::string(tag, 4) + U32(static_cast<std::uint32_t>(payload.size())) + U32(Crc32(payload));
+    return h + U32(Crc32(h)) + payload;
+}
+std::string BlockV2(const std::vector<std::string>& sections)
+{
+    std::string head = std::string("\x89JZP\r\n\x1A\n", 8) + U16(2) + U32(static_cast<std::uint32_t>(sections.size()));
+    head += U32(Crc32(head));
+    for (const std::string& s : sections)
+        head += s;
+    return head;
+}
+// Blocks of version 1 are still read.
 std::string Block(const std::vector<std::string>& sections)
 {
     std::string head = std::string("\x89JZP\r\n\x1A\n", 8) + U16(1) + U32(static_cast<std::uint32_t>(sections.size()));
@@ -368,7 +384,7 @@ TEST(DocumentBlock, OldLayoutReaderSeesTheSameCarAndJourneys)
     // The block begins where the old reader stops, and only there.
     ASSERT_LT(old.end, bytes.size());
     EXPECT_EQ(bytes.substr(old.end, 8), std::string("\x89JZP\r\n\x1A\n", 8));
-    EXPECT_EQ(bytes.substr(old.end + 18 + 12).find("TEST-1"), 1u) << "the test section's text";
+    EXPECT_EQ(bytes.substr(old.end + 18 + 16).find("TEST-1"), 1u) << "the test section's text";
 
     g_testRead.clear();
     LoadResult r = Load(bytes);
@@ -391,13 +407,21 @@ TEST(DocumentBlock, OldLayoutReaderSeesTheSameCarAndJourneys)
 TEST(DocumentBlock, UnknownSectionIsKeptByteForByte)
 {
     const std::string base = DocumentBytes(*ExampleCar());
-    const std::string file = base + Block({kUnknown, Section("ZZZY", "")});
+    const std::string file = base + BlockV2({SectionV2("ZZZZ", std::string("later data \x00\x01\xFF", 14)),
+                                             SectionV2("ZZZY", "")});
     LoadResult r = Load(file);
     ASSERT_EQ(r.status, LoadResult::Status::Loaded);
     EXPECT_FALSE(r.car->m_block.damage.Any());
     ASSERT_EQ(r.car->m_block.kept.size(), 2u);
     EXPECT_EQ(DocumentBytes(*r.car), file);
     ExpectSameCar(AsOld(*r.car), ReadOldLayout(base));
+
+    // The same sections in a block of version 1 read the same, and are
+    // written in the layout of this version.
+    LoadResult v1 = Load(base + Block({kUnknown, Section("ZZZY", "")}));
+    ASSERT_EQ(v1.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(v1.car->m_block.damage.Any());
+    EXPECT_EQ(DocumentBytes(*v1.car), file);
 }
 
 TEST(DocumentBlock, EveryCutOfTheBlockOpensTheJourneys)
@@ -544,6 +568,47 @@ TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
     EXPECT_EQ(files, 1);
 }
 
+TEST(DocumentBlock, ValuesPastWhatTheImportTakesAreDamage)
+{
+    // So that every file that opens exports to JSON that imports: a reading
+    // past the largest the import takes (2^64 - 1 was the "no reading"
+    // mark, 2^64 - 100 wrapped when km were added), a refuelling past the
+    // largest litres or price.
+    auto varUInt = [](std::uint64_t v) {
+        std::string out;
+        do {
+            out += char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+            v >>= 7;
+        } while (v);
+        return out;
+    };
+    auto reading = [&](std::uint64_t km) { return Section("ODOM", varUInt(1) + U32(0) + varUInt(km)); };
+    auto refuel = [&](std::uint64_t ml, std::uint64_t price) {
+        return Section("FUEL", varUInt(1) + U32(0) + varUInt(ml) + varUInt(price) + varUInt(0) + std::string(1, '\0'));
+    };
+    const std::string base = DocumentBytes(*ExampleCar());
+    struct Case {
+        const char* name;
+        std::string section;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the largest reading", reading(kMaxOdometerKm), false},
+        {"one km past it", reading(kMaxOdometerKm + 1), true},
+        {"2^64 - 1 km", reading(~0ull), true},
+        {"2^64 - 100 km", reading(~0ull - 99), true},
+        {"the largest refuelling", refuel(kMaxMillilitres, kMaxPrice), false},
+        {"a millilitre past it", refuel(kMaxMillilitres + 1, 100), true},
+        {"a price past it", refuel(1000, kMaxPrice + 1), true},
+    };
+    for (const Case& c : cases) {
+        LoadResult r = Load(base + Block({c.section}));
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.name;
+        EXPECT_EQ(r.car->m_block.damage.Any(), c.damaged) << c.name;
+        EXPECT_EQ(r.car->m_odometer.empty() && r.car->m_refuels.empty(), c.damaged) << c.name;
+    }
+}
+
 TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
 {
     // Somebody planted a link at the rescue file's planned name, leading to
@@ -598,8 +663,8 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
         const char* digest;
     };
     const Case cases[] = {
-        {7, 1343, "14ba26e820329df0f3dedc60578e6c2e52f6a299f163db448dd37adde577682b"},
-        {20000, 2569936, "cd2c24f2fc2dcdf8f2ecc50a09f11225d047cd96f57e188d05820a27002a2416"},
+        {7, 1367, "5ba261c1eb65edc98207a12ec4d7957b71ffbd70fc749a7c3026680f6952f1d2"},
+        {20000, 2569960, "f123b17f61f96ecbb2981a179599c962ce8468f9cb4d3f3ecc4941dcfafc3562"},
     };
     const std::string dir = testenv::MakeTempSubdir("block-bytes");
     for (const Case& c : cases) {

@@ -365,3 +365,28 @@ TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
         EXPECT_NE(fuel.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << fuel;
     }
 }
+
+TEST(LogbookXlsx, TotalsAtTheLimitsNeverWrap)
+{
+    // 100,000 refuels at the largest litres and price the tool accepts: the
+    // sum is past any 64-bit count of hundredths; it is given as the bound
+    // and said so, never as a wrapped (negative) number.
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    CCar car;
+    car.m_refuels.resize(100000);
+    for (std::size_t i = 0; i < car.m_refuels.size(); ++i) {
+        car.m_refuels[i].m_at = static_cast<std::int32_t>(i);
+        car.m_refuels[i].m_millilitres = kMaxMillilitres;
+        car.m_refuels[i].m_price = kMaxPrice;
+        car.m_refuels[i].m_fullTank = true;
+    }
+    const std::string dir = testenv::MakeTempSubdir("xlsx-limits");
+    const std::string path = dir + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+    ASSERT_FALSE(fuel.empty());
+    EXPECT_EQ(fuel.find("<v>-"), std::string::npos) << "a negative total";
+    EXPECT_NE(fuel.find("součet přesahuje"), std::string::npos);
+}

@@ -276,6 +276,31 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
     EXPECT_NE(error.find("at most 200 characters"), std::string::npos) << error;
 }
 
+TEST(LogbookJson, AnUnmatchedEntryWithAJourneysKeyIsRefused)
+{
+    // Opened, the entry would be given to the journey with its key: what was
+    // unmatched would become the journey's details without a word.
+    const char journey[] = R"({"destination": "Brno", "driver": "Novák", "distance": 120, "duration": 60, )"
+                           R"("startMinutes": 1000000})";
+    CCar plain;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(std::string(R"({"plate": "A", "journeys": [)") + journey + "]}", plain, error)) << error;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(JourneyTextKey(*plain.m_journeys.GetAt(0))));
+    auto unmatched = [&](const char* textKey, int distance) {
+        return std::string(R"({"plate": "A", "journeys": [)") + journey + R"(], "unmatched": [{"position": 5, )" +
+               R"("startMinutes": 1000000, "distance": )" + std::to_string(distance) +
+               R"(, "duration": 60, "textKey": ")" + textKey + R"(", "purpose": "Cizí"}]})";
+    };
+    CCar car;
+    EXPECT_FALSE(CarFromJson(unmatched(key, 120), car, error));
+    EXPECT_NE(error.find("unmatched 1 has the key of a journey"), std::string::npos) << error;
+    // Another key stays unmatched, as before.
+    EXPECT_TRUE(CarFromJson(unmatched(key, 121), car, error)) << error;
+    EXPECT_EQ(car.m_unmatched.size(), 1u);
+}
+
 TEST(LogbookCsv, NewColumnsAfterTheOthersTextsStayText)
 {
     const std::string csv = CarToCsv(*LogbookCar());

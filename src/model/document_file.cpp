@@ -233,7 +233,12 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
         return tooBig();
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
-    if (r.Ok())
+    if (r.Ok()) {
         r.notice = notice;
+        // A copy a cut save left is done with once a save completes
+        // (written in place, the write removed it already).
+        if (const std::string left = FindInPlaceCopy(path); !left.empty())
+            RemoveFile(left);
+    }
     return r;
 }

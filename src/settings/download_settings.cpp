@@ -238,8 +238,15 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     if (std::strlen(stamp) != 16)
         std::strcpy(stamp, "19700101T000000Z");
+    // After the captures of the same second, never in a place one of them
+    // left free (the new one must sort last).
+    int first = 0;
+    for (const SCapture& c : ListCaptures(folder)) {
+        if (c.order.era == 2 && c.name.compare(0, 16, stamp) == 0)
+            first = std::max(first, (c.name[17] - '0') * 10 + (c.name[18] - '0') + 1);
+    }
     std::string path, name;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = first;; ++attempt) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s-%02d%s", stamp, attempt, kCaptureSuffix);
         name = buf;

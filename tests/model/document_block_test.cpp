@@ -609,6 +609,36 @@ TEST(DocumentBlock, ValuesPastWhatTheImportTakesAreDamage)
     }
 }
 
+TEST(DocumentBlock, DetailsOfOneKeyAllAtPositionZeroFindTheirJourneysInOrder)
+{
+    // A crafted file: journeys of one key and more details of that key than
+    // journeys, all written at position 0 (quadratic once; the speed is in
+    // bench_model).  Each journey takes one, in order; the rest stay
+    // unmatched.
+    for (const int n : {1, 7, 3000}) {
+        CCar car;
+        for (int i = 0; i < n; ++i)
+            car.m_journeys.AddTail(Journey("Brno", "Novak", 10, 20, 1000));
+        const std::uint64_t key = JourneyTextKey(*car.m_journeys.GetAt(0));
+        for (int i = 0; i < n + 2; ++i) {
+            CUnmatchedDetails u;
+            u.m_start = 1000;
+            u.m_distance = 10;
+            u.m_duration = 20;
+            u.m_textKey = key;
+            u.m_details.Set("", "účel " + std::to_string(i), "");
+            car.m_unmatched.push_back(std::move(u));
+        }
+        LoadResult r = Load(DocumentBytes(car));
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << n;
+        ASSERT_FALSE(r.car->m_block.damage.Any()) << n;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(r.car->m_journeys.GetAt(i)->m_details.Get().Purpose(), "účel " + std::to_string(i)) << n;
+        ASSERT_EQ(r.car->m_unmatched.size(), 2u) << n;
+        EXPECT_EQ(r.car->m_unmatched[0].m_details.Purpose(), "účel " + std::to_string(n)) << n;
+    }
+}
+
 TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
 {
     // Somebody planted a link at the rescue file's planned name, leading to

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "model/archive.h"
 #include "model/car.h"
@@ -639,6 +641,7 @@ TEST(DocumentBlock, DetailsOfOneKeyAllAtPositionZeroFindTheirJourneysInOrder)
     }
 }
 
+#ifndef _WIN32 // links and permission bits are POSIX matters
 TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
 {
     // Somebody planted a link at the rescue file's planned name, leading to
@@ -664,6 +667,7 @@ TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+#endif
 
 TEST(DocumentBlock, ManyBrokenSectionsMakeAShortMessage)
 {

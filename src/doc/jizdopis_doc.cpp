@@ -252,9 +252,11 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
         }
         m_modified = false;
         m_stamp = m_files.Stamp(path); // still under the lock: no other write in between
-        lock.reset();
+        // The head too, before another writer of the document may save its
+        // own and remember that.
         if (!m_car->m_history.Empty())
             RememberHead(path, m_car->m_history.Head());
+        lock.reset();
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Information);
         return true;

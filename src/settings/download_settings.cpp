@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "fileio/bounded_read.h"
-#include "settings/port_names.h"
+#include "settings/settings_file.h"
 #include "settings/user_folders.h"
 #include "model/timeutil.h"
 
@@ -35,24 +35,20 @@ const int kRawFlags = O_CLOEXEC;
 
 bool KeepDuplicatesSetting()
 {
-    CIniFile ini;
     std::string value;
-    if (!ini.Load(SettingsFilePath()) || !ini.Get(kSection, kKeepDuplicates, value))
+    if (!ReadSetting(kSection, kKeepDuplicates, value))
         return false;
     return value == "true" || value == "1";
 }
 
 bool SetKeepDuplicatesSetting(bool keep, std::string* error)
 {
-    const std::string path = SettingsFilePath();
-    CIniFile ini;
-    if (!ini.Load(path)) {
-        if (error)
-            *error = "cannot read " + path;
-        return false;
-    }
-    ini.Set(kSection, kKeepDuplicates, keep ? "true" : "false");
-    return ini.Save(path, error);
+    return ChangeSettings(
+        [keep](CIniFile& ini) {
+            ini.Set(kSection, kKeepDuplicates, keep ? "true" : "false");
+            return true;
+        },
+        error);
 }
 
 std::string CapturesFolder()

@@ -479,7 +479,13 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
         EXPECT_EQ(e.journey, c.journey);
         EXPECT_EQ(e.before, c.before);
         EXPECT_EQ(e.after, c.after);
-        EXPECT_EQ(e.state, StateDigest(car));
+        // The entry's state is the changed document's: not the state before
+        // the change, and the saved file verifies whole.
+        EXPECT_EQ(StateDigest(car) == state, false) << "the change is in the state";
+        EXPECT_NE(e.state, car.m_history.entries[entries - 1].state);
+        const LoadResult back = LoadDocumentFromBytes(DocumentBytes(car));
+        ASSERT_TRUE(back.car);
+        EXPECT_TRUE(VerifyHistory(*back.car, std::nullopt, "").Whole());
     }
 
     // The dialogs from the menu: a reading or a refuelling in the closed

@@ -689,6 +689,63 @@ TEST(DocumentBlock, ManyBrokenSectionsMakeAShortMessage)
 // document is written (into memory, after other bytes in memory, into a
 // file, through any sink) and after it was opened again, they stay exactly
 // these.
+// The block of a small car built here byte by byte from the layout in
+// model/document_block.h and document_sections.cpp, with the CRC by its
+// bit-by-bit definition: the file is the plain file of its journeys, then
+// exactly these bytes.
+TEST(DocumentBlock, SmallBlockByTheLayout)
+{
+    auto bitwiseCrc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return ~c;
+    };
+    auto le32 = [](std::uint32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    auto section = [&](const char* tag, const std::string& payload) {
+        return std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + le32(bitwiseCrc(payload)) +
+               payload;
+    };
+
+    auto car = ExampleCar();
+    const std::string plain = DocumentBytes(*car);
+    car->m_make = "\xC5\xA0koda"; // Škoda
+    car->m_odometer.push_back({100, 3'000'000'000ull});
+    car->m_refuels.push_back({200, 45500, 123450, "Brno", true});
+
+    // "CARD": Text make = length 6, then its UTF-8 bytes.
+    const std::string card = std::string("\x06\xC5\xA0koda", 7);
+    // "ODOM": count 1; Int32 100 = 64 00 00 00; km 3 000 000 000 as VarUInt,
+    // 7 bits at a time from the lowest (0x00, 0x3C, 0x41, 0x16, 0x0B; all
+    // but the last with the high bit) = 80 BC C1 96 0B.
+    const std::string odom = std::string("\x01" "\x64\x00\x00\x00" "\x80\xBC\xC1\x96\x0B", 10);
+    // "FUEL": count 1; Int32 200 = C8 00 00 00; 45 500 ml = 0xB1BC -> BC E3 02;
+    // 123 450 hundredths = 0x1E23A -> BA C4 07; Text "Brno"; flags 1 (full).
+    const std::string fuel =
+        std::string("\x01" "\xC8\x00\x00\x00" "\xBC\xE3\x02" "\xBA\xC4\x07" "\x04" "Brno" "\x01", 17);
+    // The header: signature, version 1 (01 00), 3 sections, CRC of the 14
+    // bytes before it.
+    std::string header = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x01\x00", 2) + le32(3);
+    header += le32(bitwiseCrc(header));
+    const std::string expected = plain + header + section("CARD", card) + section("ODOM", odom) + section("FUEL", fuel);
+
+    EXPECT_EQ(DocumentBytes(*car), expected);
+    LoadResult back = LoadDocumentFromBytes(expected);
+    ASSERT_EQ(back.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(back.car->m_block.damage.Any());
+    EXPECT_EQ(back.car->m_make, car->m_make);
+    EXPECT_EQ(back.car->m_odometer, car->m_odometer);
+    EXPECT_EQ(back.car->m_refuels, car->m_refuels);
+}
+
 TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
 {
     struct Case {
@@ -696,6 +753,10 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
         std::uint64_t size;
         const char* digest;
     };
+    // The sizes and digests were taken from this writer's own output when
+    // the layout was settled; they guard against any change of the bytes.
+    // That the bytes are right is shown by SmallBlockByTheLayout (built by
+    // hand) and by the round trip below, which every kind of data takes.
     const Case cases[] = {
         {7, 1367, "5ba261c1eb65edc98207a12ec4d7957b71ffbd70fc749a7c3026680f6952f1d2"},
         {20000, 2569960, "f123b17f61f96ecbb2981a179599c962ce8468f9cb4d3f3ecc4941dcfafc3562"},
@@ -730,6 +791,22 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
         LoadResult back = LoadDocument(path);
         ASSERT_EQ(back.status, LoadResult::Status::Loaded);
         EXPECT_FALSE(back.car->m_block.damage.Any()) << c.journeys;
+        // Every value read back as it was: a fault of the writer that the
+        // reader mirrors would still change the bytes above, one that it
+        // does not mirror changes these.
+        EXPECT_EQ(back.car->m_make, car->m_make);
+        EXPECT_EQ(back.car->m_odometer, car->m_odometer);
+        EXPECT_EQ(back.car->m_refuels, car->m_refuels);
+        ASSERT_EQ(back.car->m_journeys.GetCount(), car->m_journeys.GetCount());
+        for (int i = 0; i < car->m_journeys.GetCount(); ++i) {
+            const CJourney& a = *car->m_journeys.GetAt(i);
+            const CJourney& b = *back.car->m_journeys.GetAt(i);
+            const CJourneyDetails &da = a.m_details.Get(), &db = b.m_details.Get();
+            ASSERT_TRUE(a.m_start == b.m_start && a.m_distance == b.m_distance && a.m_pause == b.m_pause &&
+                        da.Origin() == db.Origin() && da.Purpose() == db.Purpose() && da.Note() == db.Note() &&
+                        da.Kind() == db.Kind())
+                << "journey " << i << " of " << c.journeys;
+        }
         EXPECT_EQ(Digest(DocumentBytes(*back.car)), c.digest) << c.journeys;
         ASSERT_TRUE(SaveDocument(path, *back.car).Ok());
         EXPECT_EQ(Digest(testenv::ReadFile(path)), c.digest) << c.journeys;

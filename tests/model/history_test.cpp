@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/history.h"
 #include "model/sha256.h"
@@ -219,6 +220,7 @@ TEST(History, TamperingIsFound)
         void (*tamper)(std::string& bytes, CCar& car);
         const char* finding; // a piece of the first finding
         std::string wanted = "";
+        bool remembered = false; // checked against the head remembered when it was last saved
     };
     const auto base = HistoryCar();
     const std::string original = DocumentBytes(*base);
@@ -274,6 +276,37 @@ TEST(History, TamperingIsFound)
              bytes = DocumentBytes(car);
          },
          "má dřívější čas než záznam před ním"},
+        {"a new consistent chain, checked against the remembered head",
+         [](std::string& bytes, CCar& car) {
+             car.m_history = CHistory();
+             RecordChange(car, CHistoryChange{"settings", 0, "", "", std::nullopt});
+             bytes = DocumentBytes(car);
+         },
+         "historie byla přepsána", "", true},
+        {"car settings (Saturday) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_saturday = !car.m_saturday;
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"car settings (Sunday) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_sunday = !car.m_sunday;
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"car settings (plate) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_plate = "9Z99999";
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"a section of a newer version added outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer"});
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
         {"nothing changed, the head of an older print is reached", [](std::string&, CCar&) {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -285,7 +318,8 @@ TEST(History, TamperingIsFound)
         const bool dropped = std::string(c.name).find("dropped") != std::string::npos;
         const bool rechained = std::string(c.name).find("consistent") != std::string::npos;
         const std::string wanted = dropped || rechained ? printedHead : c.finding ? "" : olderPrint;
-        const CVerifyResult r = VerifyHistory(*reread, std::nullopt, wanted);
+        const CVerifyResult r =
+            VerifyHistory(*reread, c.remembered ? std::optional<CDigest>(base->m_history.Head()) : std::nullopt, wanted);
         if (!c.finding) {
             EXPECT_TRUE(r.Whole()) << (r.findings.empty() ? "" : r.findings[0]);
             EXPECT_NE(r.summary.find("je záznam č. 2"), std::string::npos) << r.summary;
@@ -294,6 +328,90 @@ TEST(History, TamperingIsFound)
         ASSERT_FALSE(r.Whole());
         EXPECT_NE(r.findings[0].find(c.finding), std::string::npos) << r.findings[0];
     }
+}
+
+// A section that this version keeps unread counts in the state: changing
+// its bytes outside the history is found, as is every change that the
+// history did not record.
+TEST(History, KeptSectionChangedOutsideTheHistoryIsFound)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    car->m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer data"});
+    RecordChange(*car, CHistoryChange{"settings", 0, "", "", std::nullopt});
+    const std::string bytes = DocumentBytes(*car);
+    {
+        const auto reread = Reload(bytes);
+        ASSERT_EQ(reread->m_block.kept.size(), 1u);
+        EXPECT_TRUE(VerifyHistory(*reread, car->m_history.Head(), "").Whole());
+    }
+    std::string changed = bytes;
+    const std::size_t at = changed.find("newer data");
+    ASSERT_NE(at, std::string::npos);
+    auto reread = Reload(changed);
+    reread->m_block.kept[0].payload = "newer dat!";
+    changed = DocumentBytes(*reread);
+    const auto tampered = Reload(changed);
+    ASSERT_EQ(tampered->m_block.kept.size(), 1u);
+    EXPECT_EQ(tampered->m_block.kept[0].payload, "newer dat!");
+    const CVerifyResult r = VerifyHistory(*tampered, car->m_history.Head(), "");
+    ASSERT_FALSE(r.Whole());
+    EXPECT_NE(r.findings[0].find("nastavení auta nebo data k jízdám se liší"), std::string::npos) << r.findings[0];
+}
+
+// An entry's reason flag is 0 (none) or 1 (a reason follows); any other
+// value makes the history unreadable, even where the bytes after it would
+// read as a reason.
+TEST(History, ReasonFlagIsZeroOrOne)
+{
+    ClockGuard clock;
+    const auto car = HistoryCar();
+    ASSERT_FALSE(car->m_history.entries.back().reason.has_value());
+    const CSectionType* type = FindSectionType(kHistoryTag);
+    ASSERT_NE(type, nullptr);
+    CSectionWriter writer;
+    type->write(*car, writer);
+    const std::string payload(writer.Payload());
+    // From the end: the fingerprints (a count of 1 byte and 3 x 4 bytes),
+    // the last entry's two digests (64 bytes), then its reason flag.
+    const std::size_t flag = payload.size() - 13 - 64 - 1;
+    ASSERT_EQ(payload[flag], '\0');
+    struct Case {
+        std::string flagBytes; // in place of the flag
+        bool readable;
+    };
+    const Case cases[] = {
+        {std::string(1, '\0'), true},
+        {std::string("\x01\x00", 2), true}, // an empty reason
+        {std::string("\x02\x00", 2), false},
+        {std::string("\xFF\x00", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.flagBytes[0])));
+        const std::string crafted = payload.substr(0, flag) + c.flagBytes + payload.substr(flag + 1);
+        CCar read;
+        CSectionReader in(crafted);
+        if (c.readable) {
+            EXPECT_NO_THROW(type->read(read, in));
+            EXPECT_EQ(read.m_history.entries.size(), car->m_history.entries.size());
+        } else {
+            EXPECT_THROW(type->read(read, in), CSectionError);
+        }
+    }
+}
+
+// Closing on the day already closed changes nothing and records nothing.
+TEST(History, ClosingTheDayAlreadyClosedAddsNoEntry)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    const std::size_t entries = car->m_history.entries.size();
+    std::string message;
+    EXPECT_FALSE(ClosePeriod(*car, "2026-01-31", message));
+    EXPECT_NE(message.find("už uzavřené do 31. 1. 2026"), std::string::npos) << message;
+    EXPECT_EQ(car->m_history.entries.size(), entries);
+    EXPECT_TRUE(ClosePeriod(*car, "2026-02-01", message)) << message;
+    EXPECT_EQ(car->m_history.entries.size(), entries + 1);
 }
 
 // A save keeps the entries' bytes for the next one and writes only what was

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/document_file.h"
 #include "model/history.h"
 #include "model/logbook_changes.h"
 #include "model/timeutil.h"
@@ -105,7 +106,12 @@ TEST(LogbookChanges, OdometerAndRefuellingRecordedOrRefused)
         EXPECT_EQ(e.journey, 0);
         EXPECT_EQ(e.before, c.before);
         EXPECT_EQ(e.after, c.after);
-        EXPECT_EQ(e.state, StateDigest(*car));
+        // The entry's state is the changed document's: not the state before
+        // the change, and the saved file verifies whole.
+        EXPECT_NE(e.state, car->m_history.entries[entries - 1].state);
+        const LoadResult back = LoadDocumentFromBytes(DocumentBytes(*car));
+        ASSERT_TRUE(back.car);
+        EXPECT_TRUE(VerifyHistory(*back.car, std::nullopt, "").Whole());
     }
 }
 

@@ -2,7 +2,10 @@
 // back, Czech texts and texts that look like numbers or formulas.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -78,6 +81,42 @@ std::string Output(const std::string& command)
         out.append(buf, n);
     ::pclose(p);
     return out;
+}
+
+
+// The cells of a worksheet's XML: "I7" -> the number or text it holds.
+std::map<std::string, std::string> Cells(const std::string& sheet)
+{
+    std::map<std::string, std::string> cells;
+    static const std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"[^>]*?(/>|>([\s\S]*?)</c>))re");
+    static const std::regex value(R"re(<(v|t)[^>]*>([\s\S]*?)</(v|t)>)re");
+    for (std::sregex_iterator it(sheet.begin(), sheet.end(), cell), end; it != end; ++it) {
+        std::smatch v;
+        const std::string inner = (*it)[3].str();
+        if (std::regex_search(inner, v, value))
+            cells[(*it)[1].str()] = v[2].str();
+    }
+    return cells;
+}
+
+// The number in a cell; NAN when it holds none.
+double NumberIn(const std::map<std::string, std::string>& cells, const std::string& ref)
+{
+    const auto it = cells.find(ref);
+    if (it == cells.end() || it->second.empty())
+        return NAN;
+    char* end = nullptr;
+    const double d = std::strtod(it->second.c_str(), &end);
+    return *end ? NAN : d;
+}
+
+// The row (1-based) whose column A holds text; 0 when none does.
+int RowLabelled(const std::map<std::string, std::string>& cells, const std::string& text)
+{
+    for (const auto& [ref, value] : cells)
+        if (ref[0] == 'A' && ref[1] >= '0' && ref[1] <= '9' && value == text)
+            return std::stoi(ref.substr(1));
+    return 0;
 }
 
 } // namespace
@@ -216,11 +255,16 @@ TEST(LogbookJson, PauseTextUnderEitherName)
         CCar car;
         std::string error;
         const bool ok = CarFromJson(json, car, error);
-        EXPECT_EQ(ok, c.pause != nullptr) << c.fields << ": " << error;
-        if (ok)
-            EXPECT_EQ(Cp1250ToUtf8(car.m_journeys.GetAt(0)->m_pause), c.pause) << c.fields;
-        else
+        // A refusal wrongly accepted fails here, without reading a text
+        // the case does not have.
+        if (!c.pause) {
+            EXPECT_FALSE(ok) << c.fields;
             EXPECT_EQ(error, c.error) << c.fields;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.fields << ": " << error;
+        ASSERT_EQ(car.m_journeys.GetCount(), 1) << c.fields;
+        EXPECT_EQ(Cp1250ToUtf8(car.m_journeys.GetAt(0)->m_pause), std::string(c.pause)) << c.fields;
     }
     // An unmatched entry as an earlier version exported it.
     CCar car;
@@ -355,6 +399,58 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string tag = sheet.substr(cell, sheet.find('>', cell) - cell);
     EXPECT_NE(tag.find(" s=\""), std::string::npos) << tag;
     EXPECT_NE(styles.find("wrapText=\"1\""), std::string::npos);
+
+    // Values worked out from the fixture by hand.  Excel's serial day of
+    // 2024-05-14 is 45426 (days since 1899-12-30); the first journey starts
+    // at 7:30 and drives 75 minutes, so it ends at 8:45 = 525/1440 of a day.
+    const auto cells = Cells(sheet);
+    EXPECT_NEAR(NumberIn(cells, "C2"), 45426 + 450.0 / 1440, 1e-9) << "the start";
+    EXPECT_NEAR(NumberIn(cells, "D2"), 45426 + 525.0 / 1440, 1e-9) << "the end: start + 75 minutes";
+    EXPECT_NEAR(NumberIn(cells, "D3"), 45426 + 795.0 / 1440, 1e-9) << "12:00 + 75 minutes";
+    EXPECT_NEAR(NumberIn(cells, "J2"), 75.0 / 1440, 1e-12) << "the driving time";
+    // The kinds: Plzeň (92 km) business, "007" (5 km) private, "602 00"
+    // (205 km) unclassified.
+    const struct {
+        const char* label;
+        double km;
+    } kinds[] = {{"Celkem", 302}, {"Km služební", 92}, {"Km soukromé", 5}, {"Km nezařazené", 205}};
+    for (const auto& k : kinds) {
+        const int row = RowLabelled(cells, k.label);
+        ASSERT_GT(row, 0) << k.label;
+        EXPECT_EQ(NumberIn(cells, "I" + std::to_string(row)), k.km) << k.label;
+    }
+    // The consumption stands at the full tank that closes a stretch, never at
+    // the first: 20.125 l over the 92 + 5 + 205 km driven between the two
+    // full tanks = 6.6639 l/100 km.
+    const auto fuelCells = Cells(fuel);
+    EXPECT_EQ(fuelCells.count("F2"), 0u) << "no consumption at the first full tank";
+    EXPECT_NEAR(NumberIn(fuelCells, "F3"), 20.125 * 100 / 302, 1e-9);
+    const int total = RowLabelled(fuelCells, "Celkem");
+    ASSERT_GT(total, 3);
+    EXPECT_NEAR(NumberIn(fuelCells, "B" + std::to_string(total)), 45.5 + 20.125, 1e-9) << "the litres in total";
+    EXPECT_NEAR(NumberIn(fuelCells, "C" + std::to_string(total)), 1712.30 + 799.50, 1e-9) << "the price in total";
+}
+
+// Control characters other than line breaks and tabs cannot stand in the
+// file's XML: each is written as "?".
+TEST(LogbookXlsx, ControlCharactersBecomeQuestionMarks)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    CCar car;
+    car.InsertSorted(Journey("Brno", 5, Start(2024, 5, 14, 7, 30)));
+    CJourneyDetails d;
+    d.Set("", "a\x01" "b\x1F" "c", "x\x07y\tz");
+    car.m_journeys.GetAt(0)->m_details.Set(d);
+    AddRefuel(car, {Start(2024, 5, 13, 18, 0), 1000, 100, "m\x02n", true});
+    const std::string path = testenv::MakeTempSubdir("xlsx-control") + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    const auto cells = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml"));
+    const auto fuel = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml"));
+    EXPECT_EQ(cells.at("G2"), "a?b?c");
+    EXPECT_EQ(cells.at("O2"), "x?y\tz");
+    EXPECT_EQ(fuel.at("D2"), "m?n");
 }
 
 // A spreadsheet reads "_xHHHH_" in a text as the character it codes: such

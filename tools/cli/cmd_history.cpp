@@ -114,8 +114,9 @@ void NoteLostHistory(const std::string& path, const CCar& car)
 
 void RememberSavedHead(const std::string& path, const CCar& car)
 {
-    if (!car.m_history.Empty())
-        RememberHead(path, car.m_history.Head());
+    std::string error;
+    if (!car.m_history.Empty() && !RememberHead(path, car.m_history.Head(), &error))
+        std::fprintf(stderr, "jizdopis-cli: %s\n", error.c_str());
 }
 
 int RefuseClosed(const std::string& path, const std::string& refusal)

@@ -1,5 +1,6 @@
 #include "download_into.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,8 +62,14 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
 int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change, bool overUnreadableHistory)
 {
     CDocumentLock lock;
-    if (int err = lock.Acquire(path)) {
-        std::fprintf(stderr, "jizdopis-cli: %s\n", LockFailureMessage(err, path, SLockWait()).c_str());
+    SLockWait wait;
+    wait.waiting = [&path, &wait] {
+        std::fprintf(stderr, "jizdopis-cli: Dokument %s právě zapisuje jiný program; čekám nejvýš %d s.\n",
+                     path.c_str(), static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()));
+        std::fflush(stderr);
+    };
+    if (int err = lock.Acquire(path, wait)) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n", LockFailureMessage(err, path, wait).c_str());
         return 1;
     }
     LoadResult loaded = LoadDocument(path);

@@ -710,9 +710,12 @@ TEST(DocumentBlock, SmallBlockByTheLayout)
             out += static_cast<char>((v >> (8 * i)) & 0xFF);
         return out;
     };
+    // A section: type, length, the payload's CRC, then the CRC of those 12
+    // header bytes (version 2), then the payload.
     auto section = [&](const char* tag, const std::string& payload) {
-        return std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + le32(bitwiseCrc(payload)) +
-               payload;
+        const std::string head =
+            std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + le32(bitwiseCrc(payload));
+        return head + le32(bitwiseCrc(head)) + payload;
     };
 
     auto car = ExampleCar();
@@ -731,9 +734,9 @@ TEST(DocumentBlock, SmallBlockByTheLayout)
     // 123 450 hundredths = 0x1E23A -> BA C4 07; Text "Brno"; flags 1 (full).
     const std::string fuel =
         std::string("\x01" "\xC8\x00\x00\x00" "\xBC\xE3\x02" "\xBA\xC4\x07" "\x04" "Brno" "\x01", 17);
-    // The header: signature, version 1 (01 00), 3 sections, CRC of the 14
+    // The header: signature, version 2 (02 00), 3 sections, CRC of the 14
     // bytes before it.
-    std::string header = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x01\x00", 2) + le32(3);
+    std::string header = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x02\x00", 2) + le32(3);
     header += le32(bitwiseCrc(header));
     const std::string expected = plain + header + section("CARD", card) + section("ODOM", odom) + section("FUEL", fuel);
 

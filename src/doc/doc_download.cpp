@@ -20,6 +20,12 @@ public:
 
 void CJizdopisDoc::OnDownload()
 {
+    // Which period is closed cannot be told while the history cannot be
+    // read: nothing is changed, the unit keeps its journeys meanwhile.
+    if (HistoryUnreadable(*m_car)) {
+        Tell(UnreadableHistoryRefusal(), IDocHost::Icon::Warning);
+        return;
+    }
     if (!m_extract)
         m_extract = std::make_unique<CExtract>();
     CNoDownloadUi none;

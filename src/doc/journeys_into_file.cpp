@@ -62,6 +62,16 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
                 r.damage += (r.damage.empty() ? "" : "\n") + LostHistoryMessage(path);
             }
         }
+        // Which period is closed cannot be told: the journeys wait in the
+        // rescue file, the document stays as it is.
+        if (r.problem.empty() && HistoryUnreadable(*car))
+            r.problem = UnreadableHistoryRefusal();
+        // A cut save's copy of the earlier content waits to be restored or
+        // discarded: the document is not written meanwhile.
+        if (r.problem.empty() && !loaded.savedCopy.empty()) {
+            r.problem = SavedCopyMessage(path, loaded.savedCopy) +
+                        " Dokud tam je, dokument se nezmění: obnovte ho z kopie, nebo kopii zahoďte.";
+        }
     }
     // The journeys filed are one entry of the history: how many, and a
     // digest of their keys; those of a closed period are named in it.

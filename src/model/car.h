@@ -81,7 +81,9 @@ public:
     bool AddJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
     bool EditJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
     bool DeleteJourney(std::string* refusal = nullptr);
-    bool Configure(IDialogRunner& dialogs);
+    // Refused (refusal set, nothing changed) while any period is closed:
+    // the plate and the working time are printed in the closed book too.
+    bool Configure(IDialogRunner& dialogs, std::string* refusal = nullptr);
 
     // --- presentation (view/) ------------------------------------------
     // Draws the shown page; returns the table's height 16 * n + 37.

@@ -53,6 +53,10 @@ CSectionType CarSection()
     t.read = [](CCar& car, CSectionReader& in) {
         std::string make = in.Text();
         in.ExpectEnd();
+        // What the import takes, so that every file that opens exports to
+        // JSON that imports.
+        if (!CheckDetailText(make, kMaxMake, "", false).empty())
+            throw CSectionError("značka a model jsou delší, než program dovoluje, nebo obsahují řídicí znaky");
         car.m_make = std::move(make);
     };
     return t;
@@ -82,6 +86,8 @@ CSectionType OdometerSection()
         for (COdometerReading& r : readings) {
             r.m_at = in.Int32();
             r.m_km = in.VarUInt();
+            if (r.m_km > kMaxOdometerKm)
+                throw CSectionError("stav tachometru je větší než " + std::to_string(kMaxOdometerKm) + " km");
         }
         in.ExpectEnd();
         std::stable_sort(readings.begin(), readings.end(),
@@ -121,11 +127,14 @@ CSectionType RefuelSection()
             r.m_at = in.Int32();
             const std::uint64_t ml = in.VarUInt();
             const std::uint64_t price = in.VarUInt();
-            if (ml > static_cast<std::uint64_t>(INT64_MAX) || price > static_cast<std::uint64_t>(INT64_MAX))
-                throw CSectionError("množství nebo cena jsou mimo rozsah");
+            if (ml > static_cast<std::uint64_t>(kMaxMillilitres) ||
+                price > static_cast<std::uint64_t>(kMaxPrice))
+                throw CSectionError("množství nebo cena jsou mimo rozsah, který program dovoluje");
             r.m_millilitres = static_cast<std::int64_t>(ml);
             r.m_price = static_cast<std::int64_t>(price);
             r.m_place = in.Text();
+            if (!CheckDetailText(r.m_place, kMaxPlace, "", false).empty())
+                throw CSectionError("místo tankování je delší, než program dovoluje, nebo obsahuje řídicí znaky");
             const std::uint8_t flags = in.Byte();
             if (flags > 1)
                 throw CSectionError("neznámý příznak tankování");

@@ -213,16 +213,17 @@ void SetHistoryClock(std::int64_t (*clock)()) { g_clock = clock ? clock : System
 
 std::string CurrentUserName()
 {
-    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
-        const char* v = std::getenv(name);
-        if (v && *v)
-            return CleanUtf8(v);
-    }
 #ifndef _WIN32
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+    // The login the system has for the real user id: an environment
+    // variable is whatever the caller set.  A user id without a name is
+    // given as its number.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
         return CleanUtf8(pw->pw_name);
+    return "uid " + std::to_string(static_cast<unsigned long>(::getuid()));
+#else
+    const char* v = std::getenv("USERNAME");
+    return v && *v ? CleanUtf8(v) : "?";
 #endif
-    return "?";
 }
 
 std::string CurrentHostName()
@@ -246,7 +247,23 @@ void RecordChange(CCar& car, const CHistoryChange& change)
     const std::int64_t now = g_clock();
     const std::string user = CurrentUserName();
     const std::string host = CurrentHostName();
-    if (h.entries.empty() && h.lostHead) {
+    if (h.unreadRestart) {
+        CHistoryEntry restart;
+        restart.time = now;
+        restart.user = user;
+        restart.host = host;
+        restart.action = "restart";
+        restart.reason = *h.unreadRestart;
+        if (h.lostHead)
+            restart.prev = *h.lostHead;
+        else if (!h.entries.empty())
+            restart.prev = h.Head();
+        restart.state = state;
+        h.entries.clear();
+        h.entries.push_back(std::move(restart));
+        h.lostHead.reset();
+        h.unreadRestart.reset();
+    } else if (h.entries.empty() && h.lostHead) {
         CHistoryEntry restart;
         restart.time = now;
         restart.user = user;
@@ -361,8 +378,42 @@ std::string ClosedFilingWarning(const CFilingLog& log)
 
 // --- closed periods ------------------------------------------------------------------
 
+bool HistoryUnreadable(const CCar& car)
+{
+    return car.m_block.damage.MayHaveLost(kHistoryTag) && !car.m_history.unreadRestart;
+}
+
+std::string UnreadableHistoryRefusal()
+{
+    return "Historii změn dokumentu nejde přečíst (data za jízdami jsou poškozená), takže nelze poznat, "
+           "které období je uzavřené; dokud se to nevyřeší, žádná změna se neuloží. Obnovte soubor ze zálohy, "
+           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen "
+           "SOUBOR --reason DŮVOD) a uveďte důvod: nová historie pak začne záznamem, že dosavadní historie "
+           "se ztratila.";
+}
+
+std::string LatestClosingDay()
+{
+    // The day after the closing day must begin within the 32-bit minutes
+    // of a journey's start (2000-01-01 plus 2^31 minutes is in January 6083).
+    static const std::string latest = [] {
+        std::int32_t limit = 0;
+        for (int d = 31; d > 0; --d) {
+            if (StartFromLocal(6083, 1, d + 1, 0, 0, limit)) {
+                char text[16];
+                std::snprintf(text, sizeof text, "6083-01-%02d", d);
+                return std::string(text);
+            }
+        }
+        return std::string("6082-12-31");
+    }();
+    return latest;
+}
+
 std::int32_t ClosedLimit(const CCar& car)
 {
+    if (HistoryUnreadable(car))
+        return INT32_MAX;
     int y, m, d;
     std::int32_t limit = 0;
     if (!ParseDay(car.m_history.ClosedDay(), y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
@@ -382,6 +433,8 @@ std::string CzechDay(const std::string& iso)
 
 std::string ClosedRefusal(const CCar& car)
 {
+    if (HistoryUnreadable(car))
+        return UnreadableHistoryRefusal();
     return "Období do " + CzechDay(car.m_history.ClosedDay()) +
            " je uzavřené: jízdy v něm ani jejich údaje nelze přidávat, měnit ani mazat, "
            "aby kniha jízd zůstala průkazná. Je-li změna opravdu nutná, otevřete období příkazem "
@@ -394,6 +447,16 @@ bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
     int y, m, d;
     if (!ParseDay(day, y, m, d)) {
         message = "Datum uzavření „" + day + "“ není platné datum ve tvaru RRRR-MM-DD.";
+        return false;
+    }
+    if (HistoryUnreadable(car)) {
+        message = UnreadableHistoryRefusal();
+        return false;
+    }
+    std::int32_t limit = 0;
+    if (day > LatestClosingDay() || !StartFromLocal(y, m, d + 1, 0, 0, limit)) {
+        message = "Období do " + CzechDay(day) + " nelze uzavřít: dokument umí uzavřít nejvýš období do " +
+                  CzechDay(LatestClosingDay()) + ".";
         return false;
     }
     const std::string was = car.m_history.ClosedDay();
@@ -451,6 +514,20 @@ std::string ClosedStatusText(const SClosingCheck& c, const std::string& day)
 
 bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message)
 {
+    if (HistoryUnreadable(car)) {
+        if (reason.find_first_not_of(" \t\r\n") == std::string::npos) {
+            message = "Otevření období nad historií, kterou nejde přečíst, potřebuje důvod; zapíše se do nové "
+                      "historie změn.";
+            return false;
+        }
+        car.m_history.unreadRestart =
+            "Historii změn v souboru nešlo přečíst (data za jízdami byla poškozená); dosavadní historie i "
+            "uzavřené období se ztratily a nová historie začíná zde." +
+            (car.m_history.lostHead ? " Poslední známý otisk dosavadní historie: " + DigestHex(*car.m_history.lostHead) + "."
+                                    : std::string());
+        RecordChange(car, CHistoryChange{"reopen", 0, "(neznámé: historie nešla přečíst)", "", reason});
+        return true;
+    }
     const std::string was = car.m_history.ClosedDay();
     if (was.empty()) {
         message = "Žádné období není uzavřené.";
@@ -557,6 +634,9 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
             broken(EntryName(i, e) + " nenavazuje na záznam před ním: záznamy byly odebrány, vloženy nebo "
                                      "přeházeny, nebo byl záznam před ním změněn");
         }
+        if (i > 0 && e.time < h.entries[i - 1].time && r.Whole())
+            broken(EntryName(i, e) + " má dřívější čas než záznam před ním (" + IsoUtc(h.entries[i - 1].time) +
+                   "): záznamy se jen přidávají, čas nemůže jít zpět");
         digests.push_back(EntryDigest(e));
     }
 

@@ -92,6 +92,10 @@ struct CHistory {
     // without one: the next change starts a new chain with a "restart"
     // entry that says so and links to this digest.
     std::optional<CDigest> lostHead;
+    // Set when the period was reopened over a history that could not be
+    // read (HistoryUnreadable): the next entry starts a new chain with a
+    // "restart" entry that gives this reason.
+    std::optional<std::string> unreadRestart;
     // The bytes of the section (see above); mutable: a save of a const car fills it.
     mutable CHistoryBytes bytes;
 
@@ -177,6 +181,15 @@ std::string ClosedFilingWarning(const CFilingLog& log);
 
 // --- closed periods --------------------------------------------------------------
 
+// Whether the document's history could not be read (its section, or a part
+// of the block that may have held it, is damaged) and was not yet given up
+// by a reopening: which period is closed is then unknown, and every change
+// is refused (ClosedLimit treats every journey as closed).
+bool HistoryUnreadable(const CCar& car);
+// Why a change is refused while the history cannot be read and how to go
+// on, Czech.
+std::string UnreadableHistoryRefusal();
+
 // The first journey start (minutes, see model/timeutil.h) past the closed
 // period; INT32_MIN when nothing is closed.
 std::int32_t ClosedLimit(const CCar& car);
@@ -206,8 +219,13 @@ std::string ClosingCheckText(const SClosingCheck& check, const std::string& day)
 // After closing: "Období do 31. 3. 2026 je uzavřené (uzavřeno 120 jízd)."
 std::string ClosedStatusText(const SClosingCheck& check, const std::string& day);
 
-// Reopens the closed period; the reason is required.
+// Reopens the closed period; the reason is required.  Over a history that
+// cannot be read it starts a new chain whose first entry ("restart") says
+// that the old history was lost and why the period was reopened.
 bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message);
+// The latest closing day a document can hold ("YYYY-MM-DD"): the journeys'
+// start minutes must reach the day after it.
+std::string LatestClosingDay();
 
 // --- checking --------------------------------------------------------------------
 

@@ -397,6 +397,15 @@ TEST(History, TamperingIsFound)
              bytes = DocumentBytes(car);
          },
          "historie nevede přes otisk"},
+        {"an entry back-dated and the chain forged after it",
+         [](std::string& bytes, CCar& car) {
+             auto& e = car.m_history.entries;
+             e[2].time -= 30 * 86400;
+             for (std::size_t i = 3; i < e.size(); ++i)
+                 e[i].prev = EntryDigest(e[i - 1]);
+             bytes = DocumentBytes(car);
+         },
+         "má dřívější čas než záznam před ním"},
         {"a new consistent chain, checked against the remembered head",
          [](std::string& bytes, CCar& car) {
              car.m_history = CHistory();

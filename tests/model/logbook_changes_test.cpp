@@ -81,8 +81,9 @@ TEST(LogbookChanges, OdometerAndRefuellingRecordedOrRefused)
              r.push_back({At(2026, 2, 20, 10, 0), 5000, 20000, "", false});
          }),
          "refuel", false, "", "2026-02-20 10:00, 5,000 l, 200,00 Kč\n2026-03-01 10:00, 10,500 l, 400,50 Kč, OMV, plná nádrž"},
-        {"the make", [](CCar& car, std::string&) { return ChangeMake(car, "Škoda Fabia"); }, "settings", false,
-         "značka a model: (prázdné)", "značka a model: Škoda Fabia"},
+        {"the make, printed in the closed book too",
+         [](CCar& car, std::string& refusal) { return ChangeMake(car, "Škoda Fabia", &refusal); }, nullptr, true, "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -304,7 +304,8 @@ TEST(CliDownload, FailedSaveLeavesTheJourneysInARescueFile)
     ASSERT_NE(at, std::string::npos) << r.err;
     std::string rescue = r.err.substr(at + mark.size());
     rescue = rescue.substr(0, rescue.find('\n'));
-    EXPECT_EQ(rescue.rfind(testenv::TempDir(), 0), 0u) << rescue; // in the temporary folder
+    // In the user's own rescue folder, not the shared temporary one.
+    EXPECT_EQ(rescue.rfind(testenv::TempDir() + "/home/.local/state/Jizdopis/zachrana/", 0), 0u) << rescue;
     EXPECT_EQ(JourneysIn(rescue), 12);
 }
 

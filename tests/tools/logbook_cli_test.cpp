@@ -13,6 +13,7 @@
 #include "cli_run.h"
 #include "fileio/document_lock.h"
 #include "model/car.h"
+#include "model/crc32.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -221,8 +222,14 @@ TEST_F(LogbookCli, ShowPrintsDetailsAndTheUnmatched)
 TEST_F(LogbookCli, ChangesWaitForTheDocumentsLockAndKeepADamagedBlock)
 {
     // A damaged block after the journeys: kept in a rescue file before the
-    // document is saved over.
-    const std::string cut("\x89JZP\r\n", 6);
+    // document is saved over.  (Bytes after its last section: a damage that
+    // cannot have hidden a history; one that may have, which stops every
+    // change, is in damaged_history_cli_test.)
+    std::string cut = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x02\x00\x00\x00\x00\x00", 6);
+    const std::uint32_t crc = Crc32(cut);
+    for (int i = 0; i < 4; ++i)
+        cut += static_cast<char>(crc >> (8 * i));
+    cut += "xy";
     testenv::WriteFile(doc, testenv::ReadFile(doc) + cut);
 
     CDocumentLock lock;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "device/capture.h"
 #include "device/extract.h"
 #include "device/memory_transport.h"
 #include "device/protocol.h"
@@ -120,6 +121,77 @@ void BM_DownloadPaced9600(benchmark::State& state) { Download(state, true); }
 BENCHMARK(BM_DownloadFullSpeed)->Arg(63249)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadPaced9600)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A full unit, 63,249 journeys (the most a count answer can give), sent at
+// line speed (960 bytes a second) by a unit in memory, on the line's virtual
+// time: the download must take the dump's line time (90 minutes), within
+// 1 %: its bounds do not cut a unit that keeps the line's pace, and it waits
+// for nothing beyond the unit's bytes.  The real time the downloader needs
+// for it (every 50 ms of the line handed over as one piece, as a reader gets
+// them) is reported beside it.
+void BM_FullUnitAtLineSpeed(benchmark::State& state)
+{
+    const int n = kMaxItemCount;
+    const std::vector<unsigned char> dump = MakeDump(n);
+    const std::vector<unsigned char> count = {proto::kStart, proto::kCount, static_cast<unsigned char>(n / 250),
+                                              static_cast<unsigned char>(n % 250), proto::kEnd};
+    double took = 0, real = 0, lineTime = 0;
+    int filed = 0;
+    EDownloadOutcome outcome = EDownloadOutcome::None;
+    for (auto _ : state) {
+        auto line = std::make_shared<CMemoryLine>();
+        line->UseVirtualTime();
+        bool command = false;
+        // Each answer at line speed from its command on.
+        const std::size_t perPiece = 48; // 50 ms at 960 bytes a second
+        auto send = [&](const std::vector<unsigned char>& bytes) {
+            for (std::size_t at = 0; at < bytes.size(); at += perPiece) {
+                const std::size_t end = std::min(bytes.size(), at + perPiece);
+                const std::uint64_t carried = end; // since the command
+                line->At(std::chrono::microseconds(static_cast<std::int64_t>(carried * 1000000 / 960)),
+                         [&line, piece = std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                    bytes.begin() + static_cast<std::ptrdiff_t>(end))] {
+                             line->Send(piece);
+                         });
+            }
+        };
+        line->onWrite = [&](unsigned char b) {
+            if (!command) {
+                command = b == proto::kCommand;
+                return;
+            }
+            command = false;
+            if (b == proto::kGreeting)
+                send({proto::kStart, proto::kReady});
+            else if (b == proto::kCount)
+                send(count);
+            else if (b == proto::kDump)
+                send(dump);
+        };
+        CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
+        extract.SetClock(line->Clock());
+        CCar car;
+        car.m_journeys.Reserve(n);
+        CQuietUi ui;
+        const auto v0 = line->Clock().Now();
+        const auto r0 = std::chrono::steady_clock::now();
+        extract.Download("memory", &car, ui);
+        took = std::chrono::duration<double>(line->Clock().Now() - v0).count();
+        real = std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
+        state.SetIterationTime(real);
+        filed = car.m_journeys.GetCount();
+        outcome = extract.GetLastReport().outcome;
+        lineTime = static_cast<double>(2 + count.size() + dump.size()) / 960.0;
+    }
+    if (filed != n || outcome != EDownloadOutcome::Done)
+        state.SkipWithError("journeys lost");
+    state.counters["journeys"] = filed;
+    state.counters["line_time_s"] = lineTime;
+    state.counters["download_s"] = took;
+    state.counters["over_line_time_%"] = (took - lineTime) / lineTime * 100.0;
+    state.counters["real_s"] = real;
+}
+BENCHMARK(BM_FullUnitAtLineSpeed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Only new journeys: a download of 1,000 journeys, 500 of them already in a
 // car of 1,000,000, at full speed over a pseudo-terminal, with the check and
 // without it (every journey filed).  The best of five runs of each.
@@ -204,16 +276,15 @@ void BM_ReplayCapture(benchmark::State& state)
                                           proto::kEnd};
     const std::vector<unsigned char> dump = MakeDump(n);
     capture.insert(capture.end(), dump.begin(), dump.end());
+    CCapture old;
+    CCapture::Parse(capture, old);
     for (auto _ : state) {
         CCar car;
         CQuietUi ui;
-        CExtract* receiver = nullptr;
-        CCaptureReplay replay(capture, [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+        CCaptureReplay replay(old);
         auto line = replay.Line();
         CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
-        receiver = &extract;
-        extract.SetGreetingPause(0ms);
-        extract.SetPumpInterval(5ms);
+        replay.Attach(extract);
         extract.Download("replay", &car, ui);
         if (car.m_journeys.GetCount() != n)
             state.SkipWithError("journeys lost");

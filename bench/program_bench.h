@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QSettings>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,7 +31,6 @@ inline int RunProgramBenchmarks(int argc, char** argv, const char* timeZone = nu
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     CJizdopisApp::ConfigureSettings();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(dir));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

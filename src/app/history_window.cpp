@@ -236,6 +236,18 @@ void CloseDialog(QWidget& frame, CJizdopisDoc& doc)
     date->setCalendarPopup(true);
     form->addRow(QStringLiteral("Uzavřít do:"), date);
     layout->addLayout(form);
+    // How many journeys the closing takes in and how many of them are not
+    // finished (no kind or no purpose), as the date changes.
+    auto* check = new QLabel(&dialog);
+    check->setObjectName(QStringLiteral("closeCheck"));
+    check->setWordWrap(true);
+    layout->addWidget(check);
+    auto dayOf = [date] { return date->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(); };
+    auto recount = [&doc, check, dayOf] {
+        check->setText(Q(ClosingCheckText(CheckClosing(*doc.m_car, dayOf()), dayOf())));
+    };
+    recount();
+    QObject::connect(date, &QDateEdit::dateChanged, &dialog, recount);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Uzavřít"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
@@ -244,8 +256,27 @@ void CloseDialog(QWidget& frame, CJizdopisDoc& doc)
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const std::string day = dayOf();
+    const SClosingCheck counted = CheckClosing(*doc.m_car, day);
+    if (counted.unfinished > 0) {
+        // Unfinished journeys: closed only when the user says so (Enter
+        // keeps the period open).
+        QMessageBox ask(QMessageBox::Warning, QStringLiteral("Uzavřít období"),
+                        Q(ClosingCheckText(counted, day)) +
+                            QStringLiteral("\n\nPo uzavření je už nepůjde zařadit ani doplnit bez otevření období. "
+                                           "Přesto uzavřít?"),
+                        QMessageBox::NoButton, &frame);
+        ask.setObjectName(QStringLiteral("closeUnfinishedQuestion"));
+        QPushButton* yes = ask.addButton(QStringLiteral("Přesto uzavřít"), QMessageBox::AcceptRole);
+        QPushButton* no = ask.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole);
+        ask.setDefaultButton(no);
+        ask.setEscapeButton(no);
+        ask.exec();
+        if (ask.clickedButton() != yes)
+            return;
+    }
     std::string message;
-    if (!doc.ClosePeriodTo(date->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(), message))
+    if (!doc.ClosePeriodTo(day, message))
         QMessageBox::warning(&frame, QStringLiteral("Uzavřít období"), Q(message));
 }
 

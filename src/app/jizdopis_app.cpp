@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 
 #include "app/about_dlg.h"
@@ -15,15 +14,9 @@
 #include "dialogs/qt_download_ui.h"
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
+#include "settings/program_settings.h"
 #include "view/jizdopis_view.h"
 #include "view/print_service.h"
-
-namespace {
-const QString kRecentSection = QStringLiteral("Recent File List");
-const QString kFileEntry = QStringLiteral("File%1");
-const QString kSettingsSection = QStringLiteral("Settings");
-const QString kPreviewPages = QStringLiteral("PreviewPages");
-} // namespace
 
 CJizdopisApp::CJizdopisApp() = default;
 
@@ -38,39 +31,24 @@ void CJizdopisApp::ConfigureSettings()
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(kAppName));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
+    // The settings themselves go through the one settings file of the
+    // program and the tool (settings/settings_file.h), not Qt's class.
 }
 
 void CJizdopisApp::LoadStdProfileSettings()
 {
-    QSettings settings;
-    std::vector<std::string> files;
-    settings.beginGroup(kRecentSection);
-    for (int i = 1; i <= m_recent.Size(); ++i)
-        files.push_back(settings.value(kFileEntry.arg(i)).toString().toStdString());
-    settings.endGroup();
-    m_recent.Set(files);
+    m_recent.Set(RecentFilesSetting(static_cast<std::size_t>(m_recent.Size())));
     if (m_frame) {
-        m_frame->View()->m_previewPages = settings.value(kSettingsSection + "/" + kPreviewPages, 0).toInt();
+        m_frame->View()->m_previewPages = PreviewPagesSetting();
         m_frame->UpdateRecentFileMenu();
     }
 }
 
 void CJizdopisApp::SaveStdProfileSettings()
 {
-    QSettings settings;
-    settings.beginGroup(kRecentSection);
-    for (int i = 1; i <= m_recent.Size(); ++i) {
-        const auto& files = m_recent.Files();
-        if (i <= static_cast<int>(files.size()))
-            settings.setValue(kFileEntry.arg(i), QString::fromStdString(files[static_cast<std::size_t>(i - 1)]));
-        else
-            settings.remove(kFileEntry.arg(i));
-    }
-    settings.endGroup();
-    if (m_frame)
-        settings.setValue(kSettingsSection + "/" + kPreviewPages, m_frame->View()->m_previewPages);
-    settings.sync();
+    // Through the settings file's one writer, which the tool shares.
+    SaveProgramSettings(m_recent.Files(), static_cast<std::size_t>(m_recent.Size()),
+                        m_frame ? std::optional<int>(m_frame->View()->m_previewPages) : std::nullopt);
 }
 
 int CJizdopisApp::PreviewPages() const
@@ -141,6 +119,9 @@ bool CJizdopisApp::ProcessShellCommand(const CCommandLineInfo& info)
     switch (info.action) {
     case CCommandLineInfo::FileNew:
         return true;
+    case CCommandLineInfo::ShowHelp:
+    case CCommandLineInfo::ShowVersion:
+        return false; // answered by main before any window
     case CCommandLineInfo::FileOpen:
         if (m_doc->OpenDocumentFile(info.file) != CJizdopisDoc::OpenResult::Opened) {
             m_exitCode = 1;

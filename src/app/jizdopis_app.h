@@ -28,8 +28,9 @@ public:
     CJizdopisApp(const CJizdopisApp&) = delete;
     CJizdopisApp& operator=(const CJizdopisApp&) = delete;
 
-    // Settings key, application name and the settings format (an INI file
-    // in the user's configuration folder).  Called by InitInstance.
+    // Settings key and application name.  The settings themselves are kept
+    // in the settings file of the program and the tool
+    // (settings/program_settings.h).  Called by InitInstance.
     static void ConfigureSettings();
 
     // Replaces the document files (before InitInstance; tests).

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 
-#if defined(JIZDOPIS_HAVE_X11)
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(JIZDOPIS_HAVE_X11)
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #endif
@@ -10,7 +12,12 @@
 KeyLocks QueryKeyLocks()
 {
     KeyLocks locks;
-#if defined(JIZDOPIS_HAVE_X11)
+#if defined(_WIN32)
+    // The low bit of a toggle key's state is its lock.
+    locks.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    locks.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    locks.scroll = (GetKeyState(VK_SCROLL) & 1) != 0;
+#elif defined(JIZDOPIS_HAVE_X11)
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;
     if (!display)

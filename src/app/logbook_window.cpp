@@ -718,7 +718,13 @@ void CLogbookWindow::CommitMake()
         showError(U(error));
         return;
     }
-    SetCarMake(m_doc, make);
+    std::string refusal;
+    SetCarMake(m_doc, make, &refusal);
+    if (!refusal.empty()) {
+        // The closed book keeps the make it was printed with.
+        m_make->setText(U(m_doc.m_car ? m_doc.m_car->m_make : std::string()));
+        showError(U(refusal));
+    }
 }
 
 void CLogbookWindow::AskSetForSelected()

@@ -11,6 +11,7 @@
 #include "device/protocol.h"
 #include "device/record.h"
 #include "model/car.h"
+#include "model/czech_plural.h"
 #include "model/journey_key.h"
 #include "model/text.h"
 #include "model/trace.h"
@@ -24,7 +25,44 @@ std::string Format(const char* format, int value)
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
+// "Přišlo 12 cest, přijaté cesty zůstávají."
+std::string CameAndKept(int came)
+{
+    if (came <= 0)
+        return "Nepřišla žádná cesta.";
+    return std::string(CzechForm(came, "Přišla", "Přišly", "Přišlo")) + " " + CzechCount(came, "cesta", "cesty", "cest") +
+           ", přijaté cesty zůstávají.";
+}
+
 } // namespace
+
+std::string KnownJourneysPart(const SDownloadReport& report)
+{
+    if (report.removed > 0)
+        return ", již v knize nebo odebráno: " + std::to_string(report.already + report.removed);
+    return ", již v knize: " + std::to_string(report.already);
+}
+
+std::string msg::TooManyJourneys(int came)
+{
+    return "Stopovník posílá víc cest, než může mít (nejvýše " + CzechNumber(kMaxItemCount) +
+           "). Nahrávání bylo ukončeno. " + CameAndKept(came);
+}
+
+std::string msg::DumpTooSlow(int came)
+{
+    return "Stopovník posílá cesty příliš pomalu (méně než " +
+           CzechCount(static_cast<std::int64_t>(CExtract::kMinDumpRate), "bajt", "bajty", "bajtů") +
+           " za sekundu, čtvrtina rychlosti linky). Nahrávání bylo ukončeno. " + CameAndKept(came);
+}
+
+std::string msg::DumpBrokenOff(int came, int announced)
+{
+    return "Výpis cest skončil předčasně: stopovník poslal chybnou značku záznamu. " +
+           std::string(CzechForm(came, "Přišla", "Přišly", "Přišlo")) + " " +
+           CzechCount(came, "cesta", "cesty", "cest") + " z " + CzechNumber(announced) + " " +
+           CzechForm(announced, "ohlášené", "ohlášených", "ohlášených") + ", přijaté cesty zůstávají.";
+}
 
 std::string NewJourneysLine(const SDownloadReport& report)
 {
@@ -41,14 +79,14 @@ std::string NewJourneysLine(const SDownloadReport& report)
     if (report.keptDuplicates)
         return "Nahráno cest: " + std::to_string(report.filed) +
                ", z toho již dříve v knize: " + std::to_string(report.already);
-    return "Nových cest: " + std::to_string(report.filed) + ", již v knize: " + std::to_string(report.already);
+    return "Nových cest: " + std::to_string(report.filed) + KnownJourneysPart(report);
 }
 
-std::vector<unsigned char> CExtract::TakeCapture()
+CCapture CExtract::TakeCapture()
 {
     std::lock_guard<std::mutex> lock(m_captureMutex);
-    std::vector<unsigned char> out;
-    out.swap(m_capture);
+    CCapture out = std::move(m_capture);
+    m_capture = CCapture();
     return out;
 }
 
@@ -74,9 +112,9 @@ void CExtract::OnReceive(const unsigned char* bytes, std::size_t count)
         // A capture holds no more than a download can bring, so that every
         // capture can be played back.
         std::lock_guard<std::mutex> lock(m_captureMutex);
-        if (m_capturing && m_capture.size() < proto::kMaxCapture) {
-            const std::size_t take = std::min(count, proto::kMaxCapture - m_capture.size());
-            m_capture.insert(m_capture.end(), bytes, bytes + take);
+        if (m_capturing) {
+            const auto since = std::chrono::duration_cast<std::chrono::microseconds>(m_clock->Now() - m_captureStart);
+            m_capture.AddReceived(since.count(), bytes, count);
         }
     }
     m_queue.Append(bytes, count);
@@ -118,28 +156,43 @@ std::chrono::milliseconds CExtract::AnswerTimeLimit(std::size_t bytes) const
     return lineTime + lineTime / 10 + m_answerMargin + m_idleLimit;
 }
 
+void CExtract::Send(unsigned char code)
+{
+    if (!m_serial)
+        return;
+    {
+        // Noted before it goes out: an answer can come before Write returns.
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        if (m_capturing) {
+            const unsigned char command[2] = {proto::kCommand, code};
+            const auto since = std::chrono::duration_cast<std::chrono::microseconds>(m_clock->Now() - m_captureStart);
+            m_capture.AddSent(since.count(), command, 2);
+        }
+    }
+    m_serial->Write(proto::kCommand);
+    m_serial->Write(code);
+}
+
 void CExtract::Command(unsigned char code, std::size_t maxAnswer)
 {
     m_queue.RemoveAll();
     m_queue.SetLimit(proto::kMaxNoise + maxAnswer + 1);
     m_replyComplete.store(false, std::memory_order_release);
-    if (m_serial) {
-        m_serial->Write(proto::kCommand);
-        m_serial->Write(code);
-    }
+    Send(code);
 }
 
 CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
-                                  std::chrono::steady_clock::duration timeLimit, bool idle, bool endBegins,
-                                  const FeedFn& feed)
+                                  std::chrono::steady_clock::duration timeLimit, std::size_t minRate, bool idle,
+                                  bool endBegins, const FeedFn& feed)
 {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    auto deadline = start + timeLimit;
-    auto lastActivity = start;
-    auto lastReport = start;
+    using time_point = IClock::time_point;
+    const time_point start = m_clock->Now();
+    time_point deadline = start + timeLimit;
+    time_point lastActivity = start;
+    time_point lastReport = start;
     std::size_t total = 0;
     std::size_t noise = 0;
+    std::uint64_t came = 0; // every byte taken, noise included
     bool begun = false;
     std::vector<unsigned char> chunk;
     Report(phase, 0, m_pumpRecords);
@@ -152,9 +205,13 @@ CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
         const std::uint64_t seen = m_arrived.load(std::memory_order_acquire);
         chunk.clear();
         m_queue.TakeAll(chunk);
-        const auto now = clock::now();
+        const time_point now = m_clock->Now();
         if (!chunk.empty()) {
             lastActivity = now;
+            came += chunk.size();
+            if (minRate > 0)
+                deadline = start + timeLimit +
+                           std::chrono::microseconds(static_cast<std::int64_t>(came * 1000000 / minRate));
             std::size_t at = 0;
             if (!begun) {
                 // Noise: skipped, and given the time the line needs for it.
@@ -162,9 +219,11 @@ CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
                     ++at;
                 noise += at;
                 if (noise > proto::kMaxNoise)
-                    return EWait::TooLong;
-                const auto lineTime = std::chrono::microseconds(static_cast<std::int64_t>(at) * 1000000 / 960);
-                deadline += lineTime + lineTime / 10;
+                    return EWait::Noise;
+                if (minRate == 0) {
+                    const auto lineTime = std::chrono::microseconds(static_cast<std::int64_t>(at) * 1000000 / 960);
+                    deadline += lineTime + lineTime / 10;
+                }
                 begun = at < chunk.size();
             }
             const std::size_t avail = chunk.size() - at;
@@ -190,11 +249,11 @@ CExtract::EWait CExtract::Collect(EDownloadPhase phase, std::size_t maxBytes,
             if (m_cancelled)
                 return EWait::Cancelled;
         }
-        auto wake = std::min<clock::time_point>(deadline, lastReport + m_pumpInterval);
+        auto wake = std::min<time_point>(deadline, lastReport + m_pumpInterval);
         if (idle)
-            wake = std::min<clock::time_point>(wake, lastActivity + m_idleLimit);
+            wake = std::min<time_point>(wake, lastActivity + m_idleLimit);
         std::unique_lock<std::mutex> lock(m_signalMutex);
-        m_signal.wait_until(lock, wake, [&] {
+        m_clock->WaitUntil(lock, m_signal, wake, [&] {
             return m_arrived.load(std::memory_order_acquire) != seen || m_linkLost.load(std::memory_order_acquire);
         });
     }
@@ -205,14 +264,11 @@ bool CExtract::Greet()
     m_lastWait = EWait::Complete;
     m_queue.RemoveAll();
     m_queue.SetLimit(proto::kMaxNoise + kMaxGreetingAnswer + 1);
-    if (m_serial) {
-        m_serial->Write(proto::kCommand);
-        m_serial->Write(proto::kGreeting);
-    }
+    Send(proto::kGreeting);
     // The answer is looked at once 0xFE and the byte after it have come, or
     // when the pause is over.
     std::vector<unsigned char> answer;
-    EWait w = Collect(EDownloadPhase::Greeting, kMaxGreetingAnswer, m_greetingPause, false, false,
+    EWait w = Collect(EDownloadPhase::Greeting, kMaxGreetingAnswer, m_greetingPause, 0, false, false,
                       [&](const unsigned char* b, std::size_t n) {
                           answer.insert(answer.end(), b, b + n);
                           return answer.size() >= 2;
@@ -234,7 +290,7 @@ void CExtract::ReadCount()
     // The count answer ends at its first 0xFD.
     std::vector<unsigned char> answer;
     bool overlong = false;
-    EWait w = Collect(EDownloadPhase::Count, room, AnswerTimeLimit(room), true, true,
+    EWait w = Collect(EDownloadPhase::Count, room, AnswerTimeLimit(room), 0, true, true,
                       [&](const unsigned char* b, std::size_t n) {
                           const void* end = std::memchr(b, proto::kEnd, n);
                           const std::size_t take =
@@ -247,7 +303,7 @@ void CExtract::ReadCount()
                       });
     // More bytes than a count answer may have is a wrong answer: the count
     // keeps its value and the download goes on (the dump has its own bounds).
-    m_lastWait = w == EWait::TooLong ? EWait::Complete : w;
+    m_lastWait = w == EWait::TooLong || w == EWait::Noise ? EWait::Complete : w;
     if (w != EWait::Complete || overlong)
         return;
     ParseCountAnswer(answer.data(), answer.size(), m_itemCount);
@@ -257,13 +313,16 @@ int CExtract::ReadJourneys(CCar* car)
 {
     m_lastWait = EWait::Complete;
     m_pumpRecords = 0;
-    const std::size_t maxBytes = MaxDumpAnswer(m_itemCount);
+    // The count plays no part: the dump runs to its end byte, bounded by
+    // what a unit can hold and by the pace it keeps.
+    const std::size_t maxBytes = kMaxDumpAnswer;
     Command(proto::kDump, maxBytes);
     CDumpParser parser;
     CStartCache cache;
     int faulty = 0;
     int filed = 0;
     int already = 0;
+    int good = 0;
     // What the car held before this download.
     std::optional<CKnownJourneys> known;
     // Also when every journey is filed: the count then tells how many of
@@ -275,10 +334,16 @@ int CExtract::ReadJourneys(CCar* car)
     auto onRecord = [&](const unsigned char* record) {
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
-            const bool held = known && known->Contains(*journey);
+            ++good;
+            const auto k = known ? known->Find(*journey) : CKnownJourneys::EKnown::No;
+            const bool held = k == CKnownJourneys::EKnown::InLogbook;
+            // brought before, corrected or deleted since
+            const bool removed = k == CKnownJourneys::EKnown::Downloaded && !m_keepDuplicates;
             if (held)
                 ++already;
-            if (held && !m_keepDuplicates) {
+            if (removed)
+                ++m_report.removed;
+            if ((held || removed) && !m_keepDuplicates) {
                 // dropped: the logbook has it
             } else {
                 if (car)
@@ -290,17 +355,27 @@ int CExtract::ReadJourneys(CCar* car)
         }
         ++m_pumpRecords;
     };
-    EWait w = Collect(EDownloadPhase::Dump, maxBytes, AnswerTimeLimit(maxBytes), true, true,
+    EWait w = Collect(EDownloadPhase::Dump, maxBytes, m_answerMargin + m_idleLimit, kMinDumpRate, true, true,
                       [&](const unsigned char* b, std::size_t n) {
                           parser.Feed(b, n, onRecord);
                           return parser.AnswerEnded();
                       });
-    m_lastWait = w;
     if (w != EWait::Complete)
         parser.Finish();
+    if (known)
+        known->Remember(*car);
     m_report.filed += filed;
     m_report.already += already;
     m_report.faulty += faulty;
+    m_report.received = static_cast<int>(parser.Records());
+    m_report.announced = m_itemCount;
+    // The good journeys that came stay (those the logbook held too).
+    if (w == EWait::TooLong)
+        m_overrunMessage = msg::TooManyJourneys(good);
+    else if (w == EWait::TooSlow)
+        m_overrunMessage = msg::DumpTooSlow(good);
+    // Noise past its bound is a wrong answer like any other too long one.
+    m_lastWait = w == EWait::Noise ? EWait::TooLong : w;
     if (parser.State() == CDumpParser::EState::Done)
         return faulty;
     m_report.brokenOff = w == EWait::Complete;
@@ -309,10 +384,7 @@ int CExtract::ReadJourneys(CCar* car)
 
 void CExtract::Finish()
 {
-    if (m_serial) {
-        m_serial->Write(proto::kCommand);
-        m_serial->Write(proto::kFinish);
-    }
+    Send(proto::kFinish);
 }
 
 void CExtract::DropLink()
@@ -341,9 +413,13 @@ bool CExtract::EndAfterWait(EWait w)
         return true;
     case EWait::TooLong:
     case EWait::TooSlow:
+    case EWait::Noise:
         m_report.outcome = EDownloadOutcome::Overrun;
         Finish();
-        m_ui->Message(Utf8ToCp1250(w == EWait::TooLong ? msg::kTooLong : msg::kTooSlow));
+        if (!m_overrunMessage.empty())
+            m_ui->Message(Utf8ToCp1250(m_overrunMessage));
+        else
+            m_ui->Message(Utf8ToCp1250(w == EWait::TooSlow ? msg::kTooSlow : msg::kTooLong));
         return true;
     case EWait::LinkLost:
         m_report.outcome = EDownloadOutcome::LinkLost;
@@ -360,9 +436,14 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
     m_report = SDownloadReport();
     m_report.keptDuplicates = m_keepDuplicates;
     m_cancelled = false;
+    m_overrunMessage.clear();
     {
         std::lock_guard<std::mutex> lock(m_captureMutex);
-        m_capture.clear();
+        m_capture.Clear();
+        m_capture.greetingPauseMs = static_cast<std::uint32_t>(m_greetingPause.count());
+        m_capture.idleLimitMs = static_cast<std::uint32_t>(m_idleLimit.count());
+        m_capture.answerMarginMs = static_cast<std::uint32_t>(m_answerMargin.count());
+        m_captureStart = m_clock->Now();
         m_capturing = true;
     }
     struct Reset {
@@ -397,7 +478,7 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
             m_report.portDevice = PortDevicePath(name);
             // The heading, then why and what to do about it.
             std::string reason;
-            if (!TryUtf8ToCp1250(PortErrorReason(m_report.portDevice, err), reason))
+            if (!TryUtf8ToCp1250(PortErrorReason(m_report.portDevice, err, m_portAdvice), reason))
                 reason.clear();
             ui.Message(reason.empty() ? std::string(msg::kPortError) : std::string(msg::kPortError) + "\n\n" + reason);
             return false;
@@ -428,6 +509,10 @@ bool CExtract::Download(const std::string& port, CCar* car, IDownloadUi& ui)
             Finish();
             if (n > 0)
                 ui.Message(Format(msg::kFaulty, n));
+            // The journeys that came stay; the user learns that more were
+            // announced than came.
+            if (m_report.brokenOff)
+                ui.Message(Utf8ToCp1250(msg::DumpBrokenOff(m_report.received, m_report.announced)));
             m_report.outcome = EDownloadOutcome::Done;
             return true;
         }

@@ -1,12 +1,23 @@
 #include "device/port_detect.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "fileio/win32_util.h"
+#endif
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// The Linux side: /dev and /sys.
 namespace {
 
 std::string ReadLine(const fs::path& file)
@@ -76,7 +87,50 @@ bool HasUart(const std::string& sysRoot, const std::string& tty)
 }
 
 } // namespace
+#endif
 
+#ifdef _WIN32
+// Windows lists its serial ports under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM:
+// each value names a driver's device (\Device\Serial0, \Device\VCP0 of a USB
+// adapter) and holds the port's name (COM3).  Ports in number order; the
+// driver's device is the description.  The roots are Linux matters.
+std::vector<SDetectedPort> DetectSerialPorts(const std::string&, const std::string&)
+{
+    std::vector<SDetectedPort> out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return out;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLen = 256;
+        BYTE data[512];
+        DWORD dataLen = sizeof(data) - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG rc = RegEnumValueW(key, i, name, &nameLen, nullptr, &type, data, &dataLen);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        std::wstring port(reinterpret_cast<const wchar_t*>(data), dataLen / sizeof(wchar_t));
+        while (!port.empty() && port.back() == L'\0')
+            port.pop_back();
+        if (port.empty())
+            continue;
+        SDetectedPort p;
+        p.path = p.device = win32::Narrow(port);
+        p.description = win32::Narrow(std::wstring(name, nameLen));
+        out.push_back(std::move(p));
+    }
+    RegCloseKey(key);
+    auto number = [](const std::string& s) {
+        return s.rfind("COM", 0) == 0 ? std::atoi(s.c_str() + 3) : 0;
+    };
+    std::sort(out.begin(), out.end(), [&](const SDetectedPort& a, const SDetectedPort& b) {
+        return number(a.path) != number(b.path) ? number(a.path) < number(b.path) : a.path < b.path;
+    });
+    return out;
+}
+#else
 std::vector<SDetectedPort> DetectSerialPorts(const std::string& devRoot, const std::string& sysRoot)
 {
     std::vector<SDetectedPort> out;
@@ -134,6 +188,7 @@ std::vector<SDetectedPort> DetectSerialPorts(const std::string& devRoot, const s
     }
     return out;
 }
+#endif
 
 std::string DescribePort(const SDetectedPort& port)
 {

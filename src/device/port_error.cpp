@@ -54,7 +54,27 @@ std::string UserName()
 } // namespace
 #endif
 
-std::string PortErrorReason(const std::string& device, int err)
+namespace {
+
+// Where the port is chosen.
+std::string ChooseThePort(EPortAdvice advice)
+{
+    if (advice == EPortAdvice::Tool)
+        return "port nastavte příkazem „jizdopis-cli port COM1 ZAŘÍZENÍ“ (sériové porty tohoto počítače vypíše "
+               "„jizdopis-cli port --list“)";
+    return "port zvolte v nabídce Auto, položka Možnosti";
+}
+
+std::string Capitalized(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+std::string PortErrorReason(const std::string& device, int err, EPortAdvice advice)
 {
     std::string out;
     switch (err) {
@@ -83,26 +103,57 @@ std::string PortErrorReason(const std::string& device, int err)
     case ENXIO:
         out += "Zařízení ";
         out += device;
-        out += " neexistuje. Zkontrolujte, že je převodník připojen, a port zvolte v nabídce Auto, položka Možnosti.";
+        out += " neexistuje. Zkontrolujte, že je převodník připojen, a ";
+        out += ChooseThePort(advice);
+        out += '.';
         break;
     case EBUSY:
     case EWOULDBLOCK:
         out += "Port ";
         out += device;
-        out += " je obsazený (busy): používá ho jiný program. Ukončete ho a zkuste to znovu.";
+        out += " je obsazený: používá ho jiný program. Ukončete ho a zkuste to znovu.";
         break;
     case ENOTTY:
         out += "Zařízení ";
         out += device;
-        out += " není sériový port.";
+        out += " není sériový port. ";
+        out += Capitalized(ChooseThePort(advice));
+        out += '.';
         break;
     default:
+        // The system's own words would be English: its number says it.
         out += "Port ";
         out += device;
-        out += " nelze otevřít: ";
-        out += std::strerror(err);
+        out += " nelze otevřít (chyba systému č. ";
+        out += std::to_string(err);
+        out += "). ";
+        out += Capitalized(ChooseThePort(advice));
         out += '.';
         break;
     }
     return out;
+}
+
+std::string ComNameAdvice(const std::string& name)
+{
+#ifdef _WIN32
+    (void)name;
+    return std::string(); // every COM name is a port of the system
+#else
+    if (name.size() < 4 || name.size() > 6)
+        return std::string();
+    for (int i = 0; i < 3; ++i)
+        if ((name[static_cast<std::size_t>(i)] | 0x20) != "com"[i])
+            return std::string();
+    for (std::size_t i = 3; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return std::string();
+    if (name.compare(0, 3, "COM") == 0 && name.size() == 4 && name[3] >= '1' && name[3] <= '4')
+        return std::string(); // one of the program's own names
+    return "Port " + name +
+           " na tomto systému není: názvy COM1 až COM4 ukazují na zařízení podle tabulky portů. Přiřaďte "
+           "jeden z nich k sériovému portu příkazem „jizdopis-cli port COM1 /dev/ttyUSB0“ (sériové porty "
+           "tohoto počítače vypíše „jizdopis-cli port --list“, tabulku „jizdopis-cli port“) a nahrávejte z "
+           "něj (--port COM1).";
+#endif
 }

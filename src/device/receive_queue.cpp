@@ -14,6 +14,12 @@ void CReceiveQueue::SetLimit(std::size_t limit)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_limit = limit;
+    // What is held past a lower limit goes as if it had come after it.
+    const std::size_t held = m_bytes.size() - m_head;
+    if (held > limit) {
+        m_dropped += held - limit;
+        m_bytes.resize(m_head + limit);
+    }
 }
 
 std::size_t CReceiveQueue::GetDropped() const

@@ -13,7 +13,9 @@ public:
     // that keeps sending cannot fill the memory.
     void Append(const unsigned char* bytes, std::size_t count);
 
-    // The most bytes the queue holds; unlimited at first.
+    // The most bytes the queue holds; unlimited at first.  Bytes held past a
+    // lower limit are dropped (the newest), as they would have been at
+    // arrival.
     void SetLimit(std::size_t limit);
     // Bytes dropped at the limit since the last RemoveAll.
     std::size_t GetDropped() const;

@@ -183,7 +183,7 @@ bool CCar::DeleteJourney(std::string* refusal)
     return true;
 }
 
-bool CCar::Configure(IDialogRunner& dialogs)
+bool CCar::Configure(IDialogRunner& dialogs, std::string* refusal)
 {
     CConfigDlgData data;
     data.m_workFrom = m_workFrom;
@@ -196,6 +196,8 @@ bool CCar::Configure(IDialogRunner& dialogs)
     if (data.m_workFrom == m_workFrom && data.m_workTo == m_workTo && data.m_saturday == m_saturday &&
         data.m_sunday == m_sunday && data.m_plate == m_plate)
         return false;
+    if (ClosedLimit(*this) != INT32_MIN)
+        return Refuse(*this, refusal);
     const std::string before = DescribeSettings(*this);
     m_workFrom = data.m_workFrom;
     m_workTo = data.m_workTo;

@@ -24,14 +24,42 @@ bool SaveOptions(const SOptions& options, std::string* error)
     return SetKeepDuplicatesSetting(options.keepDuplicates, error);
 }
 
+namespace {
+#ifdef _WIN32
+const char kPortExample[] = " název sériového portu, například COM3.";
+
+// A port of Windows: COMn, or a device name \\.\NAME (\\.\COM12).
+bool IsPortDeviceName(const std::string& d)
+{
+    if (d.find_first_of("\n\r") != std::string::npos)
+        return false;
+    if (d.size() > 4 && d.compare(0, 4, "\\\\.\\") == 0)
+        return true;
+    if (d.size() < 4 || d.size() > 6 || d.compare(0, 3, "COM") != 0 || d[3] == '0')
+        return false;
+    for (std::size_t k = 3; k < d.size(); ++k)
+        if (d[k] < '0' || d[k] > '9')
+            return false;
+    return true;
+}
+#else
+const char kPortExample[] = " cestu k zařízení sériového portu, například /dev/ttyUSB0.";
+
+// A device path: absolute, on one line.
+bool IsPortDeviceName(const std::string& d)
+{
+    return !d.empty() && d[0] == '/' && d.find('\n') == std::string::npos;
+}
+#endif
+} // namespace
+
 int FindBadPort(const SOptions& options, std::string* message)
 {
     for (std::size_t i = 0; i < options.ports.size(); ++i) {
         const std::string& d = options.ports[i];
-        if (d.empty() || d[0] != '/' || d.find('\n') != std::string::npos) {
+        if (!IsPortDeviceName(d)) {
             if (message)
-                *message = "Zadejte u COM" + std::to_string(i + 1) +
-                           " cestu k zařízení sériového portu, například /dev/ttyUSB0.";
+                *message = "Zadejte u COM" + std::to_string(i + 1) + kPortExample;
             return static_cast<int>(i);
         }
     }

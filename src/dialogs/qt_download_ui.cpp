@@ -62,7 +62,9 @@ QString CQtDownloadUi::ProgressText(const SDownloadProgress& p)
     case EDownloadPhase::Dump:
         break;
     }
-    if (p.announced > 0)
+    // The count the unit announced may be wrong: past it the journeys that
+    // came are counted alone.
+    if (p.announced > 0 && p.records <= p.announced)
         return QString::fromUtf8("Nahrávám cesty: %1 z %2").arg(p.records).arg(p.announced);
     return QString::fromUtf8("Nahrávám cesty: %1").arg(p.records);
 }
@@ -93,8 +95,11 @@ void CQtDownloadUi::Progress(const SDownloadProgress& p)
         m_progress->setFocus(Qt::OtherFocusReason);
     }
     m_progress->setLabelText(ProgressText(p));
-    if (p.phase == EDownloadPhase::Dump && p.announced > 0) {
-        m_progress->setRange(0, std::max(p.announced, p.records));
+    // A bar only while the announced count holds; past it (a wrong count)
+    // the bar shows that the download goes on, never a full bar that
+    // stands still.
+    if (p.phase == EDownloadPhase::Dump && p.announced > 0 && p.records <= p.announced) {
+        m_progress->setRange(0, p.announced);
         m_progress->setValue(p.records);
     } else {
         m_progress->setRange(0, 0); // busy

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSvgRenderer>
 
 #include "dialogs/journey_edit.h"
 #include "dialogs/qt_frame.h"
+#include "res/icons.h"
 
 static void InitDialogResources()
 {
@@ -370,13 +370,7 @@ QPixmap CarIcon(qreal devicePixelRatio)
 {
     InitDialogResources();
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    QPixmap pixmap(qRound(32 * dpr), qRound(32 * dpr));
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/dialogs/car_front.svg"));
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, 32, 32));
-    return pixmap;
+    return ResourcePicture(QStringLiteral(":/dialogs/car_front.svg"), QSize(32, 32), dpr);
 }
 
 CInfoJourney::CInfoJourney(QWidget* parent) : QDialog(parent)

@@ -22,7 +22,13 @@ public:
 
 std::string FileNameOf(const std::string& path)
 {
+#ifdef _WIN32
+    // A Windows path separates with either slash (the shell hands over
+    // backslashes, Qt's dialogs forward slashes).
+    const auto slash = path.find_last_of("/\\");
+#else
     const auto slash = path.find_last_of('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -152,6 +158,10 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
         // The journeys are read; what of the data after them was not is said.
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Warning);
+        // A save that wrote the file in place was cut short after the
+        // journeys: the content before it is offered all the same.
+        if (!r.savedCopy.empty() && RestoreCopy(path, r.savedCopy))
+            return true;
         NoteHistoryOnOpen(path);
         return true;
     case FileResult::ReadFailed:
@@ -248,9 +258,11 @@ bool CJizdopisDoc::OnSaveDocument(const std::string& path)
         }
         m_modified = false;
         m_stamp = m_files.Stamp(path); // still under the lock: no other write in between
-        lock.reset();
+        // The head too, before another writer of the document may save its
+        // own and remember that.
         if (!m_car->m_history.Empty())
             RememberHead(path, m_car->m_history.Head());
+        lock.reset();
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Information);
         return true;
@@ -318,8 +330,11 @@ void CJizdopisDoc::OnJourneyAdd()
 
 void CJizdopisDoc::OnConfigure()
 {
-    if (m_car->Configure(*Dialogs()))
+    std::string refusal;
+    if (m_car->Configure(*Dialogs(), &refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
 }
 
@@ -345,10 +360,15 @@ void CJizdopisDoc::OnJourneyDelete()
 
 bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
 {
-    if (!m_car || !::ClosePeriod(*m_car, day, message))
+    if (!m_car)
+        return false;
+    const SClosingCheck closing = CheckClosing(*m_car, day);
+    if (!::ClosePeriod(*m_car, day, message))
         return false;
     SetModifiedFlag(true);
     UpdateAllViews();
+    if (m_host)
+        m_host->ShowStatus(ClosedStatusText(closing, day));
     return true;
 }
 

@@ -5,7 +5,13 @@
 namespace {
 std::string FileNameOf(const std::string& path)
 {
+#ifdef _WIN32
+    // A Windows path separates with either slash (the shell hands over
+    // backslashes, Qt's dialogs forward slashes).
+    const auto slash = path.find_last_of("/\\");
+#else
     const auto slash = path.find_last_of('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -27,8 +27,21 @@ struct Place {
     }
 };
 
+// The name of a field for a message, made only when a message is: a
+// journey's dozen fields are checked a million times and named in none.
+class FieldName {
+public:
+    FieldName(const std::string& text) : m_text(&text) {}
+    FieldName(const Place& at, const char* key) : m_journey(at.journey), m_key(key) {}
+    std::string Text() const { return m_text ? *m_text : Place{m_journey}.Field(m_key); }
 
-std::int64_t Whole(const json& v, const std::string& field, std::int64_t lo, std::int64_t hi)
+private:
+    const std::string* m_text = nullptr; // the whole name, or
+    int m_journey = 0;                   // the place and key it is made of
+    const char* m_key = nullptr;
+};
+
+std::int64_t Whole(const json& v, const FieldName& field, std::int64_t lo, std::int64_t hi)
 {
     bool ok = false;
     std::int64_t value = 0;
@@ -41,34 +54,35 @@ std::int64_t Whole(const json& v, const std::string& field, std::int64_t lo, std
         ok = value >= lo && value <= hi;
     }
     if (!ok || value < lo)
-        throw ShapeError(field + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        throw ShapeError(field.Text() + " must be a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi));
     return value;
 }
 
 std::int64_t Integer(const json& v, const Place& at, const char* key, std::int64_t lo, std::int64_t hi)
 {
-    return Whole(v, at.Field(key), lo, hi);
+    return Whole(v, FieldName(at, key), lo, hi);
 }
 
-std::string Text1250(const json* v, const std::string& field, bool required)
+std::string Text1250(const json* v, const FieldName& field, bool required)
 {
     if (!v) {
         if (required)
-            throw ShapeError(field + " is missing");
+            throw ShapeError(field.Text() + " is missing");
         return {};
     }
     if (!v->is_string())
-        throw ShapeError(field + " must be a text");
+        throw ShapeError(field.Text() + " must be a text");
     const std::string& utf8 = v->get_ref<const std::string&>();
     std::string out, error;
     if (!TryUtf8ToCp1250(utf8, out, &error))
-        throw ShapeError(field + ": " + error);
+        throw ShapeError(field.Text() + ": " + error);
     return out;
 }
 
 std::string Text(const json* v, const Place& at, const char* key, bool required)
 {
-    return Text1250(v, at.Field(key), required);
+    return Text1250(v, FieldName(at, key), required);
 }
 
 // "HH:MM", strictly.
@@ -92,6 +106,17 @@ bool ParseDateTime(std::string_view s, int& y, int& mo, int& d, int& h, int& mi)
     mo = date.month;
     d = date.day;
     return true;
+}
+
+// Whether text is what the export writes for t (kStartFormat): compared by
+// its fields where it reads as a date and time, without formatting t.
+bool WrittenAs(const CTime& t, const std::string& text)
+{
+    int y, mo, d, h, mi;
+    std::tm tm{};
+    if (ParseDateTime(text, y, mo, d, h, mi) && ToLocalTm(t.GetTime(), tm))
+        return tm.tm_year + 1900 == y && tm.tm_mon + 1 == mo && tm.tm_mday == d && tm.tm_hour == h && tm.tm_min == mi;
+    return t.Format(kStartFormat) == text;
 }
 
 CTime WorkTime(const json& obj, const char* clockKey, const char* rawKey, const CTime& fallback)
@@ -134,15 +159,15 @@ std::int32_t Flag(const json& obj, const char* key)
 
 // A text of the logbook (UTF-8): valid, without control characters (a
 // note may hold line breaks), at most max characters; "" when absent or null.
-std::string DetailText(const json* v, const std::string& field, std::size_t max, bool lineBreaks)
+std::string DetailText(const json* v, const FieldName& field, std::size_t max, bool lineBreaks)
 {
     if (!v || v->is_null())
         return {};
     if (!v->is_string())
-        throw ShapeError(field + " must be a text");
+        throw ShapeError(field.Text() + " must be a text");
     const std::string& s = v->get_ref<const std::string&>();
     if (!CheckDetailText(s, max, "", lineBreaks).empty())
-        throw ShapeError(field + " must be a text of at most " + std::to_string(max) +
+        throw ShapeError(field.Text() + " must be a text of at most " + std::to_string(max) +
                          " characters without control characters");
     return s;
 }
@@ -150,64 +175,66 @@ std::string DetailText(const json* v, const std::string& field, std::size_t max,
 // A local time as minutes since local 2000-01-01 00:00.  A time in the hour
 // the clocks skip in spring does not exist: the conversion would move it an
 // hour on without a word, so it is refused.
-std::int32_t ExistingLocalMinutes(int y, int mo, int d, int h, int mi, const std::string& field)
+std::int32_t ExistingLocalMinutes(int y, int mo, int d, int h, int mi, const FieldName& field)
 {
     std::int32_t out = 0;
     if (!StartFromLocal(y, mo, d, h, mi, out))
-        throw ShapeError(field + " is out of range");
+        throw ShapeError(field.Text() + " is out of range");
     if (!StartFromExistingLocal(y, mo, d, h, mi, out))
-        throw ShapeError(field + " does not exist in local time (the clocks skip that hour)");
+        throw ShapeError(field.Text() + " does not exist in local time (the clocks skip that hour)");
     return out;
 }
 
 // A local time "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00.
-std::int32_t LocalMinutes(const json* v, const std::string& field)
+std::int32_t LocalMinutes(const json* v, const FieldName& field)
 {
     if (!v)
-        throw ShapeError(field + " is missing");
+        throw ShapeError(field.Text() + " is missing");
     int y, mo, d, h, mi;
     if (!v->is_string() || !ParseDateTime(v->get_ref<const std::string&>(), y, mo, d, h, mi))
-        throw ShapeError(field + " must be a local time \"YYYY-MM-DD HH:MM\"");
+        throw ShapeError(field.Text() + " must be a local time \"YYYY-MM-DD HH:MM\"");
     return ExistingLocalMinutes(y, mo, d, h, mi, field);
 }
 
 // A number with at most `decimals` places as a count of its smallest unit
 // (45.5 litres with 3 places is 45500).
-std::int64_t Decimal(const json* v, const std::string& field, int decimals, double max)
+std::int64_t Decimal(const json* v, const FieldName& field, int decimals, double max)
 {
     if (!v)
-        throw ShapeError(field + " is missing");
+        throw ShapeError(field.Text() + " is missing");
     const double scale = std::pow(10.0, decimals);
-    const std::string rule = field + " must be a number from 0 to " + std::to_string(static_cast<long long>(max)) +
-                             " with at most " + std::to_string(decimals) + " decimal places";
+    const auto rule = [&] {
+        return ShapeError(field.Text() + " must be a number from 0 to " + std::to_string(static_cast<long long>(max)) +
+                          " with at most " + std::to_string(decimals) + " decimal places");
+    };
     if (!v->is_number())
-        throw ShapeError(rule);
+        throw rule();
     const double x = v->get<double>();
     if (!(x >= 0 && x <= max))
-        throw ShapeError(rule);
+        throw rule();
     const double units = x * scale;
     const double whole = std::round(units);
     if (std::fabs(units - whole) > 1e-6 * std::max(1.0, whole))
-        throw ShapeError(rule);
+        throw rule();
     return static_cast<std::int64_t>(whole);
 }
 
-JourneyKind Kind(const json* v, const std::string& field)
+JourneyKind Kind(const json* v, const FieldName& field)
 {
     JourneyKind kind = JourneyKind::Unclassified;
     if (!v || v->is_null())
         return kind;
     if (!v->is_string() || !KindFromName(v->get_ref<const std::string&>(), kind))
-        throw ShapeError(field + " must be \"business\", \"private\" or null");
+        throw ShapeError(field.Text() + " must be \"business\", \"private\" or null");
     return kind;
 }
 
-bool Bool(const json* v, const std::string& field)
+bool Bool(const json* v, const FieldName& field)
 {
     if (!v || v->is_null())
         return false;
     if (!v->is_boolean())
-        throw ShapeError(field + " must be true or false");
+        throw ShapeError(field.Text() + " must be true or false");
     return v->get<bool>();
 }
 
@@ -226,6 +253,16 @@ const json& Array(const json& obj, const char* key)
 std::string Item(const char* array, std::size_t index, const char* key)
 {
     return std::string(array) + " " + std::to_string(index + 1) + ": " + Quote(key);
+}
+
+// The index of a field of kJourneyFields (one that is there), found at
+// compile time where the key is a literal.
+consteval std::size_t JourneyField(std::string_view key)
+{
+    std::size_t i = 0;
+    while (kJourneyFields[i] != key)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -260,13 +297,12 @@ const json* Find(const json& obj, std::string_view key)
 
 std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, int number, const CTime& base)
 {
-    const auto find = [&fields](std::string_view key) { return fields[static_cast<std::size_t>(JourneyFieldIndex(key))]; };
     const Place at{number};
     auto j = std::make_unique<CJourney>(0);
 
     // Type: the letter, the code, or both agreeing; 'J' when neither.
-    const json* type = find("type");
-    const json* code = find("typeCode");
+    const json* type = fields[JourneyField("type")];
+    const json* code = fields[JourneyField("typeCode")];
     int letterCode = -1;
     if (type && !type->is_null()) {
         const std::string* s = type->is_string() ? &type->get_ref<const std::string&>() : nullptr;
@@ -285,22 +321,22 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
         j->m_type = letterCode >= 0 ? static_cast<unsigned char>(letterCode) : 'J';
     }
 
-    j->m_destination = Text(find("destination"), at, "destination", true);
-    j->m_driver = Text(find("driver"), at, "driver", true);
+    j->m_destination = Text(fields[JourneyField("destination")], at, "destination", true);
+    j->m_driver = Text(fields[JourneyField("driver")], at, "driver", true);
     // The pause text under its name among the logbook's fields, or under
     // the name the journeys always had; both given, they must agree.
-    const json* pause = find("pause");
-    const json* pauseText = find("pauseText");
+    const json* pause = fields[JourneyField("pause")];
+    const json* pauseText = fields[JourneyField("pauseText")];
     j->m_pause = pauseText ? Text(pauseText, at, "pauseText", false) : Text(pause, at, "pause", false);
     if (pause && pauseText && Text(pause, at, "pause", false) != j->m_pause)
         throw ShapeError(at.Field("pauseText") + " and \"pause\" disagree");
-    if (const json* v = find("distance"))
+    if (const json* v = fields[JourneyField("distance")])
         j->m_distance = static_cast<std::uint32_t>(Integer(*v, at, "distance", 0, 0xFFFFFFFFll));
-    if (const json* v = find("duration"))
+    if (const json* v = fields[JourneyField("duration")])
         j->m_duration = static_cast<std::uint32_t>(Integer(*v, at, "duration", 0, 0xFFFFFFFFll));
 
-    const json* start = find("start");
-    const json* minutes = find("startMinutes");
+    const json* start = fields[JourneyField("start")];
+    const json* minutes = fields[JourneyField("startMinutes")];
     if (!start && !minutes)
         throw ShapeError(at.Field("start") + " or \"startMinutes\" is missing");
     if (minutes)
@@ -313,14 +349,14 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
         // With the minutes given, the text only has to be what the export
         // writes for them: that also holds for starts whose year has fewer
         // or more than four digits.
-        if (minutes && text && base.AddMinutes(j->m_start).Format(kStartFormat) == *text) {
+        if (minutes && text && WrittenAs(base.AddMinutes(j->m_start), *text)) {
             // agree
         } else if (!text || !ParseDateTime(*text, y, mo, d, h, mi)) {
             throw ShapeError(at.Field("start") + " must be a local time \"YYYY-MM-DD HH:MM\"");
         } else if (minutes) {
             throw ShapeError(at.Field("start") + " and \"startMinutes\" disagree");
         } else {
-            j->m_start = ExistingLocalMinutes(y, mo, d, h, mi, at.Field("start"));
+            j->m_start = ExistingLocalMinutes(y, mo, d, h, mi, FieldName(at, "start"));
         }
     }
 
@@ -329,13 +365,14 @@ std::unique_ptr<CJourney> JourneyFromFields(const JourneyFieldValues& fields, in
     // A suggestion is the destination before, which has no limit of an
     // origin's own: it is neither checked nor kept.
     std::string origin;
-    if (!Bool(find("originSuggested"), at.Field("originSuggested")))
-        origin = DetailText(find("origin"), at.Field("origin"), kMaxOrigin, false);
-    const std::string purpose = DetailText(find("purpose"), at.Field("purpose"), kMaxPurpose, false);
-    const std::string note = DetailText(find("note"), at.Field("note"), kMaxNote, true);
+    if (!Bool(fields[JourneyField("originSuggested")], FieldName(at, "originSuggested")))
+        origin = DetailText(fields[JourneyField("origin")], FieldName(at, "origin"), kMaxOrigin, false);
+    const std::string purpose =
+        DetailText(fields[JourneyField("purpose")], FieldName(at, "purpose"), kMaxPurpose, false);
+    const std::string note = DetailText(fields[JourneyField("note")], FieldName(at, "note"), kMaxNote, true);
     CJourneyDetails details;
     details.Set(origin, purpose, note);
-    details.SetKind(Kind(find("kind"), at.Field("kind")));
+    details.SetKind(Kind(fields[JourneyField("kind")], FieldName(at, "kind")));
     j->m_details.Set(std::move(details));
     return j;
 }

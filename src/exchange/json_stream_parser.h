@@ -2,11 +2,13 @@
 // A streaming JSON parser (RFC 8259) for texts of hundreds of megabytes.
 //
 // nlohmann::json's own SAX parser (json::sax_parse) does the same job, fed
-// through an input iterator or an std::istream over the pieces; importing a
-// million journeys with it took 1.5 to 1.8 times as long as with this one,
-// 2.3 to 4.6 times the JSON export, where the import may take at most twice
-// the export.  So the import keeps this parser.  Its events carry the names of nlohmann's SAX interface, so
-// that a handler serves either.
+// through an input iterator or an std::istream over the pieces.  This one is
+// kept because it is faster by what a user waits for: bench_primitives
+// parses the export of 100,000 journeys (27 MB) in 92 ms of CPU, nlohmann's
+// SAX parser in 213 ms with the text held whole and 231 ms through a stream
+// (2.3 to 2.5 times as long; a million journeys, about 1.3 s more), and the
+// import may take at most twice the JSON export.  Its events carry the names
+// of nlohmann's SAX interface, so that a handler serves either.
 #include <charconv>
 #include <cmath>
 #include <cstdint>

@@ -144,21 +144,25 @@ int OpenLockFile(const std::string& path, const std::string& target)
 {
     struct stat doc{};
     const bool haveDoc = ::stat(target.c_str(), &doc) == 0 && S_ISREG(doc.st_mode);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-        if (haveDoc) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), doc.st_gid);
-            (void)::fchmod(fd, (doc.st_mode & 0666) | S_IRUSR);
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            if (haveDoc) {
+                (void)::fchown(fd, static_cast<uid_t>(-1), doc.st_gid);
+                (void)::fchmod(fd, (doc.st_mode & 0666) | S_IRUSR);
+            }
+            return fd;
         }
-        return fd;
+        if (errno != EEXIST)
+            return -1;
+        // Someone's lock file: flock needs no more than reading it.
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && (errno == EACCES || errno == EPERM))
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Removed by its holder between the two opens: made anew.
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
     }
-    if (errno != EEXIST)
-        return -1;
-    // Someone's lock file: flock needs no more than reading it.
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && (errno == EACCES || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    return fd;
 }
 
 } // namespace

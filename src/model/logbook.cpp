@@ -346,22 +346,22 @@ std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car)
     };
 
     int lastFull = -1;
-    std::int64_t litres = 0;
+    CSaturatingSum litres;
     for (std::size_t i = 0; i < refuels.size(); ++i) {
         if (lastFull >= 0)
-            litres += refuels[i].m_millilitres;
+            litres.Add(refuels[i].m_millilitres);
         if (!refuels[i].m_fullTank)
             continue;
         if (lastFull >= 0) {
             CConsumption c;
             c.m_from = lastFull;
             c.m_to = static_cast<int>(i);
-            c.m_millilitres = litres;
+            c.m_millilitres = litres.value;
             c.m_km = kmFrom(refuels[static_cast<std::size_t>(lastFull)].m_at, refuels[i].m_at);
             out.push_back(c);
         }
         lastFull = static_cast<int>(i);
-        litres = 0;
+        litres = CSaturatingSum();
     }
     return out;
 }

@@ -148,6 +148,23 @@ void AddRefuel(CCar& car, CRefuel refuel);
 // every refuelling after the first full tank up to and including the next,
 // over the km of the journeys that started between the two (from the first
 // full tank, before the next).
+// A sum of litres or prices that cannot overflow: past the largest 64-bit
+// value it stays there and says so (100,000 refuels at the largest price
+// accepted reach it), so that a total is never wrapped to a wrong number.
+struct CSaturatingSum {
+    std::int64_t value = 0;
+    bool saturated = false;
+    void Add(std::int64_t v)
+    {
+        if ((v > 0 && value > INT64_MAX - v) || (v < 0 && value < INT64_MIN - v)) {
+            value = v < 0 ? INT64_MIN : INT64_MAX;
+            saturated = true;
+        } else {
+            value += v;
+        }
+    }
+};
+
 struct CConsumption {
     int m_from = 0; // index of the full tank it starts at, in the car's refuels
     int m_to = 0;   // index of the next full tank

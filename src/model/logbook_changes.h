@@ -31,7 +31,9 @@ bool ChangeJourneyDetails(CCar& car, const std::vector<CDetailsChange>& changes,
 
 // The car's make and model (UTF-8): a "settings" entry.  False when it is
 // the same.
-bool ChangeMake(CCar& car, const std::string& make);
+// Refused (refusal set) while any period is closed: the make is printed
+// in the closed book too.
+bool ChangeMake(CCar& car, const std::string& make, std::string* refusal = nullptr);
 
 // The odometer readings as a whole (put in time order): an "odometer" entry
 // with the readings removed (before) and added (after).  A reading removed,

@@ -9,9 +9,13 @@
 // SHA-256 (FIPS 180-4).
 //
 // Our own implementation, not OpenSSL's libcrypto: the core library is also
-// built for Windows with MinGW, where Debian packages no libcrypto to link
-// against, and the history of changes needs nothing beyond the one digest.
-// It is checked against the test vectors of FIPS 180-4 (tests/model).
+// built for Windows with MinGW, where Debian packages neither libcrypto nor
+// nettle to link against, and the history of changes needs nothing beyond
+// the one digest.  It is checked against the test vectors of FIPS 180-4
+// (tests/model).  It is kept for that, not for speed: bench_primitives
+// measures it as fast as the libraries, 4 MB in 2.84 ms of CPU with the SHA
+// extensions (OpenSSL 2.80 ms, nettle 3.03 ms; 17 ms without them) and fed
+// 8 bytes at a time 6.0 ms (OpenSSL 6.7 ms, nettle 5.5 ms).
 using CDigest = std::array<std::uint8_t, 32>;
 
 // Where the processor has the SHA extensions (x86), the blocks are hashed

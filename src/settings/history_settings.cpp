@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "settings/port_names.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -22,37 +22,37 @@ std::string KeyOf(const std::string& path)
 
 std::optional<CDigest> RememberedHead(const std::string& documentPath)
 {
-    CIniFile ini;
     std::string value;
     CDigest d;
-    if (!ini.Load(SettingsFilePath()) || !ini.Get(kSection, KeyOf(documentPath), value) || !DigestFromHex(value, d))
+    if (!ReadSetting(kSection, KeyOf(documentPath), value) || !DigestFromHex(value, d))
         return std::nullopt;
     return d;
 }
 
 bool RememberHead(const std::string& documentPath, const std::optional<CDigest>& head, std::string* error)
 {
-    const std::string path = SettingsFilePath();
-    CIniFile ini;
-    if (!ini.Load(path)) {
-        if (error)
-            *error = "cannot read " + path;
-        return false;
-    }
     const std::string key = KeyOf(documentPath);
-    std::string was;
-    const bool had = ini.Get(kSection, key, was);
-    if (head) {
-        const std::string hex = DigestHex(*head);
-        if (had && was == hex)
+    std::string now;
+    const bool set = ReadSetting(kSection, key, now);
+    if (head ? set && now == DigestHex(*head) : !set)
+        return true; // as it is already: the lock is not needed
+    return ChangeSettings(
+        [&](CIniFile& ini) {
+            std::string was;
+            const bool had = ini.Get(kSection, key, was);
+            if (head) {
+                const std::string hex = DigestHex(*head);
+                if (had && was == hex)
+                    return false; // nothing to write
+                ini.Set(kSection, key, hex);
+            } else {
+                if (!had)
+                    return false;
+                ini.Remove(kSection, key);
+            }
             return true;
-        ini.Set(kSection, key, hex);
-    } else {
-        if (!had)
-            return true;
-        ini.Remove(kSection, key);
-    }
-    return ini.Save(path, error);
+        },
+        error);
 }
 
 std::string LostHistoryMessage(const std::string& documentPath)

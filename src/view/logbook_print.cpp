@@ -393,7 +393,7 @@ void CLogbookPrinter::Run()
             m_dc.TextOut(i == 5 ? cx[6] : cx[i], y, Out(heads[i]));
     };
     columnNames();
-    std::int64_t litres = 0, price = 0, fullMl = 0;
+    CSaturatingSum litres, price, fullMl;
     std::uint64_t fullKm = 0;
     int count = 0;
     for (std::size_t i = 0; i < m_car.m_refuels.size(); ++i) {
@@ -401,14 +401,14 @@ void CLogbookPrinter::Run()
         if (!inPeriod(f.m_at))
             continue;
         ++count;
-        litres += f.m_millilitres;
-        price += f.m_price;
+        litres.Add(f.m_millilitres);
+        price.Add(f.m_price);
         std::string use;
         for (const CConsumption& c : consumption)
             if (c.m_to == static_cast<int>(i)) {
                 if (auto l = c.LitresPer100Km()) {
                     use = FormatDecimal(*l);
-                    fullMl += c.m_millilitres;
+                    fullMl.Add(c.m_millilitres);
                     fullKm += c.m_km;
                 }
             }
@@ -427,10 +427,11 @@ void CLogbookPrinter::Run()
     if (count == 0) {
         m_dc.TextOut(0, Line(), Out("V období nebylo zaznamenáno žádné tankování."));
     } else {
-        std::string sum = "Celkem: " + FormatLitres(litres) + " l za " + FormatPrice(price) + " Kč";
+        std::string sum = std::string("Celkem: ") + (litres.saturated ? "více než " : "") + FormatLitres(litres.value) +
+                          " l za " + (price.saturated ? "více než " : "") + FormatPrice(price.value) + " Kč";
         if (fullKm > 0) {
             sum += ", průměrná spotřeba " +
-                   FormatDecimal(static_cast<double>(fullMl) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
+                   FormatDecimal(static_cast<double>(fullMl.value) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
         }
         m_dc.TextOut(0, Line(), Out(sum));
     }

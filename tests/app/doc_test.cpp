@@ -362,6 +362,28 @@ TEST(RecentFiles, AtMostFourMostRecentFirst)
     EXPECT_EQ(list.MenuText(0), "&1 R&&D");
 }
 
+// A path the Windows shell hands over separates with backslashes: the title
+// and the recent files name the file alone there; on Linux a backslash is
+// part of the name.
+TEST_F(DocFixture, TitleOfAPathWithBackslashes)
+{
+#ifdef _WIN32
+    const char* path = "C:\\Users\\Jana\\skoda";
+    const std::string name = "skoda";
+#else
+    const char* path = "/data/C:\\Users\\skoda";
+    const std::string name = "C:\\Users\\skoda";
+#endif
+    files.files[path] = {"1A23456", 5};
+    host.openPath = path;
+    ASSERT_TRUE(doc.FileOpen());
+    EXPECT_EQ(doc.GetWindowTitle(), name + " - Jizdopis");
+    CRecentFileList list(4);
+    list.Add(path);
+    list.Add("/other/file");
+    EXPECT_EQ(list.MenuText(1), "&2 " + name);
+}
+
 TEST(CommandLine, Forms)
 {
     using A = CCommandLineInfo;
@@ -377,6 +399,11 @@ TEST(CommandLine, Forms)
         {{"-pt", "auto", "Laser", "drv", "lpt1"}, A::FilePrintTo, "auto", "Laser"},
         {{"-Embedding"}, A::FileNew, "", ""},
         {{"-dde", "x"}, A::FileOpen, "x", ""},
+        {{"--help"}, A::ShowHelp, "", ""},
+        {{"-h", "auto"}, A::ShowHelp, "auto", ""},
+        {{"/?"}, A::ShowHelp, "", ""},
+        {{"auto", "--version"}, A::ShowVersion, "auto", ""},
+        {{"--version", "--help"}, A::ShowHelp, "", ""},
     };
     for (const Case& c : cases) {
         const A info = ParseCommandLine(c.args);

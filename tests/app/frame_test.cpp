@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #ifndef _WIN32
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QSettings>
@@ -37,6 +40,8 @@
 #include "app/main_frame.h"
 #include "dialogs/qt_options_dlg.h"
 #include "settings/port_names.h"
+#include "settings/program_settings.h"
+#include "settings/user_folders.h"
 #include "doc_fakes.h"
 #include "model/document_file.h"
 #include "res/resource.h"
@@ -56,10 +61,13 @@ QApplication& App()
 {
     static QApplication* app = [] {
         auto* a = &testenv::QtApp();
-        // Settings in the test's own folder, in the program's format.
+        // Qt's settings class pointed at the program's settings file (in
+        // the test's own folder), as the program's earlier versions kept
+        // their settings through it: what it writes, the program reads.
         CJizdopisApp::ConfigureSettings();
+        QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(testenv::MakeTempSubdir("settings")));
+                           QString::fromStdString(UserFolderPath(UserFolder::Config)));
         return a;
     }();
     return *app;
@@ -96,7 +104,7 @@ struct FrameFixture : ::testing::Test {
     void SetUp() override
     {
         App();
-        QSettings().clear();
+        std::filesystem::remove(SettingsFilePath());
         // A download goes to no device of the machine.
         SetPortDevice("COM1", testenv::TempDir() + "/no-such-port");
         Start({});
@@ -554,6 +562,36 @@ TEST_F(FrameFixture, PreviewPagesSettingIsKept)
     EXPECT_EQ(QSettings().value("Settings/PreviewPages").toInt(), 1);
 }
 
+// Names that Qt's settings class quotes or escapes read back as they were
+// written, both ways: what the earlier program wrote, this one reads, and
+// what this one writes, Qt reads.
+TEST_F(FrameFixture, SettingsWrittenByQtReadAsTheyAre)
+{
+    const QStringList names{QStringLiteral("/home/jiří/kniha, 2026.jzd"), QStringLiteral("@/a \"b\";c=d"),
+                            QStringLiteral(" /mezera na kraji "), QString::fromUtf8("/ctrl\x01" "7\tend"),
+                            QStringLiteral("C:\\Users\\#1\\auto.jzd")};
+    {
+        QSettings s;
+        for (int i = 0; i < names.size(); ++i)
+            s.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), names[i]);
+        s.setValue("Settings/PreviewPages", 1);
+    }
+    std::vector<std::string> expected;
+    for (const QString& n : names)
+        expected.push_back(n.toStdString());
+    EXPECT_EQ(RecentFilesSetting(expected.size()), expected);
+    EXPECT_EQ(PreviewPagesSetting(), 1);
+
+    std::vector<std::string> reversed(expected.rbegin(), expected.rend());
+    ASSERT_TRUE(SaveProgramSettings(reversed, reversed.size(), 0));
+    QSettings s;
+    s.sync();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(),
+                  names[names.size() - 1 - i]);
+    EXPECT_EQ(s.value("Settings/PreviewPages").toInt(), 0);
+}
+
 TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)
 {
     app.reset();
@@ -578,7 +616,7 @@ struct RealFileFixture : FrameFixture {
     void SetUp() override
     {
         App();
-        QSettings().clear();
+        std::filesystem::remove(SettingsFilePath());
         dir = testenv::MakeTempSubdir("docs");
         Start({}, true, true);
     }
@@ -866,3 +904,51 @@ TEST_F(FrameFixture, ReopeningAsksForTheReasonInADialogThatStaysOpen)
 }
 
 } // namespace
+// "Uzavřít období...": the dialog counts the journeys it would close and
+// those without a kind or a purpose; with any such, closing asks first (Enter
+// keeps the period open), and the status bar says what was closed.
+TEST_F(FrameFixture, ClosingAnUnfinishedPeriodAsksAndSaysWhatWasClosed)
+{
+    AddJourneys(3); // February 2001, none classified
+    struct Step {
+        bool confirm; // the answer to the question
+        bool closed;
+    } steps[] = {{false, false}, {true, true}};
+    for (const Step& step : steps) {
+        QString counted, asked;
+        bool defaultIsStorno = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            auto* date = dlg->findChild<QDateEdit*>(QStringLiteral("closeDate"));
+            ASSERT_NE(date, nullptr);
+            date->setDate(QDate(2001, 12, 31));
+            counted = dlg->findChild<QLabel*>(QStringLiteral("closeCheck"))->text();
+            // The question, once it is there.
+            auto* wait = new QTimer(Frame());
+            wait->setInterval(5);
+            QObject::connect(wait, &QTimer::timeout, [&, wait] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                wait->stop();
+                wait->deleteLater();
+                asked = box->text();
+                defaultIsStorno = box->defaultButton() && box->defaultButton()->text() == QStringLiteral("Storno");
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == (step.confirm ? QStringLiteral("Přesto uzavřít") : QStringLiteral("Storno")))
+                        b->click();
+            });
+            wait->start();
+            static_cast<QDialog*>(dlg)->accept();
+        });
+        Frame()->findChild<QAction*>(QStringLiteral("closePeriodAction"))->trigger();
+        const QString count = QStringLiteral("K uzavření do 31. 12. 2001 jsou 3 jízdy, z toho 3 nezařazené nebo bez "
+                                             "účelu jízdy (bez druhu jízdy 3, bez účelu 3).");
+        EXPECT_EQ(counted, count);
+        EXPECT_TRUE(asked.startsWith(count)) << asked.toStdString();
+        EXPECT_TRUE(defaultIsStorno);
+        EXPECT_EQ(Car().m_history.ClosedDay(), step.closed ? "2001-12-31" : "");
+    }
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Období do 31. 12. 2001 je uzavřené (uzavřeno 3 jízdy)."));
+}

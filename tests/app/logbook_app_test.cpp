@@ -632,7 +632,13 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
         EXPECT_EQ(e.journey, c.journey);
         EXPECT_EQ(e.before, c.before);
         EXPECT_EQ(e.after, c.after);
-        EXPECT_EQ(e.state, StateDigest(car));
+        // The entry's state is the changed document's: not the state before
+        // the change, and the saved file verifies whole.
+        EXPECT_EQ(StateDigest(car) == state, false) << "the change is in the state";
+        EXPECT_NE(e.state, car.m_history.entries[entries - 1].state);
+        const LoadResult back = LoadDocumentFromBytes(DocumentBytes(car));
+        ASSERT_TRUE(back.car);
+        EXPECT_TRUE(VerifyHistory(*back.car, std::nullopt, "").Whole());
     }
 
     // The dialogs from the menu: a reading or a refuelling in the closed
@@ -821,12 +827,7 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
         logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0), "Brno", "Jan", 10, 20);
     std::string message;
     ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
-    // The digest in capitals: verify --head takes them, and no font joins
-    // them into a ligature ("ff" came back from the PDF as one character).
-    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
-    for (char& c : head16)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + head16;
+    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + DigestHex(car->m_history.Head()).substr(0, 16);
     ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
     const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
     int status = -1;
@@ -850,5 +851,51 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
         EXPECT_NE(pages[i].find("Strana " + std::to_string(i + 1) + " z " + std::to_string(pages.size())), std::string::npos)
             << pages[i];
         EXPECT_NE(pages[i].find(footer), std::string::npos) << footer << "\n" << pages[i];
+    }
+}
+
+// Every printout gives its texts back as they were typed: a PDF reader (or
+// a search in it) finds "Žofie", not "Žo\uFB01e" with a ligature glyph, and
+// the head digest as it is, whatever "ff" or "fi" it holds.
+TEST(PrintoutText, NamesComeBackFromThePdfAsTyped)
+{
+    if (Shell("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    const std::string dir = testenv::MakeTempSubdir("printout-text");
+    auto car = logbookfixture::MakeCar();
+    CJourney& j = logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 29, 8, 0), "Kaufland Officina",
+                                             "Žofie Fiflová", 15, 25);
+    CJourneyDetails d;
+    d.Set("", "Profil firmy", "");
+    j.m_details.Set(d);
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
+    ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
+    const std::string footer = "historie " + DigestHex(car->m_history.Head()).substr(0, 16);
+    const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
+    struct Case {
+        const char* command;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"--pdf", {"Žofie Fiflová", "Kaufland Officina"}},
+        {"--report-pdf", {"Žofie Fiflová", footer}},
+        {"--logbook-pdf", {"Žofie Fiflová", "Kaufland Officina", "Profil firmy", footer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string out = dir + "/out" + c.command + ".pdf";
+        std::string extra = std::string(c.command) == "--pdf" ? " --all" : " --from 2024-01-01 --to 2024-01-31";
+        if (std::string(c.command) == "--report-pdf")
+            extra += " --by driver";
+        int status = -1;
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' " + c.command + " '" + out +
+                  "' '" + dir + "/car.jzd'" + extra + " 2>&1",
+              &status);
+        ASSERT_EQ(status, 0);
+        const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + out + "' -"));
+        for (const std::string& e : c.expected)
+            EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
+        for (const char* ligature : {"\uFB00", "\uFB01", "\uFB02", "\uFB03", "\uFB04"})
+            EXPECT_EQ(text.find(ligature), std::string::npos) << text;
     }
 }

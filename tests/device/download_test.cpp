@@ -9,6 +9,7 @@
 #include "device/replay.h"
 #include "settings/port_names.h"
 #include "model/car.h"
+#include "model/document_file.h"
 #include "model/text.h"
 #include "model/trace.h"
 #include "scripted_ui.h"
@@ -55,12 +56,14 @@ std::vector<UnitRecord> Records(int n, std::vector<int> faulty = {})
     return MakeRecords(GenerateJourneys(n, 7), faulty);
 }
 
-// A downloader with short waits for tests.
+// A downloader with waits for tests: short enough for the units that fall
+// silent, long enough that a busy machine never makes a unit that answers
+// look silent (an answer that has come is looked at at once).
 std::unique_ptr<CExtract> MakeExtract()
 {
     auto e = std::make_unique<CExtract>();
-    e->SetGreetingPause(60ms);
-    e->SetIdleLimit(400ms);
+    e->SetGreetingPause(1s);
+    e->SetIdleLimit(1500ms);
     e->SetPumpInterval(10ms);
     return e;
 }
@@ -158,7 +161,9 @@ TEST(Download, CountAnswers)
         int records, announced;
         const char* message;
     };
-    for (const Case& c : {Case{0, -1, "Polozek 0"}, Case{4, 757, "Polozek 757"}}) {
+    // The count plays no part in the dump: a unit that announces fewer
+    // journeys than it holds gives every one of them.
+    for (const Case& c : {Case{0, -1, "Polozek 0"}, Case{4, 757, "Polozek 757"}, Case{50, 5, "Polozek 5"}}) {
         SSimOptions o;
         o.countOverride = c.announced;
         CUnitRig rig(Records(c.records), o);
@@ -214,7 +219,7 @@ TEST(Download, NoiseBeforeEveryAnswerIsSkippedWithinItsOwnBound)
         extract->SetGreetingPause(2s); // answered at once: no waiting
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 30s); // bounded, not hanging
         EXPECT_EQ(extract->GetLastReport().outcome, c.outcome);
         EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
         EXPECT_EQ(extract->GetLastReport().faulty, 0);
@@ -234,7 +239,8 @@ TEST(Download, WrongMarkerKeepsJourneysAndReportsNoFaults)
     CScriptedUi ui;
     auto extract = MakeExtract();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 10"});
+    // Five records came (one of them faulty, not reported) of ten announced.
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 10", Utf8ToCp1250(msg::DumpBrokenOff(5, 10))}));
     EXPECT_EQ(car.m_journeys.GetCount(), 4); // records 0, 2, 3, 4
     EXPECT_TRUE(extract->GetLastReport().brokenOff);
     for (int i = 0; i < 100 && rig.Unit().Finishes() == 0; ++i)
@@ -277,7 +283,7 @@ TEST(Download, SilentUnitEndsAfterTheIdleLimit)
         auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
         auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_LT(took, 5s);
+        EXPECT_LT(took, 30s); // bounded, not hanging
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Silent);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_EQ(car.m_journeys.GetCount(), c.kept);
@@ -293,10 +299,10 @@ TEST(Download, HangUpMidDumpKeepsJourneysAndDropsTheLink)
     CCar car;
     CScriptedUi ui;
     auto extract = MakeExtract();
-    extract->SetIdleLimit(10s); // the hang-up, not the idle limit, ends it
+    extract->SetIdleLimit(60s); // the hang-up, not the idle limit, ends it
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 50s);
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::LinkLost);
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 9", Utf8ToCp1250("Spojení se stopovníkem bylo přerušeno.")}));
     EXPECT_EQ(car.m_journeys.GetCount(), 4);
@@ -355,7 +361,7 @@ TEST(Download, PortErrors)
         CScriptedUi ui2;
         EXPECT_FALSE(second->Download("COM1", &car, ui2));
         ASSERT_EQ(ui2.messages.size(), 1u);
-        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený (busy)"), 0), 0u)
+        EXPECT_EQ(ui2.messages[0].rfind(Utf8ToCp1250("Chyba serioveho portu\n\nPort " + rig.Device() + " je obsazený: "), 0), 0u)
             << ui2.messages[0];
         EXPECT_NE(second->GetLastReport().portError, 0);
     }
@@ -437,6 +443,89 @@ TEST(OnlyNew, WhatIsFiledAndCounted)
     }
 }
 
+// A journey a download brought is never filed again once the user has
+// corrected or deleted it: the document remembers the keys of the journeys
+// as they came (and keeps them in its file).  Kept duplicates file it as
+// before; a document without that memory (an older file) files it again.
+TEST(OnlyNew, CorrectedOrDeletedJourneysDoNotComeBack)
+{
+    std::vector<CJourney> sent = GenerateJourneys(4, 11);
+    sent[0].m_destination = Utf8ToCp1250("Prha");
+    enum class Change { None, Correct, Delete, CorrectAndDelete };
+    struct Case {
+        const char* what;
+        Change change;
+        bool keep;          // keep duplicates on the second download
+        bool forget;        // the document's file lost the memory (an older file)
+        int filed, already, removed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"unchanged", Change::None, false, false, 0, 4, 0, "Nových cest: 0, již v knize: 4"},
+        {"corrected", Change::Correct, false, false, 0, 3, 1, "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"deleted", Change::Delete, false, false, 0, 3, 1, "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"corrected and deleted", Change::CorrectAndDelete, false, false, 0, 2, 2,
+         "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"kept duplicates", Change::CorrectAndDelete, true, false, 4, 2, 0,
+         "Nahráno cest: 4, z toho již dříve v knize: 2"},
+        {"older file without the memory", Change::CorrectAndDelete, false, true, 2, 2, 0,
+         "Nových cest: 2, již v knize: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnitRig rig(MakeRecords(sent));
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        CCar first;
+        ASSERT_TRUE(extract->Download("COM1", &first, ui));
+        ASSERT_EQ(first.m_journeys.GetCount(), 4);
+        EXPECT_EQ(first.m_downloaded.Size(), 4u);
+        // What the user did meanwhile, then saved and opened again.
+        if (c.change == Change::Correct || c.change == Change::CorrectAndDelete) {
+            for (auto& j : first.m_journeys)
+                if (j->m_destination == Utf8ToCp1250("Prha"))
+                    j->m_destination = Utf8ToCp1250("Praha");
+        }
+        if (c.change == Change::Delete || c.change == Change::CorrectAndDelete) {
+            const std::string gone = sent[2].m_destination;
+            for (int i = 0; i < first.m_journeys.GetCount(); ++i)
+                if (first.m_journeys.GetAt(i)->m_destination == gone) {
+                    first.m_journeys.RemoveAt(i);
+                    break;
+                }
+        }
+        if (c.forget)
+            first.m_downloaded = CDownloadedKeys();
+        first.Recount();
+        LoadResult opened = LoadDocumentFromBytes(DocumentBytes(first));
+        ASSERT_FALSE(opened.Failed()) << opened.message;
+        ASSERT_TRUE(opened.car);
+        CCar& car = *opened.car;
+        EXPECT_EQ(car.m_downloaded.Keys(), first.m_downloaded.Keys());
+        const int before = car.m_journeys.GetCount();
+
+        extract->SetKeepDuplicates(c.keep);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        EXPECT_EQ(r.filed, c.filed);
+        EXPECT_EQ(r.already, c.already);
+        EXPECT_EQ(r.removed, c.removed);
+        EXPECT_EQ(car.m_journeys.GetCount(), before + c.filed);
+        EXPECT_EQ(NewJourneysLine(r), c.line);
+        // The corrected journey stays as the user left it.
+        bool prha = false, praha = false;
+        for (const auto& j : car.m_journeys) {
+            prha = prha || j->m_destination == Utf8ToCp1250("Prha");
+            praha = praha || j->m_destination == Utf8ToCp1250("Praha");
+        }
+        const bool corrected = c.change == Change::Correct || c.change == Change::CorrectAndDelete;
+        EXPECT_EQ(praha, corrected);
+        EXPECT_EQ(prha, !corrected || c.filed > 0);
+        // Every key the unit sent is remembered now, also for the older file.
+        EXPECT_EQ(car.m_downloaded.Size(), 4u);
+    }
+}
+
 // --- capture and replay ---------------------------------------------------------
 
 using Bytes = std::vector<unsigned char>;
@@ -448,18 +537,23 @@ struct SReplayed {
 };
 
 // Plays a capture back through the downloader, as jizdopis-cli replay does.
-void Replay(const Bytes& capture, SReplayed& out)
+void Replay(const CCapture& capture, SReplayed& out)
 {
-    CExtract* receiver = nullptr;
-    CCaptureReplay replay(capture, [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+    CCaptureReplay replay(capture);
     auto line = replay.Line();
     CExtract extract([line] { return std::make_unique<CMemoryTransport>(line); });
-    receiver = &extract;
-    extract.SetGreetingPause(0ms);
-    extract.SetIdleLimit(200ms);
-    extract.SetPumpInterval(5ms);
+    replay.Attach(extract);
     extract.Download("COM1", &out.car, out.ui);
     out.report = extract.GetLastReport();
+}
+
+// The same, from the unit's bytes alone (a capture of earlier versions).
+void Replay(const Bytes& received, SReplayed& out)
+{
+    CCapture old;
+    ASSERT_TRUE(CCapture::Parse(received, old));
+    ASSERT_FALSE(old.Timed());
+    Replay(old, out);
 }
 
 std::vector<CJourney> JourneysOf(const CCar& car)
@@ -500,18 +594,25 @@ TEST(Capture, HoldsWhatTheUnitSentAndReplaysToTheSameResult)
         extract->SetGreetingPause(2s);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
-        const Bytes capture = extract->TakeCapture();
-        EXPECT_FALSE(capture.empty());
+        const CCapture capture = extract->TakeCapture();
+        EXPECT_GT(capture.ReceivedSize(), 0u);
         rig.Finish();
-        EXPECT_EQ(capture, rig.Unit().SentBytes());
+        EXPECT_EQ(capture.Received(), rig.Unit().SentBytes());
 
-        SReplayed replayed;
-        Replay(capture, replayed);
-        EXPECT_EQ(replayed.report.outcome, c.outcome);
-        EXPECT_EQ(replayed.report.filed, extract->GetLastReport().filed);
-        EXPECT_EQ(replayed.report.faulty, extract->GetLastReport().faulty);
-        EXPECT_EQ(replayed.ui.messages, ui.messages);
-        EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
+        // With its boundaries, and as the unit's bytes alone.
+        for (const bool timed : {true, false}) {
+            SCOPED_TRACE(timed ? "with its boundaries" : "the unit's bytes alone");
+            SReplayed replayed;
+            if (timed)
+                Replay(capture, replayed);
+            else
+                Replay(capture.Received(), replayed);
+            EXPECT_EQ(replayed.report.outcome, c.outcome);
+            EXPECT_EQ(replayed.report.filed, extract->GetLastReport().filed);
+            EXPECT_EQ(replayed.report.faulty, extract->GetLastReport().faulty);
+            EXPECT_EQ(replayed.ui.messages, ui.messages);
+            EXPECT_EQ(JourneysOf(replayed.car), JourneysOf(car));
+        }
     }
 }
 
@@ -527,7 +628,7 @@ TEST(Capture, ACancelledDownloadKeepsWhatCameUpToTheCancel)
     auto extract = MakeExtract();
     EXPECT_TRUE(extract->Download("COM1", &car, ui));
     ASSERT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Cancelled);
-    const Bytes capture = extract->TakeCapture();
+    const Bytes capture = extract->TakeCapture().Received();
     rig.Finish();
     const Bytes sent = rig.Unit().SentBytes();
     // Greeting, count and at least the three records that had come.

@@ -10,10 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include "device/capture.h"
 #include "device/extract.h"
 #include "device/port_error.h"
 #include "device/memory_transport.h"
 #include "device/protocol.h"
+#include "device/replay.h"
 #include "model/car.h"
 #include "model/text.h"
 #include "scripted_ui.h"
@@ -24,26 +26,40 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<unsigned char>;
 
-// A unit that answers every command at once with the given answers.  The
-// dump may be followed by a tail sent after a delay, or by a trickle of one
-// byte at a time that never ends.
+// A unit that answers every command with the given answers, on the line's
+// virtual time: at once, or as scheduled.  The greeting answers may come
+// late or be wrong the first times; the dump may come at a steady rate, be
+// followed by a tail sent after a delay, or by a trickle of one byte at a
+// time that never ends.
 struct SScriptedUnit {
-    std::shared_ptr<CMemoryLine> line = std::make_shared<CMemoryLine>();
+    std::shared_ptr<CMemoryLine> line = VirtualLine();
     Bytes greeting = {0xFE, 0x04};
+    // The first greetings' answers, each after its delay; later ones get
+    // `greeting` at once.
+    std::vector<std::pair<std::chrono::milliseconds, Bytes>> firstGreetings;
     Bytes count;
     Bytes dump;
     Bytes tail;                            // sent tailDelay after the dump
     std::chrono::milliseconds tailDelay{0};
-    std::chrono::milliseconds trickle{0};  // one more byte every trickle
+    std::chrono::microseconds trickle{0};  // one more byte every trickle
+    std::size_t rate = 0;                  // the dump at this many bytes a second (0: at once)
     std::vector<std::size_t> dumpReads;    // how the reader's reads cut the dump
     bool command = false;
-    std::atomic<bool> tailSent{false};
-    std::atomic<bool> finishAfterTail{false};
+    int greetings = 0;
+    bool tailSent = false;
+    bool finishAfterTail = false;
+
+    static std::shared_ptr<CMemoryLine> VirtualLine()
+    {
+        auto line = std::make_shared<CMemoryLine>();
+        line->UseVirtualTime();
+        return line;
+    }
 
     explicit SScriptedUnit(const std::vector<UnitRecord>& records)
     {
-        const auto n = static_cast<unsigned char>(records.size());
-        count = {0xFE, 0x01, 0x00, n, 0xFD};
+        const auto n = static_cast<int>(records.size());
+        count = {0xFE, 0x01, static_cast<unsigned char>(n / 250), static_cast<unsigned char>(n % 250), 0xFD};
         dump = {0xFE};
         for (const UnitRecord& r : records) {
             dump.push_back(0x02);
@@ -57,63 +73,68 @@ struct SScriptedUnit {
             }
             command = false;
             if (b == proto::kGreeting) {
-                line->Send(greeting);
+                const std::size_t i = static_cast<std::size_t>(greetings++);
+                if (i < firstGreetings.size())
+                    line->SendAt(firstGreetings[i].first, firstGreetings[i].second);
+                else
+                    line->Send(greeting);
             } else if (b == proto::kCount) {
                 line->Send(count);
             } else if (b == proto::kDump) {
                 if (!dumpReads.empty())
                     line->SetReadSizes(dumpReads);
-                line->Send(dump);
-                if (!tail.empty() || trickle.count() > 0)
-                    StartLater();
+                SendDump();
+                if (!tail.empty())
+                    line->At(tailDelay, [this] {
+                        tailSent = true;
+                        line->Send(tail);
+                    });
+                if (trickle.count() > 0)
+                    line->At(trickle, m_drip);
             } else if (b == proto::kFinish) {
-                finishAfterTail = tailSent.load();
+                finishAfterTail = tailSent;
             }
         };
-    }
-    ~SScriptedUnit()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_cv.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_drip = [this] {
+            line->Send({0x02});
+            line->At(trickle, m_drip);
+        };
     }
 
 private:
-    void StartLater()
+    void SendDump()
     {
-        if (m_thread.joinable())
+        if (rate == 0) {
+            line->Send(dump);
             return;
-        m_thread = std::thread([this] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!tail.empty()) {
-                if (m_cv.wait_for(lock, tailDelay, [this] { return m_stop; }))
-                    return;
-                tailSent = true;
-                line->Send(tail);
-            }
-            while (trickle.count() > 0 && !m_cv.wait_for(lock, trickle, [this] { return m_stop; }))
-                line->Send({0x02});
-        });
+        }
+        // Pieces of 16 bytes, each when the line at that rate has carried it.
+        const std::size_t piece = 16;
+        for (std::size_t at = 0; at < dump.size(); at += piece) {
+            const std::size_t end = std::min(dump.size(), at + piece);
+            const auto when = std::chrono::microseconds(static_cast<std::int64_t>(end * 1000000 / rate));
+            line->SendAt(when, Bytes(dump.begin() + static_cast<std::ptrdiff_t>(at),
+                                     dump.begin() + static_cast<std::ptrdiff_t>(end)));
+        }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_stop = false;
-    std::thread m_thread;
+    std::function<void()> m_drip;
 };
 
+// A downloader on the line's virtual time with the waits of the program.
 std::unique_ptr<CExtract> MakeExtract(const std::shared_ptr<CMemoryLine>& line)
 {
     auto e = std::make_unique<CExtract>([line] { return std::make_unique<CMemoryTransport>(line); });
-    e->SetGreetingPause(30ms);
-    e->SetIdleLimit(300ms);
-    e->SetPumpInterval(5ms);
+    e->SetClock(line->Clock());
     return e;
 }
+
+// How long the last download took on the line's clock.
+struct SStopwatch {
+    IClock& clock;
+    IClock::time_point start = clock.Now();
+    IClock::duration Elapsed() const { return clock.Now() - start; }
+};
 
 TEST(MemoryLine, CommandsOnTheWire)
 {
@@ -135,8 +156,7 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
     // An answer nobody asked for: it waits in the queue with the flag up.
     unit.line->Send({0x33, 0xFE, 0x01, 0x09, 0x09, 0xFD});
-    for (int i = 0; i < 200 && extract->m_queue.GetCount() < 6; ++i)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(unit.line->WaitDelivered());
     ASSERT_EQ(extract->m_queue.GetCount(), 6u);
     EXPECT_TRUE(extract->m_replyComplete.load());
     // The next download's commands empty the queue and lower the flag first.
@@ -150,7 +170,17 @@ TEST(MemoryLine, LateEndByteBetweenDownloadsIsForgotten)
     Bytes answers = unit.greeting;
     answers.insert(answers.end(), unit.count.begin(), unit.count.end());
     answers.insert(answers.end(), unit.dump.begin(), unit.dump.end());
-    EXPECT_EQ(extract->TakeCapture(), answers);
+    const CCapture capture = extract->TakeCapture();
+    EXPECT_EQ(capture.Received(), answers);
+    // With the commands between the answers, at the times they went.
+    std::vector<std::pair<bool, Bytes>> events;
+    for (const CCapture::SEvent& e : capture.Events())
+        events.emplace_back(e.sent, Bytes(capture.Bytes(e), capture.Bytes(e) + e.length));
+    const std::vector<std::pair<bool, Bytes>> expected = {
+        {true, {0xFF, 0xFF}}, {false, unit.greeting}, {true, {0xFF, 0x01}}, {false, unit.count},
+        {true, {0xFF, 0x02}}, {false, unit.dump},     {true, {0xFF, 0x03}},
+    };
+    EXPECT_EQ(events, expected);
 }
 
 TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
@@ -163,7 +193,6 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
         std::vector<std::string> messages;
     };
     const std::string tooLong = Utf8ToCp1250(msg::kTooLong);
-    const std::string tooSlow = Utf8ToCp1250(msg::kTooSlow);
     const Case cases[] = {
         {"flood in the count phase", // a wrong count answer; the dump floods too
          [](SScriptedUnit& u) {
@@ -171,21 +200,21 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
              u.dump = u.count;
          },
          EDownloadOutcome::Overrun, 0, {"Polozek 0", tooLong}},
-        {"flood in the dump", // announces 2: room for one record more
+        {"flood in the dump", // more journeys than a unit can hold, whatever it announced
          [](SScriptedUnit& u) {
              u.count = {0xFE, 0x01, 0x00, 0x02, 0xFD};
              u.dump.pop_back();
              const Bytes record(u.dump.begin() + 1, u.dump.begin() + 1 + kRecordSize + 1);
-             for (int i = 0; i < 12000; ++i)
+             for (int i = 10; i < kMaxItemCount + 5; ++i)
                  u.dump.insert(u.dump.end(), record.begin(), record.end());
          },
-         EDownloadOutcome::Overrun, 3, {"Polozek 2", tooLong}},
+         EDownloadOutcome::Overrun, kMaxItemCount, {"Polozek 2", Utf8ToCp1250(msg::TooManyJourneys(kMaxItemCount))}},
         {"trickle after the records", // a byte every 50 ms never lets the idle limit run out
          [](SScriptedUnit& u) {
              u.dump.pop_back();
              u.trickle = 50ms;
          },
-         EDownloadOutcome::Overrun, 10, {"Polozek 10", tooSlow}},
+         EDownloadOutcome::Overrun, 10, {"Polozek 10", Utf8ToCp1250(msg::DumpTooSlow(10))}},
         {"pause byte 253 in the first record, two good records after it",
          [](SScriptedUnit& u) {
              u.count = {0xFE, 0x01, 0x00, 0x03, 0xFD};
@@ -205,9 +234,10 @@ TEST(MemoryLine, UnitsThatBreakTheRulesEndInBoundedTime)
         CScriptedUi ui;
         auto extract = MakeExtract(unit.line);
         extract->SetAnswerMargin(100ms);
-        const auto t0 = std::chrono::steady_clock::now();
+        const SStopwatch watch{unit.line->Clock()};
         EXPECT_TRUE(extract->Download("COM1", &car, ui));
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 4s);
+        // On the line's time: the idle limit, the margin and a little more.
+        EXPECT_LT(watch.Elapsed(), 20s);
         EXPECT_EQ(extract->GetLastReport().outcome, c.outcome);
         EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
         EXPECT_EQ(ui.messages, c.messages);
@@ -294,8 +324,13 @@ TEST(MemoryLine, WrongMarkerWaitsForTheEndOfTheAnswerBeforeFinish)
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
     EXPECT_TRUE(extract->GetLastReport().brokenOff);
     EXPECT_EQ(car.m_journeys.GetCount(), 2);
-    EXPECT_TRUE(unit.finishAfterTail.load());
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 4"});
+    EXPECT_TRUE(unit.finishAfterTail);
+    // The journeys that came stay, and the user learns that the dump ended
+    // early: 2 came of 4 announced.
+    EXPECT_EQ(extract->GetLastReport().received, 2);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 4", Utf8ToCp1250(msg::DumpBrokenOff(2, 4))}));
+    EXPECT_EQ(msg::DumpBrokenOff(2, 4), "Výpis cest skončil předčasně: stopovník poslal chybnou značku záznamu. "
+                                        "Přišly 2 cesty z 4 ohlášených, přijaté cesty zůstávají.");
 }
 
 TEST(MemoryLine, GreetingIsLookedAtAsSoonAsItHasCome)
@@ -305,18 +340,17 @@ TEST(MemoryLine, GreetingIsLookedAtAsSoonAsItHasCome)
     CScriptedUi ui;
     auto extract = MakeExtract(unit.line);
     extract->SetGreetingPause(5s);
-    const auto t0 = std::chrono::steady_clock::now();
+    const SStopwatch first{unit.line->Clock()};
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    // Every answer came at once: no time passed on the line.
+    EXPECT_EQ(first.Elapsed(), IClock::duration::zero());
     EXPECT_EQ(car.m_journeys.GetCount(), 1);
     // A unit that answers nothing is given up on after the pause.
     unit.greeting.clear();
     extract->SetGreetingPause(200ms);
-    const auto t1 = std::chrono::steady_clock::now();
+    const SStopwatch second{unit.line->Clock()};
     ASSERT_TRUE(extract->Download("COM1", &car, ui));
-    const auto took = std::chrono::steady_clock::now() - t1;
-    EXPECT_GE(took, 200ms);
-    EXPECT_LT(took, 2s);
+    EXPECT_EQ(second.Elapsed(), 200ms);
     EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::GaveUp);
 }
 
@@ -424,17 +458,17 @@ TEST(MemoryLine, CountAnswerPastItsBoundLeavesNoTailForTheDump)
         answer.push_back(0xFD);
         unit.count.assign(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(head));
         const Bytes rest(answer.begin() + static_cast<std::ptrdiff_t>(head), answer.end());
-        std::thread later;
+        bool restSent = false;
+        bool dumpBeforeRest = false;
         auto inner = unit.line->onWrite;
         unit.line->onWrite = [&, inner](unsigned char b) {
             const bool count = unit.command && b == proto::kCount;
             const bool dump = unit.command && b == proto::kDump;
-            if (dump && later.joinable())
-                later.join();
+            dumpBeforeRest |= dump && !restSent;
             inner(b);
             if (count)
-                later = std::thread([&] {
-                    std::this_thread::sleep_for(100ms);
+                unit.line->At(100ms, [&] {
+                    restSent = true;
                     unit.line->Send(rest);
                 });
         };
@@ -442,8 +476,7 @@ TEST(MemoryLine, CountAnswerPastItsBoundLeavesNoTailForTheDump)
         CScriptedUi ui;
         auto extract = MakeExtract(unit.line);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
-        if (later.joinable())
-            later.join();
+        EXPECT_FALSE(dumpBeforeRest);
         EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
         EXPECT_EQ(ui.messages, std::vector<std::string>{"Polozek 0"});
         EXPECT_EQ(car.m_journeys.GetCount(), 1);
@@ -494,6 +527,251 @@ TEST(MemoryLine, CancelDuringTheGreeting)
     EXPECT_EQ(ui.retryAsked, 0);
     EXPECT_TRUE(extract->HasLink());
     EXPECT_EQ(car.m_journeys.GetCount(), 0);
+}
+
+// A unit that sends its dump steadily at any rate down to a quarter of the
+// line's speed is read to its end, however long that takes and whatever it
+// announced; one that trickles slower ends bounded, with the journeys that
+// came and a message that says why.
+TEST(MemoryLine, AUnitThatKeepsAQuarterOfTheLineIsReadToTheEnd)
+{
+    struct Case {
+        const char* what;
+        int journeys;
+        std::size_t rate; // bytes a second
+        EDownloadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"800 bytes a second (83 % of the line), 1,200 journeys", 1200, 800, EDownloadOutcome::Done},
+        {"line speed, 1,200 journeys", 1200, 960, EDownloadOutcome::Done},
+        {"a quarter of the line, 300 journeys", 300, 240, EDownloadOutcome::Done},
+        {"200 bytes a second: slower than a quarter", 300, 200, EDownloadOutcome::Overrun},
+        {"a trickle of 20 bytes a second", 300, 20, EDownloadOutcome::Overrun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(c.journeys, 12)));
+        unit.rate = c.rate;
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        const SStopwatch watch{unit.line->Clock()};
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        EXPECT_EQ(r.outcome, c.outcome);
+        const std::string items = "Polozek " + std::to_string(c.journeys);
+        if (c.outcome == EDownloadOutcome::Done) {
+            EXPECT_EQ(car.m_journeys.GetCount(), c.journeys);
+            EXPECT_EQ(ui.messages, std::vector<std::string>{items});
+            // It took the dump's time at its rate.
+            const double lineTime = static_cast<double>(unit.dump.size()) / static_cast<double>(c.rate);
+            EXPECT_NEAR(std::chrono::duration<double>(watch.Elapsed()).count(), lineTime, 0.1);
+        } else {
+            // Bounded: what came stays, and the message says why.
+            EXPECT_GT(car.m_journeys.GetCount(), 0);
+            EXPECT_LT(car.m_journeys.GetCount(), c.journeys);
+            EXPECT_EQ(r.received, car.m_journeys.GetCount());
+            EXPECT_EQ(ui.messages,
+                      (std::vector<std::string>{items, Utf8ToCp1250(msg::DumpTooSlow(car.m_journeys.GetCount()))}));
+            const Bytes written = unit.line->Written();
+            EXPECT_EQ(Bytes(written.end() - 2, written.end()), (Bytes{0xFF, 0x03}));
+        }
+    }
+    EXPECT_EQ(msg::DumpTooSlow(1), "Stopovník posílá cesty příliš pomalu (méně než 240 bajtů za sekundu, čtvrtina "
+                                   "rychlosti linky). Nahrávání bylo ukončeno. Přišla 1 cesta, přijaté cesty zůstávají.");
+}
+
+// The message of a unit cut off for its pace counts every good journey that
+// came, whether the logbook held it already and whether such journeys are
+// filed again.
+TEST(MemoryLine, ACutOffUnitsMessageCountsTheJourneysThatCame)
+{
+    const std::vector<CJourney> journeys = GenerateJourneys(300, 12);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept again" : "only new");
+        SScriptedUnit unit(MakeRecords(journeys));
+        unit.rate = 120; // half the slowest pace: some 20 journeys come
+        CCar car;
+        for (int i = 0; i < 2; ++i) {
+            auto held = std::make_unique<CJourney>(journeys[static_cast<std::size_t>(i)]);
+            held->m_pause.clear();
+            car.InsertSorted(std::move(held));
+        }
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        extract->SetKeepDuplicates(keep);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        ASSERT_EQ(r.outcome, EDownloadOutcome::Overrun);
+        EXPECT_GT(r.received, 2);
+        EXPECT_EQ(r.already, 2);
+        EXPECT_EQ(r.filed, keep ? r.received : r.received - 2);
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"Polozek 300", Utf8ToCp1250(msg::DumpTooSlow(r.received))}));
+    }
+}
+
+// The count answer plays no part in the dump: whatever it said, or however
+// it broke the rules, every journey of the dump is filed.
+TEST(MemoryLine, AWrongCountAnswerNeverCutsTheDump)
+{
+    struct Case {
+        const char* what;
+        Bytes count;
+        const char* items;
+    };
+    const Case cases[] = {
+        {"one announced", {0xFE, 0x01, 0x00, 0x01, 0xFD}, "Polozek 1"},
+        {"none announced", {0xFE, 0x01, 0x00, 0x00, 0xFD}, "Polozek 0"},
+        {"without its 0xFE", {0x33, 0x01, 0x00, 0x05, 0xFD}, "Polozek 0"},
+        {"a wrong code", {0xFE, 0x07, 0x00, 0x05, 0xFD}, "Polozek 0"},
+        {"cut short", {0xFE, 0x01, 0x00, 0xFD}, "Polozek 0"},
+        {"more announced than held", {0xFE, 0x01, 0x03, 0x07, 0xFD}, "Polozek 757"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(5, 21)));
+        unit.count = c.count;
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        EXPECT_EQ(extract->GetLastReport().outcome, EDownloadOutcome::Done);
+        EXPECT_FALSE(extract->GetLastReport().brokenOff);
+        EXPECT_EQ(car.m_journeys.GetCount(), 5);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.items});
+    }
+}
+
+// What a capture keeps, played back on virtual time: the same journeys,
+// messages and outcome as the download it captured, its retries and late
+// answers too.  An earlier capture (the unit's bytes alone) plays back as
+// it always did.
+TEST(MemoryLine, ACaptureReplaysWithItsTurnsAndTimes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SScriptedUnit&)> setUp;
+        std::deque<bool> retries;
+        EDownloadOutcome outcome;
+        int filed;
+    };
+    const Case cases[] = {
+        {"good", [](SScriptedUnit&) {}, {}, EDownloadOutcome::Done, 25},
+        {"first greeting answered 1.5 s late, one retry",
+         [](SScriptedUnit& u) { u.firstGreetings = {{1500ms, {0xFE, 0x04}}, {700ms, {0xFE, 0x04}}}; }, {true},
+         EDownloadOutcome::Done, 25},
+        {"first greeting answered 1.5 s late, no retry",
+         [](SScriptedUnit& u) { u.firstGreetings = {{1500ms, {0xFE, 0x04}}}; }, {}, EDownloadOutcome::GaveUp, 0},
+        {"first greeting answered FE 05, one retry", [](SScriptedUnit& u) { u.firstGreetings = {{0ms, {0xFE, 0x05}}}; },
+         {true}, EDownloadOutcome::Done, 25},
+        {"greeting answered just within the pause",
+         [](SScriptedUnit& u) { u.firstGreetings = {{999ms, {0xFE, 0x04}}}; }, {}, EDownloadOutcome::Done, 25},
+        {"silent in the dump", [](SScriptedUnit& u) { u.dump.resize(1 + 7 * (kRecordSize + 1) + 30); }, {},
+         EDownloadOutcome::Silent, 7},
+        {"slower than a quarter of the line", [](SScriptedUnit& u) { u.rate = 100; }, {}, EDownloadOutcome::Overrun,
+         -1},
+        {"wrong marker", [](SScriptedUnit& u) { u.dump[1 + 9 * (kRecordSize + 1)] = 0x07; }, {},
+         EDownloadOutcome::Done, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(25, 8)));
+        c.setUp(unit);
+        CCar car;
+        CScriptedUi ui;
+        ui.retryAnswers = c.retries;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
+        if (c.filed >= 0)
+            EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
+        // Through the file's bytes, as a capture on the disk.
+        CCapture capture;
+        std::string error;
+        ASSERT_TRUE(CCapture::Parse(extract->TakeCapture().Serialize(), capture, &error)) << error;
+        ASSERT_TRUE(capture.Timed());
+
+        CCaptureReplay replay(capture);
+        auto line = replay.Line();
+        CExtract again([line] { return std::make_unique<CMemoryTransport>(line); });
+        replay.Attach(again);
+        CCar replayed;
+        CScriptedUi replayUi;
+        replayUi.retryAnswers = c.retries;
+        ASSERT_TRUE(again.Download("COM1", &replayed, replayUi));
+        EXPECT_EQ(again.GetLastReport().outcome, c.outcome);
+        EXPECT_EQ(replayUi.messages, ui.messages);
+        EXPECT_EQ(replayUi.retryAsked, ui.retryAsked);
+        EXPECT_EQ(replayed.m_journeys.GetCount(), car.m_journeys.GetCount());
+        for (int i = 0; i < car.m_journeys.GetCount() && i < replayed.m_journeys.GetCount(); ++i)
+            EXPECT_EQ(*replayed.m_journeys.GetAt(i), *car.m_journeys.GetAt(i)) << i;
+        // The replay's own capture holds the same bytes from the unit.
+        EXPECT_EQ(again.TakeCapture().Received(), capture.Received());
+    }
+    {
+        // An earlier capture: the unit's bytes alone.
+        SScriptedUnit unit(MakeRecords(GenerateJourneys(12, 3)));
+        CCar car;
+        CScriptedUi ui;
+        auto extract = MakeExtract(unit.line);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        CCapture old;
+        ASSERT_TRUE(CCapture::Parse(extract->TakeCapture().Received(), old));
+        EXPECT_FALSE(old.Timed());
+        CCaptureReplay replay(old);
+        auto line = replay.Line();
+        CExtract again([line] { return std::make_unique<CMemoryTransport>(line); });
+        replay.Attach(again);
+        CCar replayed;
+        CScriptedUi replayUi;
+        ASSERT_TRUE(again.Download("COM1", &replayed, replayUi));
+        EXPECT_EQ(again.GetLastReport().outcome, EDownloadOutcome::Done);
+        EXPECT_EQ(replayUi.messages, ui.messages);
+        EXPECT_EQ(replayed.m_journeys.GetCount(), 12);
+    }
+}
+
+// A capture file that begins as one but is damaged is refused with a reason;
+// one of an earlier version is taken as the unit's bytes; the largest either
+// may be is what one download can bring.
+TEST(MemoryLine, CaptureFilesAreReadWithTheirBounds)
+{
+    CCapture c;
+    c.AddSent(0, Bytes{0xFF, 0xFF}.data(), 2);
+    c.AddReceived(1500, Bytes{0xFE, 0x04}.data(), 2);
+    c.AddReceived(2000, Bytes{0x55}.data(), 1);       // close after it: one piece
+    c.AddReceived(500000, Bytes{0x66}.data(), 1);     // later: a piece of its own
+    const Bytes file = c.Serialize();
+    CCapture back;
+    ASSERT_TRUE(CCapture::Parse(file, back));
+    ASSERT_EQ(back.Events().size(), 3u);
+    EXPECT_EQ(back.Events()[1].micros, 1500);
+    EXPECT_EQ(back.Events()[1].length, 3u);
+    EXPECT_EQ(back.Events()[2].micros, 500000);
+    EXPECT_EQ(back.Received(), (Bytes{0xFE, 0x04, 0x55, 0x66}));
+    EXPECT_EQ(back.Greetings(), 1);
+    EXPECT_EQ(back.Serialize(), file);
+    // Damaged: cut inside an event, an unknown kind, times running back.
+    std::string error;
+    EXPECT_FALSE(CCapture::Parse(Bytes(file.begin(), file.end() - 1), back, &error));
+    EXPECT_EQ(error, "záznam je zkrácený");
+    Bytes kind = file;
+    kind[CCapture::kFileHead] = 'X';
+    EXPECT_FALSE(CCapture::Parse(kind, back, &error));
+    Bytes backwards = file;
+    backwards[CCapture::kFileHead + CCapture::kEventHead + 2 + 1] = 0xFF; // the second event's time
+    backwards[CCapture::kFileHead + CCapture::kEventHead + 2 + 2] = 0xFF;
+    EXPECT_TRUE(CCapture::Parse(backwards, back)); // later, still in order
+    Bytes earlier = file;
+    earlier[CCapture::kFileHead + 1] = 0x10; // the first event after the second
+    earlier[CCapture::kFileHead + 2] = 0x27;
+    EXPECT_FALSE(CCapture::Parse(earlier, back, &error));
+    // Earlier versions: anything without the signature, up to a download's bytes.
+    ASSERT_TRUE(CCapture::Parse(Bytes{0xFE, 0x04, 0xFE}, back));
+    EXPECT_FALSE(back.Timed());
+    EXPECT_EQ(back.Received(), (Bytes{0xFE, 0x04, 0xFE}));
+    EXPECT_TRUE(CCapture::Parse(Bytes(proto::kMaxCapture, 0x55), back));
+    EXPECT_FALSE(CCapture::Parse(Bytes(proto::kMaxCapture + 1, 0x55), back, &error));
 }
 
 } // namespace

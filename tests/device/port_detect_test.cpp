@@ -105,7 +105,8 @@ TEST(PortError, EachCauseSaysWhatToDo)
     const std::string missing = PortErrorReason(dir + "/ttyUSB7", ENOENT);
     EXPECT_NE(missing.find(dir + "/ttyUSB7 neexistuje"), std::string::npos) << missing;
     const std::string busy = PortErrorReason(device, EBUSY);
-    EXPECT_NE(busy.find("busy"), std::string::npos) << busy;
+    EXPECT_NE(busy.find("je obsazený"), std::string::npos) << busy;
+    EXPECT_EQ(busy.find("busy"), std::string::npos) << busy; // no English word in a Czech message
     EXPECT_NE(busy.find("jiný program"), std::string::npos) << busy;
     EXPECT_NE(PortErrorReason(device, ENOTTY).find("není sériový port"), std::string::npos);
 }

@@ -130,6 +130,17 @@ TEST(ReceiveQueue, KeepsNoMoreThanItsLimit)
     EXPECT_EQ(q.GetCount(), 2u);
     q.RemoveAll();
     EXPECT_EQ(q.GetDropped(), 0u);
+    // A lower limit holds at once: after a long answer the queue goes back
+    // to what it keeps between downloads, whatever the reader had put in.
+    q.SetLimit(6);
+    q.Append(a, 6);
+    q.RemoveHead();
+    q.SetLimit(2);
+    EXPECT_EQ(q.GetCount(), 2u);
+    EXPECT_EQ(q.GetDropped(), 3u);
+    out.clear();
+    q.TakeAll(out);
+    EXPECT_EQ(out, (Bytes{2, 3}));
 }
 
 TEST(ReceiveQueue, FifoOperations)

@@ -72,22 +72,26 @@ TEST_F(LogbookTable, PeriodAndFilterChooseTheRows)
 TEST_F(LogbookTable, EditsKeepToTheRules)
 {
     const std::string longPurpose(201, 'x');
+    using K = JourneyKind;
     const struct {
         int column;
         std::string text;
         bool changes;
         bool error;
+        std::string value = "";       // the edited text afterwards (origin, purpose or note)
+        std::optional<K> kind = {};   // the kind afterwards (kind column)
     } cases[] = {
-        {Col::Purpose, "Servis", true, false},
-        {Col::Purpose, "  Servis  ", true, false},
+        {Col::Purpose, "Servis", true, false, "Servis"},
+        {Col::Purpose, "  Servis  ", true, false, "Servis"},
         {Col::Purpose, longPurpose, false, true},
         {Col::Purpose, "", false, false}, // as it is
-        {Col::Kind, "S", true, false},
-        {Col::Kind, "soukromá", true, false},
-        {Col::Kind, "služební", true, false},
+        {Col::Kind, "S", true, false, "", K::Business},
+        {Col::Kind, "P", true, false, "", K::Private},
+        {Col::Kind, "soukromá", true, false, "", K::Private},
+        {Col::Kind, "služební", true, false, "", K::Business},
         {Col::Kind, "jiná", false, true},
-        {Col::Origin, "Brno", true, false}, // confirming the suggestion makes it the journey's own
-        {Col::Note, "řádek\ndruhý", true, false},
+        {Col::Origin, "Brno", true, false, "Brno"}, // confirming the suggestion makes it the journey's own
+        {Col::Note, "řádek\ndruhý", true, false, "řádek\ndruhý"},
         {Col::Note, std::string("a\x01"), false, true},
         {Col::Destination, "Jinam", false, false}, // not edited here
         {Col::Km, "5", false, false},
@@ -97,8 +101,18 @@ TEST_F(LogbookTable, EditsKeepToTheRules)
         const auto change = m_table.Edit(1, c.column, c.text, error);
         EXPECT_EQ(change.has_value(), c.changes) << c.column << " " << c.text;
         EXPECT_EQ(!error.empty(), c.error) << c.column << " " << c.text << ": " << error;
-        if (change) {
-            EXPECT_EQ(change->index, 1);
+        if (!change)
+            continue;
+        EXPECT_EQ(change->index, 1);
+        const CJourneyDetails& d = change->details;
+        if (c.column == Col::Kind) {
+            ASSERT_TRUE(c.kind.has_value());
+            EXPECT_EQ(d.Kind(), *c.kind) << c.text;
+        } else {
+            const std::string_view now = c.column == Col::Purpose ? d.Purpose()
+                                         : c.column == Col::Origin ? d.Origin()
+                                                                   : d.Note();
+            EXPECT_EQ(now, c.value) << c.column << " " << c.text;
         }
     }
     std::string error;

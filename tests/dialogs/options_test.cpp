@@ -1,5 +1,6 @@
 // The options dialog: its rules and settings, and its Qt form offscreen.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,12 +63,27 @@ TEST_F(Options, OkWantsADevicePathForEveryPort)
 {
     SOptions o = LoadOptions();
     EXPECT_EQ(FindBadPort(o), -1);
-    for (const char* bad : {"", "ttyUSB0", "COM1"}) {
+#ifdef _WIN32
+    // Windows names its ports COMn, or \\.\NAME.
+    const std::vector<const char*> good = {"COM1", "COM12", "\\\\.\\COM12"};
+    const std::vector<const char*> bad = {"", "/dev/ttyUSB0", "COM", "COM0", "COMX", "COM3\n"};
+    const std::string text = "Zadejte u COM2 název sériového portu, například COM3.";
+#else
+    const std::vector<const char*> good = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI"};
+    const std::vector<const char*> bad = {"", "ttyUSB0", "COM1", "/dev/ttyS0\n"};
+    const std::string text = "Zadejte u COM2 cestu k zařízení sériového portu, například /dev/ttyUSB0.";
+#endif
+    for (const char* name : good) {
+        SOptions g = o;
+        g.ports[1] = name;
+        EXPECT_EQ(FindBadPort(g), -1) << name;
+    }
+    for (const char* name : bad) {
         SOptions b = o;
-        b.ports[1] = bad;
+        b.ports[1] = name;
         std::string message;
-        EXPECT_EQ(FindBadPort(b, &message), 1) << bad;
-        EXPECT_EQ(message, "Zadejte u COM2 cestu k zařízení sériového portu, například /dev/ttyUSB0.");
+        EXPECT_EQ(FindBadPort(b, &message), 1) << name;
+        EXPECT_EQ(message, text);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/history.h"
 #include "model/sha256.h"
@@ -149,10 +150,8 @@ TEST(History, ClosedPeriodRulesAndReopenNeedsAReason)
     EXPECT_FALSE(IsClosed(*car, Start(2026, 2, 1, 0)));
     EXPECT_NE(ClosedRefusal(*car).find("31. 1. 2026"), std::string::npos);
     EXPECT_NE(ClosedRefusal(*car).find("Otevřít období"), std::string::npos);
-    // On paper: the closing day and the head's first 16 digits in capitals.
-    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
-    for (char& c : head16)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    // On paper: the closing day and the head's first 16 digits.
+    const std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
     EXPECT_EQ(HistoryFooter(*car), "Uzavřeno do 31. 1. 2026, historie " + head16);
 
     std::string message;
@@ -189,6 +188,138 @@ TEST(History, DownloadIsOneEntryAndMarksJourneysOfTheClosedPeriod)
     EXPECT_NE(e.after.find("uložené jízdy: 5"), std::string::npos);
     EXPECT_NE(e.after.find("v uzavřeném období: 3"), std::string::npos);
     EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
+    // The user is told which journeys went into which closed period.
+    EXPECT_EQ(log.Closed(), 3);
+    const std::string warning = ClosedFilingWarning(log);
+    EXPECT_EQ(warning.rfind("Stahování uložilo 3 jízdy do uzavřeného období (do 31. 1. 2026):", 0), 0u) << warning;
+    EXPECT_NE(warning.find("2026-01-29 08:00, Unit"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("2026-01-31 23:00, Unit"), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("2026-02-01"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("už souboru neodpovídá"), std::string::npos) << warning;
+}
+
+// A download that files nothing into the closed period says nothing.
+TEST(History, DownloadOutsideTheClosedPeriodHasNoWarning)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    CFilingLog log(*car);
+    car->m_filing = &log;
+    car->InsertSorted(std::make_unique<CJourney>(Start(2026, 2, 3)));
+    car->m_filing = nullptr;
+    log.Record(*car);
+    EXPECT_EQ(log.Closed(), 0);
+    EXPECT_EQ(ClosedFilingWarning(log), "");
+}
+
+// verify --head with the digest printed on a book of a closed period fails
+// once a download has added journeys to that period since, and only then.
+TEST(History, HeadDigestOfAClosedBookNoLongerMatchesAfterJourneysCameIntoIt)
+{
+    ClockGuard clock;
+    auto download = [](CCar& car, std::vector<std::int32_t> starts) {
+        CFilingLog log(car);
+        car.m_filing = &log;
+        for (std::int32_t start : starts) {
+            auto j = std::make_unique<CJourney>(start);
+            j->m_destination = "Unit";
+            car.InsertSorted(std::move(j));
+        }
+        car.m_filing = nullptr;
+        log.Record(car);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CCar&)> after; // what happened after the book was printed
+        int added;                        // journeys added to its closed period (0: whole)
+    };
+    const Case cases[] = {
+        {"nothing", [](CCar&) {}, 0},
+        {"a download after the period", [&](CCar& car) { download(car, {Start(2026, 2, 10)}); }, 0},
+        {"one journey into it", [&](CCar& car) { download(car, {Start(2026, 1, 21), Start(2026, 2, 10)}); }, 1},
+        {"two downloads, three journeys",
+         [&](CCar& car) {
+             download(car, {Start(2026, 1, 21), Start(2026, 1, 22)});
+             download(car, {Start(2026, 1, 5)});
+         },
+         3},
+        {"closed further later: only those of the printed period",
+         [&](CCar& car) {
+             std::string message;
+             EXPECT_TRUE(ClosePeriod(car, "2026-02-28", message)) << message;
+             download(car, {Start(2026, 1, 21), Start(2026, 2, 20)});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto car = HistoryCar();
+        const std::string printed = DigestHex(car->m_history.Head()).substr(0, 16);
+        c.after(*car);
+        const CVerifyResult r = VerifyHistory(*car, std::nullopt, printed);
+        EXPECT_EQ(r.Whole(), c.added == 0);
+        const std::string finding = "kniha vytištěná s otiskem " + printed + " už neodpovídá: do uzavřeného období ";
+        bool found = false;
+        for (const std::string& f : r.findings)
+            found = found || f.rfind(finding, 0) == 0;
+        EXPECT_EQ(found, c.added > 0);
+        if (c.added == 1)
+            EXPECT_EQ(r.findings.back(), finding + "přibyla 1 jízda");
+        if (c.added == 3)
+            EXPECT_EQ(r.findings.back(), finding + "přibyly 3 jízdy");
+        // Without the printed digest the history itself is whole.
+        EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
+    }
+}
+
+// Before closing: how many journeys the closing takes in and how many of
+// them are not finished (no kind or no purpose).
+TEST(History, ClosingCountsTheUnfinishedJourneysOfThePeriod)
+{
+    ClockGuard clock;
+    auto car = HistoryCar(); // closed to 31. 1. 2026; one journey in February
+    auto details = [&](int index, JourneyKind kind, const char* purpose) {
+        CJourneyDetails d;
+        d.Set("", purpose, "");
+        d.SetKind(kind);
+        car->m_journeys.GetAt(index)->m_details.Set(d);
+    };
+    Add(*car, "Zlín", Start(2026, 2, 10));
+    Add(*car, "Kolín", Start(2026, 2, 11));
+    Add(*car, "Jihlava", Start(2026, 3, 2));
+    details(3, JourneyKind::Business, "Jednání");
+    details(4, JourneyKind::Unclassified, "Servis");
+    struct Case {
+        const char* day;
+        int journeys, unclassified, noPurpose, unfinished;
+        const char* text;
+    } cases[] = {
+        {"2026-01-31", 0, 0, 0, 0, "K uzavření do 31. 1. 2026 je 0 jízd."},
+        {"2026-02-10", 2, 1, 1, 1,
+         "K uzavření do 10. 2. 2026 jsou 2 jízdy, z toho 1 nezařazená nebo bez účelu jízdy (bez druhu jízdy 1, bez "
+         "účelu 1)."},
+        {"2026-02-28", 3, 2, 1, 2,
+         "K uzavření do 28. 2. 2026 jsou 3 jízdy, z toho 2 nezařazené nebo bez účelu jízdy (bez druhu jízdy 2, bez "
+         "účelu 1)."},
+        {"2026-03-31", 4, 3, 2, 3,
+         "K uzavření do 31. 3. 2026 jsou 4 jízdy, z toho 3 nezařazené nebo bez účelu jízdy (bez druhu jízdy 3, bez "
+         "účelu 2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        const SClosingCheck k = CheckClosing(*car, c.day);
+        EXPECT_EQ(k.journeys, c.journeys);
+        EXPECT_EQ(k.unclassified, c.unclassified);
+        EXPECT_EQ(k.noPurpose, c.noPurpose);
+        EXPECT_EQ(k.unfinished, c.unfinished);
+        EXPECT_EQ(ClosingCheckText(k, c.day), c.text);
+    }
+    // Only finished journeys: said so.
+    details(2, JourneyKind::Private, "Nákup");
+    EXPECT_EQ(ClosingCheckText(CheckClosing(*car, "2026-02-05"), "2026-02-05"),
+              "K uzavření do 5. 2. 2026 je 1 jízda, zařazená a s účelem jízdy.");
+    EXPECT_EQ(ClosedStatusText(CheckClosing(*car, "2026-02-28"), "2026-02-28"),
+              "Období do 28. 2. 2026 je uzavřené (uzavřeno 3 jízdy).");
 }
 
 TEST(History, LostHistoryStartsANewChainThatSaysSo)
@@ -219,6 +350,7 @@ TEST(History, TamperingIsFound)
         void (*tamper)(std::string& bytes, CCar& car);
         const char* finding; // a piece of the first finding
         std::string wanted = "";
+        bool remembered = false; // checked against the head remembered when it was last saved
     };
     const auto base = HistoryCar();
     const std::string original = DocumentBytes(*base);
@@ -265,6 +397,46 @@ TEST(History, TamperingIsFound)
              bytes = DocumentBytes(car);
          },
          "historie nevede přes otisk"},
+        {"an entry back-dated and the chain forged after it",
+         [](std::string& bytes, CCar& car) {
+             auto& e = car.m_history.entries;
+             e[2].time -= 30 * 86400;
+             for (std::size_t i = 3; i < e.size(); ++i)
+                 e[i].prev = EntryDigest(e[i - 1]);
+             bytes = DocumentBytes(car);
+         },
+         "má dřívější čas než záznam před ním"},
+        {"a new consistent chain, checked against the remembered head",
+         [](std::string& bytes, CCar& car) {
+             car.m_history = CHistory();
+             RecordChange(car, CHistoryChange{"settings", 0, "", "", std::nullopt});
+             bytes = DocumentBytes(car);
+         },
+         "historie byla přepsána", "", true},
+        {"car settings (Saturday) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_saturday = !car.m_saturday;
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"car settings (Sunday) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_sunday = !car.m_sunday;
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"car settings (plate) changed outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_plate = "9Z99999";
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
+        {"a section of a newer version added outside the history",
+         [](std::string& bytes, CCar& car) {
+             car.m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer"});
+             bytes = DocumentBytes(car);
+         },
+         "nastavení auta nebo data k jízdám se liší"},
         {"nothing changed, the head of an older print is reached", [](std::string&, CCar&) {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -276,7 +448,8 @@ TEST(History, TamperingIsFound)
         const bool dropped = std::string(c.name).find("dropped") != std::string::npos;
         const bool rechained = std::string(c.name).find("consistent") != std::string::npos;
         const std::string wanted = dropped || rechained ? printedHead : c.finding ? "" : olderPrint;
-        const CVerifyResult r = VerifyHistory(*reread, std::nullopt, wanted);
+        const CVerifyResult r =
+            VerifyHistory(*reread, c.remembered ? std::optional<CDigest>(base->m_history.Head()) : std::nullopt, wanted);
         if (!c.finding) {
             EXPECT_TRUE(r.Whole()) << (r.findings.empty() ? "" : r.findings[0]);
             EXPECT_NE(r.summary.find("je záznam č. 2"), std::string::npos) << r.summary;
@@ -285,6 +458,90 @@ TEST(History, TamperingIsFound)
         ASSERT_FALSE(r.Whole());
         EXPECT_NE(r.findings[0].find(c.finding), std::string::npos) << r.findings[0];
     }
+}
+
+// A section that this version keeps unread counts in the state: changing
+// its bytes outside the history is found, as is every change that the
+// history did not record.
+TEST(History, KeptSectionChangedOutsideTheHistoryIsFound)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    car->m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer data"});
+    RecordChange(*car, CHistoryChange{"settings", 0, "", "", std::nullopt});
+    const std::string bytes = DocumentBytes(*car);
+    {
+        const auto reread = Reload(bytes);
+        ASSERT_EQ(reread->m_block.kept.size(), 1u);
+        EXPECT_TRUE(VerifyHistory(*reread, car->m_history.Head(), "").Whole());
+    }
+    std::string changed = bytes;
+    const std::size_t at = changed.find("newer data");
+    ASSERT_NE(at, std::string::npos);
+    auto reread = Reload(changed);
+    reread->m_block.kept[0].payload = "newer dat!";
+    changed = DocumentBytes(*reread);
+    const auto tampered = Reload(changed);
+    ASSERT_EQ(tampered->m_block.kept.size(), 1u);
+    EXPECT_EQ(tampered->m_block.kept[0].payload, "newer dat!");
+    const CVerifyResult r = VerifyHistory(*tampered, car->m_history.Head(), "");
+    ASSERT_FALSE(r.Whole());
+    EXPECT_NE(r.findings[0].find("nastavení auta nebo data k jízdám se liší"), std::string::npos) << r.findings[0];
+}
+
+// An entry's reason flag is 0 (none) or 1 (a reason follows); any other
+// value makes the history unreadable, even where the bytes after it would
+// read as a reason.
+TEST(History, ReasonFlagIsZeroOrOne)
+{
+    ClockGuard clock;
+    const auto car = HistoryCar();
+    ASSERT_FALSE(car->m_history.entries.back().reason.has_value());
+    const CSectionType* type = FindSectionType(kHistoryTag);
+    ASSERT_NE(type, nullptr);
+    CSectionWriter writer;
+    type->write(*car, writer);
+    const std::string payload(writer.Payload());
+    // From the end: the fingerprints (a count of 1 byte and 3 x 4 bytes),
+    // the last entry's two digests (64 bytes), then its reason flag.
+    const std::size_t flag = payload.size() - 13 - 64 - 1;
+    ASSERT_EQ(payload[flag], '\0');
+    struct Case {
+        std::string flagBytes; // in place of the flag
+        bool readable;
+    };
+    const Case cases[] = {
+        {std::string(1, '\0'), true},
+        {std::string("\x01\x00", 2), true}, // an empty reason
+        {std::string("\x02\x00", 2), false},
+        {std::string("\xFF\x00", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.flagBytes[0])));
+        const std::string crafted = payload.substr(0, flag) + c.flagBytes + payload.substr(flag + 1);
+        CCar read;
+        CSectionReader in(crafted);
+        if (c.readable) {
+            EXPECT_NO_THROW(type->read(read, in));
+            EXPECT_EQ(read.m_history.entries.size(), car->m_history.entries.size());
+        } else {
+            EXPECT_THROW(type->read(read, in), CSectionError);
+        }
+    }
+}
+
+// Closing on the day already closed changes nothing and records nothing.
+TEST(History, ClosingTheDayAlreadyClosedAddsNoEntry)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    const std::size_t entries = car->m_history.entries.size();
+    std::string message;
+    EXPECT_FALSE(ClosePeriod(*car, "2026-01-31", message));
+    EXPECT_NE(message.find("už uzavřené do 31. 1. 2026"), std::string::npos) << message;
+    EXPECT_EQ(car->m_history.entries.size(), entries);
+    EXPECT_TRUE(ClosePeriod(*car, "2026-02-01", message)) << message;
+    EXPECT_EQ(car->m_history.entries.size(), entries + 1);
 }
 
 // A save keeps the entries' bytes for the next one and writes only what was

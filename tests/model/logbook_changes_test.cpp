@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/car.h"
+#include "model/document_file.h"
 #include "model/history.h"
 #include "model/logbook_changes.h"
 #include "model/timeutil.h"
@@ -81,8 +82,9 @@ TEST(LogbookChanges, OdometerAndRefuellingRecordedOrRefused)
              r.push_back({At(2026, 2, 20, 10, 0), 5000, 20000, "", false});
          }),
          "refuel", false, "", "2026-02-20 10:00, 5,000 l, 200,00 Kč\n2026-03-01 10:00, 10,500 l, 400,50 Kč, OMV, plná nádrž"},
-        {"the make", [](CCar& car, std::string&) { return ChangeMake(car, "Škoda Fabia"); }, "settings", false,
-         "značka a model: (prázdné)", "značka a model: Škoda Fabia"},
+        {"the make, printed in the closed book too",
+         [](CCar& car, std::string& refusal) { return ChangeMake(car, "Škoda Fabia", &refusal); }, nullptr, true, "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +107,12 @@ TEST(LogbookChanges, OdometerAndRefuellingRecordedOrRefused)
         EXPECT_EQ(e.journey, 0);
         EXPECT_EQ(e.before, c.before);
         EXPECT_EQ(e.after, c.after);
-        EXPECT_EQ(e.state, StateDigest(*car));
+        // The entry's state is the changed document's: not the state before
+        // the change, and the saved file verifies whole.
+        EXPECT_NE(e.state, car->m_history.entries[entries - 1].state);
+        const LoadResult back = LoadDocumentFromBytes(DocumentBytes(*car));
+        ASSERT_TRUE(back.car);
+        EXPECT_TRUE(VerifyHistory(*back.car, std::nullopt, "").Whole());
     }
 }
 

@@ -188,6 +188,12 @@ TEST(JourneyDetails, TextLimits)
         {"a\nb", kMaxNote, true, ""},
         {"a\nb", kMaxOrigin, false, "Odkud obsahuje řídicí znak."},
         {"\xC3\x28", kMaxOrigin, false, "Odkud není platný text UTF-8."},
+        // DEL is a control character too, also where line breaks are taken.
+        {"a\x7F" "b", kMaxOrigin, false, "Odkud obsahuje řídicí znak."},
+        {"a\x7F" "b", kMaxNote, true, "Odkud obsahuje řídicí znak."},
+        {"a\x1F" "b", kMaxNote, true, "Odkud obsahuje řídicí znak."},
+        {"a\tb\r\nc", kMaxNote, true, ""},
+        {"a~b\xC2\x80", kMaxOrigin, false, ""}, // U+007E and U+0080 are not DEL
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckDetailText(c.text, c.max, "Odkud", c.lineBreaks), c.error) << c.text.size();
@@ -221,6 +227,22 @@ TEST(JourneyDetails, SuggestedOriginIsTheDestinationBefore)
     EXPECT_TRUE(second.m_suggested);
     EXPECT_EQ(third.m_text, "Zlín");
     EXPECT_FALSE(third.m_suggested);
+}
+
+// After a journey without a destination there is nothing to suggest: the
+// origin is empty and not marked suggested (else an empty origin would be
+// shown and exported as the program's suggestion).
+TEST(JourneyDetails, NoSuggestionAfterAnEmptyDestination)
+{
+    CCar car;
+    car.InsertSorted(Journey("", 1, 100));
+    car.InsertSorted(Journey("Brno", 1, 200));
+    car.InsertSorted(Journey("Ostrava", 1, 300));
+    const COrigin second = EffectiveOrigin(car, 1), third = EffectiveOrigin(car, 2);
+    EXPECT_EQ(second.m_text, "");
+    EXPECT_FALSE(second.m_suggested);
+    EXPECT_EQ(third.m_text, "Brno");
+    EXPECT_TRUE(third.m_suggested);
 }
 
 TEST(JourneyDetails, PurposesMostUsedFirst)
@@ -394,7 +416,7 @@ TEST(JourneyDetails, DamagedDetailsSectionLeavesTheOtherSections)
 // text is refused whole and leaves the car as it was.
 TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
 {
-    auto entry = [](std::uint8_t fields, const std::vector<std::string>& texts) {
+    auto entry = [](std::uint8_t fields, const std::vector<std::string>& texts, char kind = '\x01') {
         std::string p;
         p += '\x01';                           // one entry
         p += '\x00';                           // at list index 0
@@ -402,7 +424,7 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         p += '\x0A';                           // 10 km
         p += '\x0A';                           // 10 minutes
         p += std::string(8, '\x11');           // a text key no journey has
-        p += '\x01';                           // business
+        p += kind;                             // 1 business
         p += static_cast<char>(fields);
         for (const std::string& t : texts) {
             std::size_t n = t.size();
@@ -438,6 +460,11 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         {"two entries with Czech texts", two(entry(4, {"čára"}), entry(1, {"Žďár"})), true, 2},
         {"a sequence split between two entries", two(entry(4, {"konec \xC5"}), entry(1, {"\xA1kola"})), false},
         {"a note cut before the next entry's text", two(entry(4, {"konec \xC5"}), entry(1, {"Brno"})), false},
+        // The kind: 0 unclassified, 1 business, 2 private, nothing else.
+        {"kind 0", entry(2, {"Servis"}, '\x00'), true},
+        {"kind 2", entry(2, {"Servis"}, '\x02'), true},
+        {"kind 3", entry(2, {"Servis"}, '\x03'), false},
+        {"kind 255", entry(2, {"Servis"}, '\xFF'), false},
     };
     const CSectionType* type = FindSectionType(SectionTag("JRNY"));
     ASSERT_NE(type, nullptr);
@@ -447,6 +474,11 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
         if (c.valid) {
             EXPECT_NO_THROW(type->read(car, in)) << c.name;
             EXPECT_EQ(car.m_unmatched.size(), c.entries) << c.name;
+            // The kind read is the kind written (byte 16 of the first entry).
+            const JourneyKind written[] = {JourneyKind::Unclassified, JourneyKind::Business, JourneyKind::Private};
+            if (!car.m_unmatched.empty())
+                EXPECT_EQ(car.m_unmatched[0].m_details.Kind(), written[static_cast<unsigned char>(c.payload[16])])
+                    << c.name;
         } else {
             EXPECT_THROW(type->read(car, in), CSectionError) << c.name;
             EXPECT_TRUE(car.m_unmatched.empty()) << c.name;

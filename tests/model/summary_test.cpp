@@ -154,6 +154,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{"FromAfterTo", "2024-03-01", "2024-02-01", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The day of the spring change has 23 hours: a journey at 0:30 the next
+// day belongs to the next day, also right after journeys of the change day
+// (the first of them before the clocks moved, at 1:30).
+TEST(Summary, ByDayAfterTheSpringChange)
+{
+    CCar car;
+    const int times[][5] = {{2024, 3, 31, 1, 30}, {2024, 3, 31, 23, 30}, {2024, 4, 1, 0, 30}, {2024, 4, 1, 23, 59},
+                            {2024, 4, 2, 0, 0}};
+    std::uint32_t km = 1;
+    for (const auto& t : times) {
+        std::int32_t start = 0;
+        ASSERT_TRUE(StartFromLocal(t[0], t[1], t[2], t[3], t[4], start));
+        auto j = std::make_unique<CJourney>(start);
+        j->m_type = 'J';
+        j->m_destination = "Brno";
+        j->m_driver = "Jan";
+        j->m_distance = km;
+        j->m_duration = 10;
+        km *= 10;
+        car.InsertSorted(std::move(j));
+    }
+    const CSummary s = ComputeSummary(car, SummaryGrouping::Day, SummaryPeriod());
+    ASSERT_EQ(s.groups.size(), 3u);
+    EXPECT_EQ(s.groups[0].key, "2024-03-31");
+    EXPECT_EQ(s.groups[0].totals.distance, 11);
+    EXPECT_EQ(s.groups[1].key, "2024-04-01");
+    EXPECT_EQ(s.groups[1].totals.distance, 1100);
+    EXPECT_EQ(s.groups[2].key, "2024-04-02");
+    EXPECT_EQ(s.groups[2].totals.distance, 10000);
+}
+
 TEST(Summary, EmptyPeriodHasNoGroups)
 {
     auto car = MakeCar();

@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "model/car.h"
+#include "model/document_file.h"
+#include "model/text.h"
 #include "support/test_env.h"
 
 extern char** environ;
@@ -36,7 +39,7 @@ TEST(CliDownload, PortCommandPointsCom1AtTheUnit)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "COM1"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Polozek 15\n");
-        EXPECT_NE(r.err.find("15 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("jizdopis-cli: Staženo cest: 15, chybných: 0\n"), std::string::npos) << r.err;
     }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "port", "COM7", "/dev/x"}).status, 2);
 }
@@ -56,6 +59,19 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("Chyba serioveho portu\n\nZařízení /nonexistent/ttyS0 neexistuje."), std::string::npos)
             << r.err;
+        // The tool's way to choose the port, in Czech only.
+        EXPECT_NE(r.err.find("jizdopis-cli port COM1"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Možnosti"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+    }
+    {
+        // A Windows name beyond COM4: how to map it, not a missing device.
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", "COM5"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Port COM5 na tomto systému není"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("jizdopis-cli port COM1 /dev/ttyUSB0"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("neexistuje"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
     {
         CSimProcess sim({"--no-greeting"});
@@ -74,7 +90,7 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         CSimProcess sim({"--random", "5", "--hangup-at", "2"});
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
         EXPECT_EQ(r.status, 5);
-        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Staženo cest: 2,"), std::string::npos) << r.err;
         // The unit comes back on a new line at the same link.
         SRun again;
         for (int i = 0; i < 50; ++i) {
@@ -86,13 +102,26 @@ TEST(CliDownload, FailuresGiveTheirStatus)
         EXPECT_EQ(again.status, 5);
     }
     {
-        // A dump longer than the count allows: what came within the bound
-        // (the announced journey and one more) stays.
-        CSimProcess sim({"--random", "10", "--count", "1"});
-        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link()});
-        EXPECT_EQ(r.status, 7);
-        EXPECT_EQ(r.out, "Polozek 1\nStopovník posílá víc dat, než jeho odpověď smí mít. Nahrávání bylo ukončeno.\n");
-        EXPECT_NE(r.err.find("2 journeys downloaded"), std::string::npos) << r.err;
+        // A unit that announces fewer journeys than it holds: the count plays
+        // no part in the dump, every journey comes.
+        CSimProcess sim({"--random", "50", "--count", "5"});
+        const std::string doc = testenv::MakeTempSubdir("count") + "/car.jzd";
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Polozek 5\n");
+        EXPECT_NE(r.err.find("Staženo cest: 50, chybných: 0"), std::string::npos) << r.err;
+        EXPECT_EQ(JourneysIn(doc), 50);
+    }
+    {
+        // A dump broken off at a wrong marker: the journeys that came stay,
+        // the tool says how many of how many and ends with a status of its own.
+        CSimProcess sim({"--random", "20", "--wrong-marker", "5"});
+        const std::string doc = testenv::MakeTempSubdir("marker") + "/car.jzd";
+        SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_EQ(r.out, "Polozek 20\nVýpis cest skončil předčasně: stopovník poslal chybnou značku záznamu. "
+                         "Přišlo 5 cest z 20 ohlášených, přijaté cesty zůstávají.\n");
+        EXPECT_EQ(JourneysIn(doc), 5);
     }
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "download"}).status, 2);
 }
@@ -129,6 +158,97 @@ TEST(CliDownload, IntoFileCreatesThenExtends)
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A journey the user corrected or deleted after a download is not filed
+// again by the next one while the unit still holds it as it was.
+TEST(CliDownload, CorrectedOrDeletedJourneysDoNotComeBack)
+{
+    const std::string dir = testenv::MakeTempSubdir("corrected");
+    testenv::WriteFile(dir + "/unit.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Prha", "driver": "Novák", "distance": 120, "duration": 95, "start": "2026-03-02 08:00"},
+        {"destination": "Brno", "driver": "Novák", "distance": 15, "duration": 20, "start": "2026-03-03 09:00"},
+        {"destination": "Kolín", "driver": "Nováková", "distance": 60, "duration": 50, "start": "2026-03-04 10:00"}]})");
+    CSimProcess sim({"--json", dir + "/unit.json"});
+    const std::string doc = dir + "/car.jzd";
+    SRun first = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("jizdopis-cli: Nových cest: 3, již v knize: 0\n"), std::string::npos) << first.err;
+    {
+        // The user corrects "Prha" to "Praha" and deletes the journey to Kolín.
+        LoadResult loaded = LoadDocument(doc);
+        ASSERT_FALSE(loaded.Failed()) << loaded.message;
+        CCar& car = *loaded.car;
+        for (auto& j : car.m_journeys)
+            if (j->m_destination == "Prha")
+                j->m_destination = "Praha";
+        ASSERT_EQ(car.m_journeys.GetAt(2)->m_destination, Utf8ToCp1250("Kolín"));
+        car.m_journeys.RemoveAt(2);
+        car.Recount();
+        ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    }
+    SRun second = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("jizdopis-cli: Nových cest: 0, již v knize nebo odebráno: 3\n"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(JourneysIn(doc), 2);
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "show", doc});
+    EXPECT_NE(shown.out.find("Praha"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("Prha"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("Kolín"), std::string::npos) << shown.out;
+    // Kept as they come, every journey is filed again, as always.
+    SRun kept = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc, "--keep-duplicates"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.err.find("jizdopis-cli: Nahráno cest: 3, z toho již dříve v knize: 1\n"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(JourneysIn(doc), 5);
+}
+
+// Journeys the unit holds for a closed month are filed (they are facts), but
+// said on standard error with a status of their own, marked in the
+// history, and the digest printed on the closed book no longer verifies.
+TEST(CliDownload, JourneysIntoTheClosedPeriodAreFiledAndSaid)
+{
+    const std::string dir = testenv::MakeTempSubdir("closed");
+    const std::string doc = dir + "/car.jzd";
+    testenv::WriteFile(dir + "/in.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Plzeň", "driver": "Novák", "distance": 90, "duration": 70, "start": "2026-03-10 08:00"}]})");
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "import", dir + "/in.json", doc}).status, 0);
+    SRun closed = RunProgram({JIZDOPIS_CLI_PATH, "close", doc, "--to", "2026-03-31"});
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    const std::size_t at = closed.err.find("otisk historie ");
+    ASSERT_NE(at, std::string::npos) << closed.err;
+    const std::string printed = closed.err.substr(at + 15, 16);
+
+    testenv::WriteFile(dir + "/unit.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Brno", "driver": "Novák", "distance": 120, "duration": 95, "start": "2026-03-21 08:00"},
+        {"destination": "Kolín", "driver": "Novák", "distance": 60, "duration": 50, "start": "2026-04-02 10:00"}]})");
+    CSimProcess sim({"--json", dir + "/unit.json"});
+    SRun got = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    EXPECT_EQ(got.status, 11) << got.err;
+    EXPECT_NE(got.err.find("Nových cest: 2, již v knize: 0"), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("Stahování uložilo 1 jízdu do uzavřeného období (do 31. 3. 2026):\n  2026-03-21 08:00, "
+                           "Brno, Novák, 120 km, 1:35"),
+              std::string::npos)
+        << got.err;
+    EXPECT_EQ(got.err.find("2026-04-02"), std::string::npos) << got.err;
+    EXPECT_EQ(JourneysIn(doc), 3);
+    SRun history = RunProgram({JIZDOPIS_CLI_PATH, "history", doc});
+    EXPECT_NE(history.out.find("v uzavřeném období: 1"), std::string::npos) << history.out;
+
+    // The history is whole; the book printed with the earlier digest is not.
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "verify", doc}).status, 0);
+    SRun verified = RunProgram({JIZDOPIS_CLI_PATH, "verify", doc, "--head", printed});
+    EXPECT_EQ(verified.status, 8) << verified.err;
+    EXPECT_NE(verified.err.find("kniha vytištěná s otiskem " + printed +
+                                " už neodpovídá: do uzavřeného období přibyla 1 jízda"),
+              std::string::npos)
+        << verified.err;
+
+    // Nothing new the next time: nothing to say, status 0.
+    SRun again = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("uzavřeného období"), std::string::npos) << again.err;
+}
+
 TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
 {
     // Journeys exported from one document come back through the unit the
@@ -160,7 +280,7 @@ TEST(CliDownload, UnwritableTargetIsRefusedBeforeTheUnitIsAsked)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", target});
         EXPECT_EQ(r.status, 1) << target;
         EXPECT_EQ(r.out, "") << target; // the unit was not asked
-        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nelze zapsat"), std::string::npos) << r.err;
     }
     EXPECT_EQ(JourneysIn(readOnly), 4);
 }
@@ -184,7 +304,8 @@ TEST(CliDownload, FailedSaveLeavesTheJourneysInARescueFile)
     ASSERT_NE(at, std::string::npos) << r.err;
     std::string rescue = r.err.substr(at + mark.size());
     rescue = rescue.substr(0, rescue.find('\n'));
-    EXPECT_EQ(rescue.rfind(testenv::TempDir(), 0), 0u) << rescue; // in the temporary folder
+    // In the user's own rescue folder, not the shared temporary one.
+    EXPECT_EQ(rescue.rfind(testenv::TempDir() + "/home/.local/state/Jizdopis/zachrana/", 0), 0u) << rescue;
     EXPECT_EQ(JourneysIn(rescue), 12);
 }
 
@@ -213,9 +334,10 @@ TEST(CliDownload, ClosedTerminalKeepsWhatCame)
     ASSERT_EQ(kill(run.Pid(), SIGHUP), 0);
     SRun r = run.Wait();
     EXPECT_EQ(r.status, 6) << r.err;
-    const std::size_t at = r.err.find(" journeys downloaded");
+    const std::string counted = "Staženo cest: ";
+    const std::size_t at = r.err.find(counted);
     ASSERT_NE(at, std::string::npos) << r.err;
-    const int received = std::stoi(r.err.substr(r.err.rfind(' ', at - 1) + 1));
+    const int received = std::stoi(r.err.substr(at + counted.size()));
     EXPECT_GT(received, 0);
     EXPECT_LT(received, 200);
     EXPECT_EQ(JourneysIn(doc), received);
@@ -277,6 +399,45 @@ TEST(CliReplay, ACaptureReplaysToTheSameDocumentAndStatus)
     EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "replay", dir + "/none.raw", "--into", doc}).status, 1);
 }
 
+TEST(CliReplay, ADownloadThatNeededASecondGreetingReplaysToTheSameEnd)
+{
+    // The unit's first greeting answer comes late (after the greeting pause)
+    // or wrong; the download answered the reconnect question once.
+    const std::string dir = testenv::MakeTempSubdir("retry");
+    int n = 0;
+    for (const std::vector<std::string>& fault :
+         {std::vector<std::string>{"--late-greeting", "1500"}, std::vector<std::string>{"--wrong-first-greeting"}}) {
+        SCOPED_TRACE(fault[0]);
+        const std::string tag = std::to_string(n++);
+        const std::string raw = dir + "/" + tag + ".raw";
+        std::vector<std::string> options = {"--random", "25", "--seed", "8"};
+        options.insert(options.end(), fault.begin(), fault.end());
+        SRun down;
+        {
+            CSimProcess sim(options);
+            down = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", dir + "/" + tag + "-d.jzd",
+                               "--retries", "1", "--raw", raw});
+        }
+        ASSERT_EQ(down.status, 0) << down.err;
+        EXPECT_EQ(JourneysIn(dir + "/" + tag + "-d.jzd"), 25);
+        const std::string q = "Nemohu se pripojit ke knize jizd! Chcete to zkusit znova?";
+        EXPECT_EQ(down.out, q + " ano\nPolozek 25\n");
+        // Played back: the same turns, the same journeys and status; the
+        // reconnect question answered as often as the download did.
+        SRun replay = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-r.jzd"});
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(replay.out, down.out);
+        EXPECT_EQ(JourneysIn(dir + "/" + tag + "-r.jzd"), 25);
+        SRun given = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-g.jzd", "--retries", "1"});
+        EXPECT_EQ(given.status, 0) << given.err;
+        EXPECT_EQ(given.out, down.out);
+        // Without the retry the unit does not answer in time.
+        SRun none = RunProgram({JIZDOPIS_CLI_PATH, "replay", raw, "--into", dir + "/" + tag + "-n.jzd", "--retries", "0"});
+        EXPECT_EQ(none.status, 3) << none.err;
+        EXPECT_EQ(none.out, q + " ne\n");
+    }
+}
+
 TEST(CliDownload, NoiseBeforeEveryAnswerKeepsEveryJourney)
 {
     // The simulated unit puts N bytes of noise before each of its answers.
@@ -287,7 +448,7 @@ TEST(CliDownload, NoiseBeforeEveryAnswerKeepsEveryJourney)
         SRun r = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Polozek 25\n");
-        EXPECT_NE(r.err.find("25 journeys downloaded, 0 faulty"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Staženo cest: 25, chybných: 0"), std::string::npos) << r.err;
         EXPECT_EQ(JourneysIn(doc), 25);
     }
 }

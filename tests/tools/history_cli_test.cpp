@@ -8,6 +8,7 @@
 
 #include "cli_run.h"
 #include "model/car.h"
+#include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/history.h"
 #include "support/test_env.h"
@@ -69,9 +70,24 @@ TEST(HistoryCli, CloseReopenAndTheHistoryAsJson)
     EXPECT_NE(r.out.find("důvod: Oprava cíle"), std::string::npos) << r.out;
     r = Cli({"history", doc, "--from", "2999-01-01", "--format", "json"});
     EXPECT_EQ(r.out, "[]\n");
+    // --from and --to take their own day (UTC): a period of the day of the
+    // last entry holds it and every other entry of that day.
+    const std::string lastDay = entries[2]["time"].get<std::string>().substr(0, 10);
+    std::size_t ofThatDay = 0;
+    for (const auto& e : entries)
+        ofThatDay += e["time"].get<std::string>().rfind(lastDay, 0) == 0;
+    r = Cli({"history", doc, "--from", lastDay, "--to", lastDay, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).size(), ofThatDay) << r.out;
+    r = Cli({"history", doc, "--to", lastDay, "--format", "json"});
+    EXPECT_EQ(nlohmann::json::parse(r.out).size(), 3u) << r.out;
 
     // Refused: an earlier closing, a reopening without a reason.
     r = Cli({"close", doc, "--to", "2026-01-10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("už uzavřené do 31. 1. 2026"), std::string::npos) << r.err;
+    // Nor the day already closed: it would add an entry that changes nothing.
+    r = Cli({"close", doc, "--to", "2026-01-31"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("už uzavřené do 31. 1. 2026"), std::string::npos) << r.err;
     EXPECT_EQ(Cli({"reopen", doc, "--reason", " "}).status, 2);
@@ -137,6 +153,33 @@ TEST(HistoryCli, VerifyFindsTampering)
          {"--head", head16},
          8,
          "historie nevede přes otisk "},
+        // A new chain without a printed head: the head this machine
+        // remembered for the file is not in it.
+        {"a new consistent chain against the remembered head",
+         edited([](CCar& c) {
+             c.m_history = CHistory();
+             RecordChange(c, CHistoryChange{"close", 0, "", "2026-01-31", std::nullopt});
+         }),
+         {},
+         8,
+         "historie byla přepsána"},
+        {"car settings changed outside the history", edited([](CCar& c) { c.m_saturday = !c.m_saturday; }), {}, 8,
+         "nastavení auta nebo data k jízdám se liší"},
+        {"a section of a newer version added outside the history",
+         edited([](CCar& c) { c.m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer"}); }),
+         {},
+         8,
+         "nastavení auta nebo data k jízdám se liší"},
+        // The history recorded the section as "newer"; then its bytes changed.
+        {"a kept section changed outside the history",
+         edited([](CCar& c) {
+             c.m_block.kept.push_back(CBlockSection{SectionTag("ZZZZ"), "newer"});
+             RecordChange(c, CHistoryChange{"settings", 0, "", "", std::nullopt});
+             c.m_block.kept.back().payload = "older";
+         }),
+         {},
+         8,
+         "nastavení auta nebo data k jízdám se liší"},
         {"unreadable file", [] { return std::string("not a logbook"); }, {}, 1, "Unexpected file format."},
     };
     for (const Case& c : cases) {
@@ -232,4 +275,36 @@ TEST(HistoryCli, LogbookCommandsAreRecordedAndRefusedInTheClosedPeriod)
         const CliRun v = Cli({"verify", doc});
         EXPECT_EQ(v.status, 0) << v.err;
     }
+}
+
+// close says how many journeys it takes in and how many of them have no kind
+// or no purpose; --require-classified refuses while there are any.
+TEST(HistoryCli, CloseCountsUnfinishedJourneysAndCanRequireThemClassified)
+{
+    const std::string dir = testenv::MakeTempSubdir("history-cli-close");
+    const std::string in = dir + "/in.json", doc = dir + "/kniha.jzd";
+    testenv::WriteFile(in, kJson);
+    ASSERT_EQ(Cli({"import", in, doc}).status, 0);
+    const std::string before = testenv::ReadFile(doc);
+    CliRun refused = Cli({"close", doc, "--to", "2026-01-31", "--require-classified"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("K uzavření do 31. 1. 2026 jsou 2 jízdy, z toho 2 nezařazené nebo bez účelu jízdy "
+                               "(bez druhu jízdy 2, bez účelu 2)."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("období nebylo uzavřeno"), std::string::npos) << refused.err;
+    EXPECT_EQ(testenv::ReadFile(doc), before);
+
+    ASSERT_EQ(Cli({"classify", doc, "--to", "2026-01-31", "--purpose", "Jednání", "--kind", "business"}).status, 0);
+    CliRun closed = Cli({"close", doc, "--to", "2026-01-31", "--require-classified"});
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_NE(closed.err.find("K uzavření do 31. 1. 2026 jsou 2 jízdy, všechny zařazené a s účelem jízdy."),
+              std::string::npos)
+        << closed.err;
+    EXPECT_EQ(Read(doc)->m_history.ClosedDay(), "2026-01-31");
+    // Without the switch an unfinished period closes, the count said.
+    CliRun later = Cli({"close", doc, "--to", "2026-02-28"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.err.find("K uzavření do 28. 2. 2026 je 1 jízda, z toho 1 nezařazená"), std::string::npos)
+        << later.err;
 }

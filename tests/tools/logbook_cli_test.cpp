@@ -13,6 +13,7 @@
 #include "cli_run.h"
 #include "fileio/document_lock.h"
 #include "model/car.h"
+#include "model/crc32.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -81,6 +82,18 @@ TEST_F(LogbookCli, ClassifySetsTheMatchingJourneysAndSaysHowMany)
          0,
          "jizdopis-cli: " + doc + ": 0 journeys changed",
          {"Jednání", "", "Jednání", ""},
+         {K::Business, K::Private, K::Business, K::Unclassified}},
+        // --from and --to both take their own day: the journeys of 4 May,
+        // and only those, from a period of that one day.
+        {{"--from", "2024-05-04", "--to", "2024-05-04", "--purpose", "Servis"},
+         0,
+         "jizdopis-cli: " + doc + ": 1 journey changed",
+         {"Jednání", "", "Jednání", "Servis"},
+         {K::Business, K::Private, K::Business, K::Unclassified}},
+        {{"--to", "2024-05-01", "--purpose", "Sklad"},
+         0,
+         "jizdopis-cli: " + doc + ": 1 journey changed",
+         {"Sklad", "", "Jednání", "Servis"},
          {K::Business, K::Private, K::Business, K::Unclassified}},
         {{"--kind", "work"}, 2, "jizdopis-cli: --kind work: not business or private", {}, {}},
         {{"--destination", "Brno"}, 2, "jizdopis-cli: give --purpose, --kind or both", {}, {}},
@@ -165,6 +178,20 @@ TEST_F(LogbookCli, OdometerAndRefuelAddRecordsAndShowPrintsThem)
     EXPECT_NE(show.out.find("  2024-05-03 12:00  30.000 l  1100.00 CZK  full  Brno  10.00 l/100 km over 300 km\n"),
               std::string::npos)
         << show.out;
+
+    // The largest litres and price are taken, to the last unit.
+    const CliRun most =
+        Cli({"refuel", doc, "--at", "2024-05-20 10:00", "--litres", "1000000000", "--price", "1000000000000"});
+    ASSERT_EQ(most.status, 0) << most.err;
+    const CliRun most2 = Cli({"refuel", doc, "--at", "2024-05-21 10:00", "--litres", "999999999,999", "--price",
+                              "999999999999.99"});
+    ASSERT_EQ(most2.status, 0) << most2.err;
+    const auto after = Read();
+    ASSERT_EQ(after->m_refuels.size(), 4u);
+    EXPECT_EQ(after->m_refuels[2].m_millilitres, 1000000000000ll); // 10^9 l in ml
+    EXPECT_EQ(after->m_refuels[2].m_price, 100000000000000ll);     // 10^12 Kč in hundredths
+    EXPECT_EQ(after->m_refuels[3].m_millilitres, 999999999999ll);
+    EXPECT_EQ(after->m_refuels[3].m_price, 99999999999999ll);
 }
 
 // A reading lower than the one before, or off the km driven since it by
@@ -231,8 +258,14 @@ TEST_F(LogbookCli, ShowPrintsDetailsAndTheUnmatched)
 TEST_F(LogbookCli, ChangesWaitForTheDocumentsLockAndKeepADamagedBlock)
 {
     // A damaged block after the journeys: kept in a rescue file before the
-    // document is saved over.
-    const std::string cut("\x89JZP\r\n", 6);
+    // document is saved over.  (Bytes after its last section: a damage that
+    // cannot have hidden a history; one that may have, which stops every
+    // change, is in damaged_history_cli_test.)
+    std::string cut = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x02\x00\x00\x00\x00\x00", 6);
+    const std::uint32_t crc = Crc32(cut);
+    for (int i = 0; i < 4; ++i)
+        cut += static_cast<char>(crc >> (8 * i));
+    cut += "xy";
     testenv::WriteFile(doc, testenv::ReadFile(doc) + cut);
 
     CDocumentLock lock;
@@ -245,16 +278,27 @@ TEST_F(LogbookCli, ChangesWaitForTheDocumentsLockAndKeepADamagedBlock)
     int pid = 0;
     ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
     ::pclose(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The tool says that it waits: from then on it holds nothing and has
+    // written nothing until the lock is released.
+    const std::string waits = "právě zapisuje jiný program; čekám nejvýš 30 s.";
+    for (int i = 0; i < 3000 && testenv::ReadFile(errPath).find(waits) == std::string::npos && ::kill(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(testenv::ReadFile(errPath).find(waits), std::string::npos) << testenv::ReadFile(errPath);
     EXPECT_TRUE(Read()->m_odometer.empty()) << "waits while a download holds the lock";
+    EXPECT_EQ(::kill(pid, 0), 0) << "still waiting";
     lock.Release();
-    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Then it saves: the reading appears in the file.
+    for (int i = 0; i < 3000 && Read()->m_odometer.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto car = Read();
     EXPECT_EQ(car->m_odometer.size(), 1u);
     EXPECT_FALSE(car->m_block.damage.Any());
-    const std::string err = testenv::ReadFile(errPath);
     const std::string mark = "odložena v souboru ";
+    for (int i = 0; i < 3000 && testenv::ReadFile(errPath).find(".\n", testenv::ReadFile(errPath).find(mark)) ==
+                                    std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string err = testenv::ReadFile(errPath);
     const auto at = err.find(mark);
     ASSERT_NE(at, std::string::npos) << err;
     std::string rescue = err.substr(at + mark.size());

@@ -2,7 +2,10 @@
 // back, Czech texts and texts that look like numbers or formulas.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -80,7 +83,65 @@ std::string Output(const std::string& command)
     return out;
 }
 
+// A whole zip file: its first local header and, at its end, the end of the
+// central directory (the library writes no comment).
+bool WholeZip(const std::string& path)
+{
+    const std::string bytes = testenv::ReadFile(path);
+    return bytes.size() > 22 && bytes.compare(0, 4, "PK\x03\x04") == 0 &&
+           bytes.compare(bytes.size() - 22, 4, "PK\x05\x06") == 0;
+}
+
+// The cells of a worksheet's XML: "I7" -> the number or text it holds.
+std::map<std::string, std::string> Cells(const std::string& sheet)
+{
+    std::map<std::string, std::string> cells;
+    static const std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"[^>]*?(/>|>([\s\S]*?)</c>))re");
+    static const std::regex value(R"re(<(v|t)[^>]*>([\s\S]*?)</(v|t)>)re");
+    for (std::sregex_iterator it(sheet.begin(), sheet.end(), cell), end; it != end; ++it) {
+        std::smatch v;
+        const std::string inner = (*it)[3].str();
+        if (std::regex_search(inner, v, value))
+            cells[(*it)[1].str()] = v[2].str();
+    }
+    return cells;
+}
+
+// The number in a cell; NAN when it holds none.
+double NumberIn(const std::map<std::string, std::string>& cells, const std::string& ref)
+{
+    const auto it = cells.find(ref);
+    if (it == cells.end() || it->second.empty())
+        return NAN;
+    char* end = nullptr;
+    const double d = std::strtod(it->second.c_str(), &end);
+    return *end ? NAN : d;
+}
+
+// The row (1-based) whose column A holds text; 0 when none does.
+int RowLabelled(const std::map<std::string, std::string>& cells, const std::string& text)
+{
+    for (const auto& [ref, value] : cells)
+        if (ref[0] == 'A' && ref[1] >= '0' && ref[1] <= '9' && value == text)
+            return std::stoi(ref.substr(1));
+    return 0;
+}
+
 } // namespace
+
+// The sheets are read back with the build machine's unzip.  Windows has none:
+// there a test checks that a whole zip file was written and ends, and
+// scripts/test-windows compares the Windows tool's sheets with the Linux
+// tool's.
+#ifdef _WIN32
+#define SHEETS_READ_ON_LINUX_ONLY(path)                                                          \
+    do {                                                                                         \
+        EXPECT_TRUE(WholeZip(path));                                                             \
+        GTEST_SKIP() << "no unzip on Windows: scripts/test-windows compares the sheets instead"; \
+    } while (0)
+#else
+#define SHEETS_READ_ON_LINUX_ONLY(path) EXPECT_TRUE(WholeZip(path))
+#endif
 
 TEST(LogbookJson, EveryFieldThereAndBackToTheSameBytes)
 {
@@ -216,11 +277,16 @@ TEST(LogbookJson, PauseTextUnderEitherName)
         CCar car;
         std::string error;
         const bool ok = CarFromJson(json, car, error);
-        EXPECT_EQ(ok, c.pause != nullptr) << c.fields << ": " << error;
-        if (ok)
-            EXPECT_EQ(Cp1250ToUtf8(car.m_journeys.GetAt(0)->m_pause), c.pause) << c.fields;
-        else
+        // A refusal wrongly accepted fails here, without reading a text
+        // the case does not have.
+        if (!c.pause) {
+            EXPECT_FALSE(ok) << c.fields;
             EXPECT_EQ(error, c.error) << c.fields;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.fields << ": " << error;
+        ASSERT_EQ(car.m_journeys.GetCount(), 1) << c.fields;
+        EXPECT_EQ(Cp1250ToUtf8(car.m_journeys.GetAt(0)->m_pause), std::string(c.pause)) << c.fields;
     }
     // An unmatched entry as an earlier version exported it.
     CCar car;
@@ -246,6 +312,15 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
          R"(journey 1: "kind" must be "business", "private" or null)"},
         {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "origin": 5}]})",
          R"(journey 1: "origin" must be a text)"},
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "originSuggested": 1}]})",
+         R"(journey 1: "originSuggested" must be true or false)"},
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00"},)"
+         R"( {"destination": "x", "driver": "y", "start": "2024-01-01 11:00", "note": "a\u0007"}]})",
+         R"(journey 2: "note" must be a text of at most 500 characters without control characters)"},
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "purpose": []}]})",
+         R"(journey 1: "purpose" must be a text)"},
+        {R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y", "start": "2024-01-01 10:00", "startMinutes": 12623041}]})",
+         R"(journey 1: "start" and "startMinutes" disagree)"},
         {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-30 10:00", "km": 5}]})",
          R"(odometerReadings 1: "at" must be a local time "YYYY-MM-DD HH:MM")"},
         {R"({"plate": "A", "odometerReadings": [{"at": "2026-03-29 02:30", "km": 5}]})",
@@ -276,6 +351,31 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
     EXPECT_NE(error.find("at most 200 characters"), std::string::npos) << error;
 }
 
+TEST(LogbookJson, AnUnmatchedEntryWithAJourneysKeyIsRefused)
+{
+    // Opened, the entry would be given to the journey with its key: what was
+    // unmatched would become the journey's details without a word.
+    const char journey[] = R"({"destination": "Brno", "driver": "Novák", "distance": 120, "duration": 60, )"
+                           R"("startMinutes": 1000000})";
+    CCar plain;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(std::string(R"({"plate": "A", "journeys": [)") + journey + "]}", plain, error)) << error;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(JourneyTextKey(*plain.m_journeys.GetAt(0))));
+    auto unmatched = [&](const char* textKey, int distance) {
+        return std::string(R"({"plate": "A", "journeys": [)") + journey + R"(], "unmatched": [{"position": 5, )" +
+               R"("startMinutes": 1000000, "distance": )" + std::to_string(distance) +
+               R"(, "duration": 60, "textKey": ")" + textKey + R"(", "purpose": "Cizí"}]})";
+    };
+    CCar car;
+    EXPECT_FALSE(CarFromJson(unmatched(key, 120), car, error));
+    EXPECT_NE(error.find("unmatched 1 has the key of a journey"), std::string::npos) << error;
+    // Another key stays unmatched, as before.
+    EXPECT_TRUE(CarFromJson(unmatched(key, 121), car, error)) << error;
+    EXPECT_EQ(car.m_unmatched.size(), 1u);
+}
+
 TEST(LogbookCsv, NewColumnsAfterTheOthersTextsStayText)
 {
     const std::string csv = CarToCsv(*LogbookCar());
@@ -297,6 +397,7 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string path = dir + "/kniha.xlsx";
     std::string error;
     ASSERT_TRUE(WriteCarXlsx(*LogbookCar(), path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
     const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
     const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
     const std::string book = Output("unzip -p '" + path + "' xl/workbook.xml");
@@ -330,6 +431,59 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string tag = sheet.substr(cell, sheet.find('>', cell) - cell);
     EXPECT_NE(tag.find(" s=\""), std::string::npos) << tag;
     EXPECT_NE(styles.find("wrapText=\"1\""), std::string::npos);
+
+    // Values worked out from the fixture by hand.  Excel's serial day of
+    // 2024-05-14 is 45426 (days since 1899-12-30); the first journey starts
+    // at 7:30 and drives 75 minutes, so it ends at 8:45 = 525/1440 of a day.
+    const auto cells = Cells(sheet);
+    EXPECT_NEAR(NumberIn(cells, "C2"), 45426 + 450.0 / 1440, 1e-9) << "the start";
+    EXPECT_NEAR(NumberIn(cells, "D2"), 45426 + 525.0 / 1440, 1e-9) << "the end: start + 75 minutes";
+    EXPECT_NEAR(NumberIn(cells, "D3"), 45426 + 795.0 / 1440, 1e-9) << "12:00 + 75 minutes";
+    EXPECT_NEAR(NumberIn(cells, "J2"), 75.0 / 1440, 1e-12) << "the driving time";
+    // The kinds: Plzeň (92 km) business, "007" (5 km) private, "602 00"
+    // (205 km) unclassified.
+    const struct {
+        const char* label;
+        double km;
+    } kinds[] = {{"Celkem", 302}, {"Km služební", 92}, {"Km soukromé", 5}, {"Km nezařazené", 205}};
+    for (const auto& k : kinds) {
+        const int row = RowLabelled(cells, k.label);
+        ASSERT_GT(row, 0) << k.label;
+        EXPECT_EQ(NumberIn(cells, "I" + std::to_string(row)), k.km) << k.label;
+    }
+    // The consumption stands at the full tank that closes a stretch, never at
+    // the first: 20.125 l over the 92 + 5 + 205 km driven between the two
+    // full tanks = 6.6639 l/100 km.
+    const auto fuelCells = Cells(fuel);
+    EXPECT_EQ(fuelCells.count("F2"), 0u) << "no consumption at the first full tank";
+    EXPECT_NEAR(NumberIn(fuelCells, "F3"), 20.125 * 100 / 302, 1e-9);
+    const int total = RowLabelled(fuelCells, "Celkem");
+    ASSERT_GT(total, 3);
+    EXPECT_NEAR(NumberIn(fuelCells, "B" + std::to_string(total)), 45.5 + 20.125, 1e-9) << "the litres in total";
+    EXPECT_NEAR(NumberIn(fuelCells, "C" + std::to_string(total)), 1712.30 + 799.50, 1e-9) << "the price in total";
+}
+
+// Control characters other than line breaks and tabs cannot stand in the
+// file's XML: each is written as "?".
+TEST(LogbookXlsx, ControlCharactersBecomeQuestionMarks)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    CCar car;
+    car.InsertSorted(Journey("Brno", 5, Start(2024, 5, 14, 7, 30)));
+    CJourneyDetails d;
+    d.Set("", "a\x01" "b\x1F" "c", "x\x07y\tz");
+    car.m_journeys.GetAt(0)->m_details.Set(d);
+    AddRefuel(car, {Start(2024, 5, 13, 18, 0), 1000, 100, "m\x02n", true});
+    const std::string path = testenv::MakeTempSubdir("xlsx-control") + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
+    const auto cells = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml"));
+    const auto fuel = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml"));
+    EXPECT_EQ(cells.at("G2"), "a?b?c");
+    EXPECT_EQ(cells.at("O2"), "x?y\tz");
+    EXPECT_EQ(fuel.at("D2"), "m?n");
 }
 
 // A spreadsheet reads "_xHHHH_" in a text as the character it codes: such
@@ -359,9 +513,35 @@ TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
         const std::string path = dir + "/kniha.xlsx";
         std::string error;
         ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+        SHEETS_READ_ON_LINUX_ONLY(path);
         const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
         const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
         EXPECT_NE(sheet.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << sheet;
         EXPECT_NE(fuel.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << fuel;
     }
+}
+
+TEST(LogbookXlsx, TotalsAtTheLimitsNeverWrap)
+{
+    // 100,000 refuels at the largest litres and price the tool accepts: the
+    // sum is past any 64-bit count of hundredths; it is given as the bound
+    // and said so, never as a wrapped (negative) number.
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    CCar car;
+    car.m_refuels.resize(100000);
+    for (std::size_t i = 0; i < car.m_refuels.size(); ++i) {
+        car.m_refuels[i].m_at = static_cast<std::int32_t>(i);
+        car.m_refuels[i].m_millilitres = kMaxMillilitres;
+        car.m_refuels[i].m_price = kMaxPrice;
+        car.m_refuels[i].m_fullTank = true;
+    }
+    const std::string dir = testenv::MakeTempSubdir("xlsx-limits");
+    const std::string path = dir + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+    ASSERT_FALSE(fuel.empty());
+    EXPECT_EQ(fuel.find("<v>-"), std::string::npos) << "a negative total";
+    EXPECT_NE(fuel.find("součet přesahuje"), std::string::npos);
 }

@@ -1,4 +1,6 @@
 // jizdopis-cli download: journeys from the logbook unit into a document.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +12,17 @@
 #include "cli_common.h"
 #include "document_messages.h"
 #include "commands.h"
+#include "device/capture.h"
 #include "device/extract.h"
 #include "device/port_detect.h"
+#include "device/port_error.h"
 #include "device/protocol.h"
 #include "device/replay.h"
 #include "download_into.h"
 #include "fileio/document_lock.h"
 #include "fileio/output_check.h"
 #include "model/car.h"
+#include "model/czech_plural.h"
 #include "model/document_file.h"
 #include "settings/download_settings.h"
 #include "settings/port_names.h"
@@ -36,22 +41,33 @@ const char kDownloadHelp[] =
     "the download waits for it (--wait seconds), its journeys kept meanwhile in a\n"
     "rescue file.\n"
     "Only new journeys are added: one with the same start, destination, driver,\n"
-    "distance and duration as a journey FILE held before is left out, and the\n"
-    "new and the already known are counted on standard error.\n"
+    "distance and duration as a journey FILE held before is left out, and so is\n"
+    "one an earlier download brought, even when it was corrected or deleted in\n"
+    "FILE since (FILE remembers the keys of downloaded journeys); the new and the\n"
+    "already known are counted on standard error.  --keep-duplicates adds every\n"
+    "journey.  Journeys added to the closed period of FILE are named on standard\n"
+    "error.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
     "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
     "already received.\n"
     "Exit status: 0 downloaded (also when the unit had no journeys), 1 port or file\n"
     "error, 2 wrong arguments, 3 the unit did not answer, 4 the unit fell silent,\n"
     "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
-    "slower than it may be.\n";
+    "slower than it may be (a dump: more journeys than a unit holds, or slower\n"
+    "than a quarter of the line's speed), 10 the dump ended early at a wrong\n"
+    "marker (the journeys that came are kept), 11 journeys were added to the\n"
+    "closed period of FILE.\n";
 
 const char kReplayHelp[] =
-    "Plays back RAW, the bytes a unit sent during one download (written by\n"
+    "Plays back RAW, what passed on the line during one download (written by\n"
     "'download --raw', or kept by the program in ~/.local/share/Jizdopis/captures),\n"
-    "as if the unit were sending them: the same messages, journeys and exit\n"
-    "status as that download.  A capture that ends before the unit's answer did\n"
-    "counts as a unit that fell silent (status 4).\n";
+    "as if the unit were sending it, when it sent it: the same messages, journeys\n"
+    "and exit status as that download, its retries too (by default the reconnect\n"
+    "question is answered Yes as often as the download did).  A capture that\n"
+    "ends before the unit's answer did counts as a unit that fell silent\n"
+    "(status 4).  Captures of earlier versions (the unit's bytes alone) play back\n"
+    "as before.  Exit statuses as 'download' (11: journeys were added to the\n"
+    "closed period of FILE).\n";
 
 const char kPortHelp[] =
     "Without arguments lists the device of each port name; with a name and a\n"
@@ -70,6 +86,28 @@ bool ParseCount(const std::string& s, int& out)
     return true;
 }
 
+// Why a file cannot be written, in the tool's Czech.
+std::string WriteReason(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return "chybí oprávnění k zápisu";
+    case ENOENT:
+        return "složka neexistuje";
+    case ENOTDIR:
+        return "část cesty není složka";
+    case EISDIR:
+        return "je to složka";
+    case EROFS:
+        return "systém souborů je jen pro čtení";
+    case ENOSPC:
+        return "na disku není místo";
+    default:
+        return "chyba systému č. " + std::to_string(err);
+    }
+}
+
 struct SDownloadJob {
     std::string port;          // the port, or the capture's name for a replay
     std::string into;          // the document, or empty
@@ -79,7 +117,7 @@ struct SDownloadJob {
     int waitSeconds = static_cast<int>(kDocumentLockWait.count()); // for a document another program writes
     bool keepDuplicates = false;
     bool replaying = false;
-    std::vector<unsigned char> capture; // what a replay plays back
+    CCapture capture; // what a replay plays back
 };
 
 // A download from the unit, or played back from a capture: the same
@@ -100,7 +138,7 @@ int RunDownload(const SDownloadJob& job)
         }
         // Found out before the unit is asked, not after it has sent.
         if (int err = CheckReplaceable(job.into)) {
-            std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.into.c_str(), std::strerror(err));
+            std::fprintf(stderr, "jizdopis-cli: %s: nelze zapsat: %s\n", job.into.c_str(), WriteReason(err).c_str());
             return 1;
         }
         existed = FileExists(job.into);
@@ -130,7 +168,7 @@ int RunDownload(const SDownloadJob& job)
         }
         if (!raw.IsStream()) {
             if (int err = CheckReplaceable(job.raw)) {
-                std::fprintf(stderr, "jizdopis-cli: %s: cannot be written: %s\n", job.raw.c_str(), std::strerror(err));
+                std::fprintf(stderr, "jizdopis-cli: %s: nelze zapsat: %s\n", job.raw.c_str(), WriteReason(err).c_str());
                 return 1;
             }
         }
@@ -143,39 +181,36 @@ int RunDownload(const SDownloadJob& job)
     // end it either.
     CInterruptGuard interrupts;
 
-    // The replay asks the downloader how much it has received: both live to
-    // the end of the download.
-    CExtract* receiver = nullptr;
-    std::unique_ptr<CExtract> extract;
     std::unique_ptr<CCaptureReplay> replay;
+    std::unique_ptr<CExtract> extract;
     if (job.replaying) {
-        replay = std::make_unique<CCaptureReplay>(job.capture,
-                                                  [&receiver] { return receiver ? receiver->BytesReceived() : 0; });
+        // On the line's virtual time: no pauses, the same turns.
+        replay = std::make_unique<CCaptureReplay>(job.capture);
         auto line = replay->Line();
         extract = std::make_unique<CExtract>([line] { return std::make_unique<CMemoryTransport>(line); });
-        receiver = extract.get();
-        // Every answer is in the queue before its command returns: no pause.
-        extract->SetGreetingPause(std::chrono::milliseconds(0));
-        extract->SetPumpInterval(std::chrono::milliseconds(5));
+        extract->SetIdleLimit(std::chrono::milliseconds(job.idleMs));
+        replay->Attach(*extract);
     } else {
         extract = std::make_unique<CExtract>();
+        extract->SetIdleLimit(std::chrono::milliseconds(job.idleMs));
     }
-    extract->SetIdleLimit(std::chrono::milliseconds(job.idleMs));
+    extract->SetPortAdvice(EPortAdvice::Tool);
     // Which journeys are new is decided against the document, at the end.
     extract->SetKeepDuplicates(true);
     extract->Download(job.port, car.get(), ui);
     ui.ClearLine();
     const SDownloadReport& r = extract->GetLastReport();
-    const std::vector<unsigned char> capture = extract->TakeCapture();
+    const CCapture capture = extract->TakeCapture();
 
     int status = 0;
     switch (r.outcome) {
     case EDownloadOutcome::Done:
     case EDownloadOutcome::None:
-        status = 0;
+        // A dump broken off at a wrong marker has said how many came.
+        status = r.brokenOff ? 10 : 0;
         break;
     case EDownloadOutcome::PortError:
-        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", r.portDevice.c_str(), PortErrorText(r.portError));
+        // The reason and what to do were the message.
         status = 1;
         break;
     case EDownloadOutcome::GaveUp:
@@ -188,18 +223,20 @@ int RunDownload(const SDownloadJob& job)
         status = 5;
         break;
     case EDownloadOutcome::Cancelled:
-        std::fprintf(stderr, "jizdopis-cli: download cancelled\n");
+        std::fprintf(stderr, "jizdopis-cli: Nahrávání bylo zrušeno.\n");
         status = 6;
         break;
     case EDownloadOutcome::Overrun:
         status = 7;
         break;
     }
-    std::fprintf(stderr, "jizdopis-cli: %d journeys downloaded, %d faulty\n", r.filed, r.faulty);
+    if (r.outcome != EDownloadOutcome::PortError)
+        std::fprintf(stderr, "jizdopis-cli: Staženo cest: %d, chybných: %d\n", r.filed, r.faulty);
 
     if (!job.raw.empty() && r.outcome != EDownloadOutcome::PortError) {
-        const SaveResult written = raw.Write([&capture](IByteSink& sink) {
-            sink.Write(reinterpret_cast<const char*>(capture.data()), capture.size());
+        const std::vector<unsigned char> bytes = capture.Serialize();
+        const SaveResult written = raw.Write([&bytes](IByteSink& sink) {
+            sink.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         });
         if (!written.Ok()) {
             std::fprintf(stderr, "jizdopis-cli: %s\n", written.message.c_str());
@@ -213,17 +250,24 @@ int RunDownload(const SDownloadJob& job)
     counted.already = 0;
     counted.keptDuplicates = job.keepDuplicates;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
+    SAdded added;
     if (save) {
-        SAdded added;
         if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, std::chrono::seconds(job.waitSeconds),
                           added) != 0)
             status = 1;
         counted.filed = added.added;
         counted.already = added.already;
+        counted.removed = added.removed;
     }
     const std::string counts = NewJourneysLine(counted);
     if (!counts.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
+    // Journeys filed into the closed period: said, and a status of its own.
+    if (!added.closedWarning.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", job.into.c_str(), added.closedWarning.c_str());
+        if (status == 0)
+            status = kClosedFilingStatus;
+    }
     return status;
 }
 
@@ -241,7 +285,8 @@ int CmdDownload(const Args& args)
     cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
     cl.Option("--wait", "S", wait, "wait at most S seconds for a FILE another program writes (default 30)");
     cl.Option("--raw", "RAW", job.raw,
-              "write every byte the unit sent into RAW, whatever the outcome ('jizdopis-cli replay' plays it back)");
+              "write what passed on the line into RAW (the commands, the unit's bytes, their times), whatever "
+              "the outcome ('jizdopis-cli replay' plays it back)");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     if (cl.Given("--into") && job.into.empty())
@@ -256,6 +301,11 @@ int CmdDownload(const Args& args)
         return cl.Fail("download: bad argument '--wait " + wait + "'");
     if (job.port.empty())
         return cl.Fail("download: --port is required");
+    // "COM5" on a system whose ports are devices: how to map it.
+    if (const std::string advice = ComNameAdvice(job.port); !advice.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: %s\n\n%s\n", msg::kPortError, advice.c_str());
+        return 1;
+    }
     return RunDownload(job);
 }
 
@@ -263,11 +313,12 @@ int CmdReplay(const Args& args)
 {
     SDownloadJob job;
     job.replaying = true;
-    job.idleMs = 200; // a capture that is used up sends nothing more
-    std::string raw, wait;
+    std::string raw, wait, retries;
     CCommandLine cl("replay", kReplayHelp);
-    cl.Positional("RAW", raw, "what the unit sent");
+    cl.Positional("RAW", raw, "what passed on the line");
     cl.Option("--into", "FILE", job.into, "the document the journeys go into", true);
+    cl.Option("--retries", "N",
+              retries, "answer Yes to the reconnect question N times (default: as often as the download did)");
     cl.Flag("--keep-duplicates", job.keepDuplicates, "add every journey, also those FILE holds already");
     cl.Option("--wait", "S", wait, "wait at most S seconds for a FILE another program writes (default 30)");
     if (const int status = cl.Parse(args); status >= 0)
@@ -276,11 +327,27 @@ int CmdReplay(const Args& args)
         return cl.Fail("replay: RAW and --into FILE are required");
     if (cl.Given("--wait") && !ParseCount(wait, job.waitSeconds))
         return cl.Fail("replay: bad argument '--wait " + wait + "'");
+    if (cl.Given("--retries") && !ParseCount(retries, job.retries))
+        return cl.Fail("replay: bad argument '--retries " + retries + "'");
     std::string error;
     // A capture is never larger than what one download can bring.
-    if (!ReadBytesFile(raw, proto::kMaxCapture, job.capture, &error)) {
+    std::vector<unsigned char> bytes;
+    if (!ReadBytesFile(raw, CCapture::kMaxFile, bytes, &error)) {
         Error(error);
         return 1;
+    }
+    if (!CCapture::Parse(bytes, job.capture, &error)) {
+        Error("Soubor " + raw + " nelze přehrát: " + error + ".");
+        return 1;
+    }
+    // A capture with its boundaries knows its waits and its retries; an
+    // earlier one ends, once used up, after a short quiet.
+    if (job.capture.Timed()) {
+        job.idleMs = static_cast<int>(job.capture.idleLimitMs);
+        if (!cl.Given("--retries"))
+            job.retries = std::max(0, job.capture.Greetings() - 1);
+    } else {
+        job.idleMs = 200;
     }
     job.port = raw;
     return RunDownload(job);

@@ -13,6 +13,7 @@
 #endif
 
 #include "device/extract.h"
+#include "model/czech_plural.h"
 #include "model/text.h"
 
 namespace {
@@ -94,18 +95,6 @@ CInterruptGuard::~CInterruptGuard()
     delete m_saved;
 }
 
-const char* PortErrorText(int err)
-{
-    switch (err) {
-    case ENOENT: return "No such file or directory";
-    case EBUSY: return "Device or resource busy";
-    case EACCES: return "Permission denied";
-    case ENOTTY: return "Inappropriate ioctl for device";
-    case EIO: return "Input/output error";
-    default: return std::strerror(err);
-    }
-}
-
 CTerminalUi::CTerminalUi(int portIndex, int retries) : m_portIndex(portIndex), m_retries(retries)
 {
     m_progress = StderrIsTerminal();
@@ -141,23 +130,22 @@ void CTerminalUi::Progress(const SDownloadProgress& p)
 {
     if (!m_progress)
         return;
-    char line[160];
+    // The count the unit announced may be wrong: the journeys and bytes that
+    // came are shown as they are, never as a share of it.
+    std::string line;
     switch (p.phase) {
     case EDownloadPhase::Greeting:
-        std::snprintf(line, sizeof line, "spojuji se stopovnikem...");
+        line = "spojuji se se stopovníkem…";
         break;
     case EDownloadPhase::Count:
-        std::snprintf(line, sizeof line, "pocet polozek... %zu B", p.bytes);
+        line = "zjišťuji počet cest… " + CzechCount(static_cast<std::int64_t>(p.bytes), "bajt", "bajty", "bajtů");
         break;
     case EDownloadPhase::Dump:
-        if (p.announced > 0)
-            std::snprintf(line, sizeof line, "cesty: %d / %d (%zu B, %d %%)", p.records, p.announced, p.bytes,
-                          p.records * 100 / p.announced);
-        else
-            std::snprintf(line, sizeof line, "cesty: %d (%zu B)", p.records, p.bytes);
+        line = "nahrávám: " + CzechCount(p.records, "cesta", "cesty", "cest") + ", " +
+               CzechCount(static_cast<std::int64_t>(p.bytes), "bajt", "bajty", "bajtů");
         break;
     }
-    std::fprintf(stderr, "\r%-60s", line);
+    std::fprintf(stderr, "\r%-64s", line.c_str());
     std::fflush(stderr);
     m_lineShown = true;
 }
@@ -165,7 +153,7 @@ void CTerminalUi::Progress(const SDownloadProgress& p)
 void CTerminalUi::ClearLine()
 {
     if (m_lineShown) {
-        std::fprintf(stderr, "\r%-60s\r", "");
+        std::fprintf(stderr, "\r%-64s\r", "");
         std::fflush(stderr);
         m_lineShown = false;
     }

@@ -46,5 +46,3 @@ private:
     bool m_lineShown = false;
 };
 
-// The reason a port could not be opened, in the same words on every system.
-const char* PortErrorText(int err);

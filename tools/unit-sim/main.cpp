@@ -66,8 +66,9 @@ int ToInt(const char* s, const char* option)
 int Run(int argc, char** argv)
 {
     std::string count = "20", seed = "1", link, json, garbage, countOverride, faultyList, wrongMarker, silentAfter,
-                silentAt, hangupAt;
-    bool fast = false, paced = false, noGreeting = false, wrongGreeting = false, shortCount = false;
+                silentAt, hangupAt, lateGreeting;
+    bool fast = false, paced = false, noGreeting = false, wrongGreeting = false, shortCount = false,
+         wrongFirstGreeting = false;
     CCommandLine cl("", kHelp, "stopovnik-sim");
     cl.Option("--json", "FILE", json, "hold the journeys of FILE (as jizdopis-cli export writes)");
     cl.Option("--random", "N", count, "hold N generated journeys (default 20)");
@@ -77,6 +78,8 @@ int Run(int argc, char** argv)
     cl.Flag("--paced", paced, "send at 960 bytes a second (the default)");
     cl.Flag("--no-greeting", noGreeting, "never answer the greeting");
     cl.Flag("--wrong-greeting", wrongGreeting, "answer the greeting with 0xFE 0x05");
+    cl.Option("--late-greeting", "MS", lateGreeting, "answer the first greeting MS ms late");
+    cl.Flag("--wrong-first-greeting", wrongFirstGreeting, "answer the first greeting with 0xFE 0x05");
     cl.Option("--garbage", "N", garbage, "N bytes of noise before every answer");
     cl.Option("--count", "N", countOverride, "announce N journeys whatever it holds");
     cl.Flag("--short-count", shortCount, "cut the count answer short");
@@ -95,6 +98,9 @@ int Run(int argc, char** argv)
     if (wrongGreeting)
         options.greeting = SSimOptions::EGreeting::Wrong;
     options.shortCount = shortCount;
+    options.wrongFirstGreeting = wrongFirstGreeting;
+    if (cl.Given("--late-greeting"))
+        options.lateGreetingMs = ToInt(lateGreeting.c_str(), "--late-greeting");
     if (cl.Given("--garbage"))
         options.garbage = ToInt(garbage.c_str(), "--garbage");
     if (cl.Given("--count"))

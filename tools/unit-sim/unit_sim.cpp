@@ -169,6 +169,25 @@ bool CSimUnit::ReadInput(int fd)
     }
 }
 
+bool CSimUnit::Delay(CPty& pty, int ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+        if (left <= 0)
+            return true;
+        pollfd p[2] = {{pty.Master(), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(left));
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (r > 0 && p[1].revents)
+            return false;
+        if (r > 0 && (p[0].revents & POLLIN) && !ReadInput(pty.Master()))
+            return false;
+    }
+}
+
 namespace {
 // A whole command (0xFF and its byte) waits in the input.
 bool HasCommand(const std::vector<unsigned char>& in)
@@ -245,14 +264,19 @@ bool CSimUnit::Answer(CPty& pty, unsigned char command)
 {
     std::vector<unsigned char> out;
     switch (command) {
-    case proto::kGreeting:
-        ++m_greetings;
+    case proto::kGreeting: {
+        const bool first = ++m_greetings == 1;
         if (m_options.greeting == SSimOptions::EGreeting::None)
             return true;
+        if (first && m_options.lateGreetingMs > 0 && !Delay(pty, m_options.lateGreetingMs))
+            return !m_hungUp;
+        const bool wrong =
+            m_options.greeting == SSimOptions::EGreeting::Wrong || (first && m_options.wrongFirstGreeting);
         Noise(out);
         out.push_back(proto::kStart);
-        out.push_back(m_options.greeting == SSimOptions::EGreeting::Ready ? proto::kReady : 0x05);
+        out.push_back(wrong ? 0x05 : proto::kReady);
         break;
+    }
     case proto::kCount: {
         ++m_counts;
         if (m_options.silentAfter == SSimOptions::ESilence::Count)

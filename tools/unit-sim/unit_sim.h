@@ -21,6 +21,8 @@ struct SSimOptions {
 
     bool paced = false;         // 960 bytes a second, as 9600 baud carries them
     EGreeting greeting = EGreeting::Ready;
+    int lateGreetingMs = 0;     // the first greeting is answered this late
+    bool wrongFirstGreeting = false; // the first greeting is answered 0xFE 0x05
     int garbage = 0;            // bytes of noise before every 0xFE
     int countOverride = -1;     // announce this count instead of the real one
     bool shortCount = false;    // a count answer cut short: 0xFE 0x01 hi 0xFD
@@ -89,6 +91,9 @@ private:
     bool Answer(CPty& pty, unsigned char command);
     void Noise(std::vector<unsigned char>& out);
     bool ReadInput(int fd);
+    // Waits ms, reading what comes meanwhile (commands wait their turn);
+    // false when stopped or the line went away.
+    bool Delay(CPty& pty, int ms);
 
     std::vector<UnitRecord> m_records;
     SSimOptions m_options;

@@ -16,6 +16,7 @@
 
 #include "model/car.h"
 #include "model/document_file.h"
+#include "model/logbook.h"
 #include "model/text.h"
 #include "view/surface.h"
 
@@ -323,6 +324,42 @@ void BM_InsertRandom(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// A crafted file: a million journeys of one key, and as many journey
+// details that match none of them as written, all at position 0 (the
+// worst case of the matching, once quadratic: 80,000 took 55 s).
+void BM_LoadDuplicateKeysAtPositionZero(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CCar car;
+    for (int i = 0; i < n; ++i) {
+        auto j = std::make_unique<CJourney>(1000);
+        j->m_type = 'J';
+        j->m_destination = "Brno";
+        j->m_driver = "Novak";
+        j->m_distance = 10;
+        j->m_duration = 20;
+        car.m_journeys.AddTail(std::move(j));
+    }
+    const std::uint64_t key = JourneyTextKey(*car.m_journeys.GetAt(0));
+    car.m_unmatched.resize(static_cast<std::size_t>(n));
+    for (CUnmatchedDetails& u : car.m_unmatched) {
+        u.m_position = 0;
+        u.m_start = 1000;
+        u.m_distance = 10;
+        u.m_duration = 20;
+        u.m_textKey = key;
+        u.m_details.SetKind(JourneyKind::Business);
+    }
+    const std::string bytes = DocumentBytes(car);
+    for (auto _ : state) {
+        LoadResult r = LoadDocumentFromBytes(bytes);
+        if (!r.car || !r.car->m_unmatched.empty())
+            state.SkipWithError("not every entry found its journey");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 } // namespace
 
 BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -333,6 +370,7 @@ BENCHMARK(BM_MemoryPerJourney)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawLastPage)->Arg(1000)->Arg(kBig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestLastPage)->Arg(1000)->Arg(kBig);
 BENCHMARK(BM_InsertRising)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDuplicateKeysAtPositionZero)->Arg(80000)->Arg(kBig)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InsertRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

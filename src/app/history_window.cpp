@@ -236,6 +236,18 @@ void CloseDialog(QWidget& frame, CJizdopisDoc& doc)
     date->setCalendarPopup(true);
     form->addRow(QStringLiteral("Uzavřít do:"), date);
     layout->addLayout(form);
+    // How many journeys the closing takes in and how many of them are not
+    // finished (no kind or no purpose), as the date changes.
+    auto* check = new QLabel(&dialog);
+    check->setObjectName(QStringLiteral("closeCheck"));
+    check->setWordWrap(true);
+    layout->addWidget(check);
+    auto dayOf = [date] { return date->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(); };
+    auto recount = [&doc, check, dayOf] {
+        check->setText(Q(ClosingCheckText(CheckClosing(*doc.m_car, dayOf()), dayOf())));
+    };
+    recount();
+    QObject::connect(date, &QDateEdit::dateChanged, &dialog, recount);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Uzavřít"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
@@ -244,8 +256,27 @@ void CloseDialog(QWidget& frame, CJizdopisDoc& doc)
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const std::string day = dayOf();
+    const SClosingCheck counted = CheckClosing(*doc.m_car, day);
+    if (counted.unfinished > 0) {
+        // Unfinished journeys: closed only when the user says so (Enter
+        // keeps the period open).
+        QMessageBox ask(QMessageBox::Warning, QStringLiteral("Uzavřít období"),
+                        Q(ClosingCheckText(counted, day)) +
+                            QStringLiteral("\n\nPo uzavření je už nepůjde zařadit ani doplnit bez otevření období. "
+                                           "Přesto uzavřít?"),
+                        QMessageBox::NoButton, &frame);
+        ask.setObjectName(QStringLiteral("closeUnfinishedQuestion"));
+        QPushButton* yes = ask.addButton(QStringLiteral("Přesto uzavřít"), QMessageBox::AcceptRole);
+        QPushButton* no = ask.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole);
+        ask.setDefaultButton(no);
+        ask.setEscapeButton(no);
+        ask.exec();
+        if (ask.clickedButton() != yes)
+            return;
+    }
     std::string message;
-    if (!doc.ClosePeriodTo(date->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(), message))
+    if (!doc.ClosePeriodTo(day, message))
         QMessageBox::warning(&frame, QStringLiteral("Uzavřít období"), Q(message));
 }
 
@@ -259,20 +290,46 @@ void ReopenDialog(QWidget& frame, CJizdopisDoc& doc)
                                  QStringLiteral("Žádné období není uzavřené."));
         return;
     }
-    QInputDialog ask(&frame);
+    // The reason is asked in a dialog that stays open until it is given (or
+    // the user gives up), the typing cursor in the reason from the start.
+    QDialog ask(&frame);
     ask.setObjectName(QStringLiteral("reopenPeriodDialog"));
     ask.setWindowTitle(QStringLiteral("Otevřít období"));
-    ask.setLabelText(
-        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."));
-    ask.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    ask.setOkButtonText(QStringLiteral("Otevřít"));
-    ask.setCancelButtonText(QStringLiteral("Storno"));
-    if (ask.exec() != QDialog::Accepted)
-        return;
-    const QString reason = ask.textValue();
-    std::string message;
-    if (!doc.ReopenPeriod(reason.toStdString(), message))
-        QMessageBox::warning(&frame, QStringLiteral("Otevřít období"), Q(message));
+    auto* layout = new QVBoxLayout(&ask);
+    auto* text = new QLabel(
+        Q("Období do " + CzechDay(day) + " je uzavřené. Proč ho otevíráte? Důvod se zapíše do historie změn."), &ask);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* reason = new QPlainTextEdit(&ask);
+    reason->setObjectName(QStringLiteral("reopenReason"));
+    reason->setAccessibleName(QStringLiteral("Důvod otevření"));
+    reason->setTabChangesFocus(true);
+    text->setBuddy(reason);
+    layout->addWidget(reason, 1);
+    auto* problem = new QLabel(&ask);
+    problem->setObjectName(QStringLiteral("reopenProblem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #b00000"));
+    problem->hide();
+    layout->addWidget(problem);
+    auto* buttons = new QDialogButtonBox(&ask);
+    buttons->addButton(QStringLiteral("Otevřít"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
+        std::string message;
+        if (doc.ReopenPeriod(reason->toPlainText().toStdString(), message)) {
+            ask.accept();
+            return;
+        }
+        problem->setText(Q(message));
+        problem->show();
+        reason->setFocus();
+    });
+    ask.resize(440, 260);
+    reason->setFocus();
+    ask.exec();
 }
 
 QAction* MenuAction(QWidget& frame, const char* name, const QString& text)

@@ -119,6 +119,9 @@ bool CJizdopisApp::ProcessShellCommand(const CCommandLineInfo& info)
     switch (info.action) {
     case CCommandLineInfo::FileNew:
         return true;
+    case CCommandLineInfo::ShowHelp:
+    case CCommandLineInfo::ShowVersion:
+        return false; // answered by main before any window
     case CCommandLineInfo::FileOpen:
         if (m_doc->OpenDocumentFile(info.file) != CJizdopisDoc::OpenResult::Opened) {
             m_exitCode = 1;

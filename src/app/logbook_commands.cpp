@@ -34,7 +34,7 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
     QObject::connect(odometer, &QAction::triggered, &frame, [&frame, &doc] {
         if (!doc.m_car)
             return;
-        COdometerDlg dlg(doc.m_car->m_odometer, &frame);
+        COdometerDlg dlg(doc.m_car->m_odometer, &frame, doc.m_car.get());
         // OK changes the car, one entry in the history, or says why not.
         dlg.commit = [&doc](const std::vector<COdometerReading>& readings) {
             std::string refusal;

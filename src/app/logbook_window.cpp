@@ -3,6 +3,7 @@
 #include "app/period_picker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QTimer>
 #include <algorithm>
@@ -82,6 +83,46 @@ void CLogbookModel::Reload()
     endResetModel();
 }
 
+void CLogbookModel::Update()
+{
+    std::vector<int> shown = m_table.Shown();
+    m_table.Rebuild();
+    const std::vector<int> after = m_table.Shown();
+    auto within = [](const std::vector<int>& small, const std::vector<int>& large) {
+        return std::includes(large.begin(), large.end(), small.begin(), small.end());
+    };
+    if (within(after, shown)) {
+        // Rows gone, each told while the table shows the rows as they are.
+        m_table.SetShown(shown);
+        for (int row = static_cast<int>(shown.size()) - 1; row >= 0; --row) {
+            if (std::binary_search(after.begin(), after.end(), shown[static_cast<std::size_t>(row)]))
+                continue;
+            beginRemoveRows(QModelIndex(), row, row);
+            shown.erase(shown.begin() + row);
+            m_table.SetShown(shown);
+            endRemoveRows();
+        }
+    } else if (within(shown, after)) {
+        m_table.SetShown(shown);
+        for (int row = 0; row < static_cast<int>(after.size()); ++row) {
+            const int index = after[static_cast<std::size_t>(row)];
+            if (row < static_cast<int>(shown.size()) && shown[static_cast<std::size_t>(row)] == index)
+                continue;
+            beginInsertRows(QModelIndex(), row, row);
+            shown.insert(shown.begin() + row, index);
+            m_table.SetShown(shown);
+            endInsertRows();
+        }
+    } else {
+        m_table.SetShown(shown);
+        beginResetModel();
+        m_table.SetShown(after);
+        endResetModel();
+        return;
+    }
+    Refresh();
+}
+
 void CLogbookModel::Refresh()
 {
     if (rowCount() > 0)
@@ -129,9 +170,16 @@ QVariant CLogbookModel::data(const QModelIndex& index, int role) const
 
 bool CLogbookModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !edited)
+    using How = CLogbookTable::EditHow;
+    if (!index.isValid() || !edited)
         return false;
-    return edited(index.row(), index.column(), value.toString());
+    if (role == Qt::EditRole)
+        return edited(index.row(), index.column(), value.toString(), How::Typed);
+    if (role == kConfirmedRole)
+        return edited(index.row(), index.column(), value.toString(), How::Confirmed);
+    if (role == kPassedThroughRole)
+        return edited(index.row(), index.column(), value.toString(), How::PassedThrough);
+    return false;
 }
 
 Qt::ItemFlags CLogbookModel::flags(const QModelIndex& index) const
@@ -183,8 +231,20 @@ QWidget* CLogbookDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return edit;
 }
 
+bool CLogbookDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        m_confirmed = key == Qt::Key_Return || key == Qt::Key_Enter;
+    } else if (event->type() == QEvent::FocusOut) {
+        m_confirmed = false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void CLogbookDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    m_confirmed = false;
     const QString text = index.data(Qt::EditRole).toString();
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         JourneyKind k = JourneyKind::Unclassified;
@@ -202,8 +262,15 @@ void CLogbookDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         model->setData(index, box->currentText(), Qt::EditRole);
         return;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        // Tab through a cell without typing changes nothing (a grey suggested
+        // origin stays a suggestion); typing or Enter does.
+        const int role = m_confirmed ? CLogbookModel::kConfirmedRole
+                         : edit->isModified() || edit->text() != index.data(Qt::EditRole).toString()
+                             ? int(Qt::EditRole)
+                                              : CLogbookModel::kPassedThroughRole;
+        model->setData(index, edit->text(), role);
+    }
 }
 
 void CLogbookDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -243,6 +310,16 @@ QModelIndex CLogbookTableView::moveCursor(CursorAction action, Qt::KeyboardModif
         return cur;
     }
     return QTableView::moveCursor(action, modifiers);
+}
+
+bool CLogbookTableView::focusNextPrevChild(bool next)
+{
+    if (!model() || model()->rowCount() == 0 || !tabKeyNavigation())
+        return QTableView::focusNextPrevChild(next);
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (to.isValid() && to != currentIndex())
+        setCurrentIndex(to);
+    return true;
 }
 
 void CLogbookTableView::keyPressEvent(QKeyEvent* event)
@@ -298,7 +375,9 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     // The table.
     m_purposes = new QStringListModel(this);
     m_model = new CLogbookModel(m_table, this);
-    m_model->edited = [this](int row, int column, const QString& text) { return EditCell(row, column, text); };
+    m_model->edited = [this](int row, int column, const QString& text, CLogbookTable::EditHow how) {
+        return EditCell(row, column, text, how);
+    };
     m_tableView = new CLogbookTableView(this);
     m_tableView->setObjectName(QStringLiteral("journeys"));
     m_tableView->setAccessibleName(QStringLiteral("Cesty období"));
@@ -347,6 +426,21 @@ CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     for (QPushButton* b : {setSelected, same, m_undoButton, print, preview, close})
         b->setAutoDefault(false);
     connect(setSelected, &QPushButton::clicked, this, &CLogbookWindow::AskSetForSelected);
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) {
+                // The journey kept shown goes once the cursor leaves it (after
+                // the move, so that an editor opened in the new row stays).
+                const int kept = m_table.KeptShown();
+                if (kept < 0 || m_table.IndexOf(now.row()) == kept)
+                    return;
+                m_table.KeepShown(-1);
+                QTimer::singleShot(0, this, [this] {
+                    if (m_table.KeptShown() < 0 && m_table.OnlyUnclassified()) {
+                        m_model->Update();
+                        UpdateState();
+                    }
+                });
+            });
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_setSelected->setEnabled(m_tableView->selectionModel()->hasSelection());
     });
@@ -440,6 +534,11 @@ void CLogbookWindow::SetOnlyUnclassified(bool only)
 
 void CLogbookWindow::Reload()
 {
+    // The focus stays in the table when it was there (an editor that the
+    // new rows close hands it back to the table, not to the next widget).
+    QWidget* focus = QApplication::focusWidget();
+    const bool inTable = focus && (focus == m_tableView || m_tableView->isAncestorOf(focus));
+    m_table.KeepShown(-1);
     const int oldRow = m_tableView->currentIndex().row();
     const int oldColumn = std::max(0, m_tableView->currentIndex().column());
     const int oldJourney = m_table.IndexOf(oldRow);
@@ -452,6 +551,8 @@ void CLogbookWindow::Reload()
         const int row = same >= 0 ? same : std::clamp(oldRow, 0, m_table.RowCount() - 1);
         m_tableView->setCurrentIndex(m_model->index(row, oldColumn));
     }
+    if (inTable)
+        m_tableView->setFocus();
     UpdateState();
 }
 
@@ -487,22 +588,21 @@ bool CLogbookWindow::Apply(const std::vector<CDetailsChange>& changes)
         return false;
     m_undo.push_back(std::move(before));
     if (m_table.OnlyUnclassified()) {
-        // A classified journey leaves the filtered rows; an edit in a cell
-        // finishes first.
-        if (m_inEdit)
-            QTimer::singleShot(0, this, [this] { Reload(); });
-        else
-            Reload();
+        // A classified journey leaves the filtered rows, but the one the
+        // cursor is on stays until the cursor leaves it: the keys that finish
+        // it (Tab to the note) still land in its cells.
+        m_table.KeepShown(m_table.IndexOf(m_tableView->currentIndex().row()));
+        m_model->Update();
     } else
         m_model->Refresh();
     UpdateState();
     return true;
 }
 
-bool CLogbookWindow::EditCell(int row, int column, const QString& text)
+bool CLogbookWindow::EditCell(int row, int column, const QString& text, CLogbookTable::EditHow how)
 {
     std::string error;
-    const auto change = m_table.Edit(row, column, text.toStdString(), error);
+    const auto change = m_table.Edit(row, column, text.toStdString(), error, how);
     if (!error.empty()) {
         showError(U(error));
         return false;
@@ -586,7 +686,7 @@ bool CLogbookWindow::Undo()
     if (!refusal.empty())
         showError(U(refusal));
     if (m_table.OnlyUnclassified())
-        Reload();
+        m_model->Update();
     else
         m_model->Refresh();
     UpdateState();
@@ -618,7 +718,13 @@ void CLogbookWindow::CommitMake()
         showError(U(error));
         return;
     }
-    SetCarMake(m_doc, make);
+    std::string refusal;
+    SetCarMake(m_doc, make, &refusal);
+    if (!refusal.empty()) {
+        // The closed book keeps the make it was printed with.
+        m_make->setText(U(m_doc.m_car ? m_doc.m_car->m_make : std::string()));
+        showError(U(refusal));
+    }
 }
 
 void CLogbookWindow::AskSetForSelected()

@@ -32,6 +32,9 @@ public:
     void Reload();
     // The cells of the rows changed (after an edit).
     void Refresh();
+    // The rows afresh, told as rows removed or added where that is what
+    // happened, so that an editor open in another row stays open.
+    void Update();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,8 +43,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // An edit typed into a cell: (row, column, text); the window decides.
-    std::function<bool(int, int, const QString&)> edited;
+    // An edit typed into a cell: (row, column, text, how); the window decides.
+    std::function<bool(int, int, const QString&, CLogbookTable::EditHow)> edited;
+    // setData's role of a cell only passed through (Tab without typing).
+    static constexpr int kPassedThroughRole = Qt::UserRole + 1;
+    static constexpr int kConfirmedRole = Qt::UserRole + 2;
 
 private:
     CLogbookTable& m_table;
@@ -64,8 +70,13 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+protected:
+    // Notes whether an edit ends with Enter (a confirmation) or otherwise.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     QStringListModel* m_purposes;
+    mutable bool m_confirmed = false;
 };
 
 // The table view of the logbook: Tab and Shift+Tab go from one editable
@@ -81,6 +92,9 @@ signals:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab stay in the table: at its first or last edited
+    // cell they stay there, never on the widgets around it.
+    bool focusNextPrevChild(bool next) override;
 };
 
 // "Kniha jízd": the journeys of a period with their origin, purpose, kind
@@ -106,7 +120,8 @@ public:
 
     // The changes the window makes (each through the document); false when
     // nothing changed or a rule was broken (the reason shown to the user).
-    bool EditCell(int row, int column, const QString& text);
+    bool EditCell(int row, int column, const QString& text,
+                  CLogbookTable::EditHow how = CLogbookTable::EditHow::Typed);
     bool SetForSelected(const std::optional<std::string>& purpose, const std::optional<JourneyKind>& kind);
     bool SameForDestination(int row);
     bool CopyFromAbove(int row, int column);

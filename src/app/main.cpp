@@ -13,6 +13,7 @@
 
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
+#include "doc/command_line.h"
 #include "view/pdf_command.h"
 #include "view/logbook_command.h"
 #include "view/report_command.h"
@@ -74,13 +75,24 @@ public:
 
 int Run(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("jizdopis %s\n", JIZDOPIS_VERSION);
-        return 0;
-    }
     const bool reportPdf = WantsReportPdfCommand(argc, argv);
     const bool logbookPdf = WantsLogbookPdfCommand(argc, argv);
-    if (reportPdf || logbookPdf || WantsPdfCommand(argc, argv)) {
+    const bool pdf = WantsPdfCommand(argc, argv);
+    if (!reportPdf && !logbookPdf && !pdf) {
+        // Asked how to call the program or which version it is: the answer,
+        // and no window (and no display) at all.
+        std::vector<std::string> args(argv + 1, argv + argc);
+        const CCommandLineInfo info = ParseCommandLine(args);
+        if (info.action == CCommandLineInfo::ShowHelp) {
+            std::fputs(CommandLineHelp(), stdout);
+            return 0;
+        }
+        if (info.action == CCommandLineInfo::ShowVersion) {
+            std::printf("jizdopis %s\n", JIZDOPIS_VERSION);
+            return 0;
+        }
+    }
+    if (reportPdf || logbookPdf || pdf) {
         // No window is shown: no display is needed either.  Windows' own
         // platform needs none and draws with the system's fonts; elsewhere
         // the offscreen one.

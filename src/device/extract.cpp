@@ -36,6 +36,13 @@ std::string CameAndKept(int came)
 
 } // namespace
 
+std::string KnownJourneysPart(const SDownloadReport& report)
+{
+    if (report.removed > 0)
+        return ", již v knize nebo odebráno: " + std::to_string(report.already + report.removed);
+    return ", již v knize: " + std::to_string(report.already);
+}
+
 std::string msg::TooManyJourneys(int came)
 {
     return "Stopovník posílá víc cest, než může mít (nejvýše " + CzechNumber(kMaxItemCount) +
@@ -72,7 +79,7 @@ std::string NewJourneysLine(const SDownloadReport& report)
     if (report.keptDuplicates)
         return "Nahráno cest: " + std::to_string(report.filed) +
                ", z toho již dříve v knize: " + std::to_string(report.already);
-    return "Nových cest: " + std::to_string(report.filed) + ", již v knize: " + std::to_string(report.already);
+    return "Nových cest: " + std::to_string(report.filed) + KnownJourneysPart(report);
 }
 
 CCapture CExtract::TakeCapture()
@@ -328,10 +335,15 @@ int CExtract::ReadJourneys(CCar* car)
         auto journey = std::make_unique<CJourney>(0);
         if (DecodeRecordInto(record, *journey, &cache)) {
             ++good;
-            const bool held = known && known->Contains(*journey);
+            const auto k = known ? known->Find(*journey) : CKnownJourneys::EKnown::No;
+            const bool held = k == CKnownJourneys::EKnown::InLogbook;
+            // brought before, corrected or deleted since
+            const bool removed = k == CKnownJourneys::EKnown::Downloaded && !m_keepDuplicates;
             if (held)
                 ++already;
-            if (held && !m_keepDuplicates) {
+            if (removed)
+                ++m_report.removed;
+            if ((held || removed) && !m_keepDuplicates) {
                 // dropped: the logbook has it
             } else {
                 if (car)
@@ -350,6 +362,8 @@ int CExtract::ReadJourneys(CCar* car)
                       });
     if (w != EWait::Complete)
         parser.Finish();
+    if (known)
+        known->Remember(*car);
     m_report.filed += filed;
     m_report.already += already;
     m_report.faulty += faulty;

@@ -57,6 +57,9 @@ struct SDownloadReport {
     int already = 0;       // good journeys the car held already (not filed again,
                            // unless keptDuplicates)
     bool keptDuplicates = false; // journeys the car held were filed again
+    int removed = 0;       // good journeys an earlier download brought that the car
+                           // no longer holds as they came (corrected or deleted
+                           // since): not filed again, unless keptDuplicates
     int faulty = 0;        // faulty records counted (also when not reported)
     bool brokenOff = false; // the dump stopped at a wrong marker or ran short
     int received = 0;      // journey records of the dump that came, good and faulty
@@ -67,11 +70,16 @@ struct SDownloadReport {
 
 // The line after a download that reached the unit's count answer: how many
 // journeys were new and how many the logbook held already (UTF-8,
-// "Nových cest: 12, již v knize: 40"); when journeys the logbook held were
+// "Nových cest: 12, již v knize: 40", or "již v knize nebo odebráno: 43"
+// when some of them were brought before and corrected or deleted since);
+// when journeys the logbook held were
 // filed again, how many were filed and how many of them it held
 // ("Nahráno cest: 20, z toho již dříve v knize: 20").  Empty when the
 // download never got that far.
 std::string NewJourneysLine(const SDownloadReport& report);
+// Its part after the new journeys: ", již v knize: 40" or
+// ", již v knize nebo odebráno: 43".
+std::string KnownJourneysPart(const SDownloadReport& report);
 
 // The downloader: brings up the serial link the first time, greets the
 // logbook unit, reads the item count, has the unit send every journey,

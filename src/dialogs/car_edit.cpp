@@ -110,6 +110,8 @@ bool CCar::AddJourney(IDialogRunner& dialogs, std::string* refusal)
     data.m_minutes = 0;
     data.m_time = CTime::GetCurrentTime();
     data.m_date = data.m_time;
+    data.m_closedBefore = ClosedLimit(*this);
+    data.m_closedRefusal = ClosedRefusal(*this);
     if (!dialogs.RunNewJourney(data))
         return false;
     std::unique_ptr<CJourney> journey = JourneyFromDialog(data);
@@ -137,6 +139,8 @@ bool CCar::EditJourney(IDialogRunner& dialogs, std::string* refusal)
     if (IsClosed(*this, old->m_start))
         return Refuse(*this, refusal);
     CNewJrnDlgData data = DialogFromJourney(*old);
+    data.m_closedBefore = ClosedLimit(*this);
+    data.m_closedRefusal = ClosedRefusal(*this);
     if (!dialogs.RunNewJourney(data))
         return false;
     std::unique_ptr<CJourney> journey = JourneyFromDialog(data);
@@ -179,7 +183,7 @@ bool CCar::DeleteJourney(std::string* refusal)
     return true;
 }
 
-bool CCar::Configure(IDialogRunner& dialogs)
+bool CCar::Configure(IDialogRunner& dialogs, std::string* refusal)
 {
     CConfigDlgData data;
     data.m_workFrom = m_workFrom;
@@ -192,6 +196,8 @@ bool CCar::Configure(IDialogRunner& dialogs)
     if (data.m_workFrom == m_workFrom && data.m_workTo == m_workTo && data.m_saturday == m_saturday &&
         data.m_sunday == m_sunday && data.m_plate == m_plate)
         return false;
+    if (ClosedLimit(*this) != INT32_MIN)
+        return Refuse(*this, refusal);
     const std::string before = DescribeSettings(*this);
     m_workFrom = data.m_workFrom;
     m_workTo = data.m_workTo;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/timeutil.h"
@@ -16,6 +18,11 @@ struct CNewJrnDlgData {
     int m_distance = 0;        // 0 .. 10000 on OK
     CTime m_time;              // its hour and minute are the start's clock time
     CTime m_date;              // its date is the start's date
+    // Journeys starting before this minute lie in the closed period: OK on
+    // such a start is refused with m_closedRefusal while the dialog stays
+    // open with what was typed.  The smallest minute: nothing is closed.
+    std::int32_t m_closedBefore = std::numeric_limits<std::int32_t>::min();
+    std::string m_closedRefusal; // UTF-8
 };
 
 // Dialog 131 "Konfigurace programu": the car's settings.

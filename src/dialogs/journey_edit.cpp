@@ -42,6 +42,9 @@ std::optional<DdxFailure<NewJrnField>> TakeNewJourney(const CNewJrnDlgControls& 
     if (auto msg = ddx::CheckDate(c.year, c.month, c.day))
         return DdxFailure<F>{F::Date, *msg};
     const CTime shown(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    std::int32_t start = 0;
+    if (StartFromLocal(c.year, c.month, c.day, c.hour, c.minute, start) && start < data.m_closedBefore)
+        return DdxFailure<F>{F::Date, data.m_closedRefusal};
     v.m_time = shown;
     v.m_date = shown;
     data = std::move(v);

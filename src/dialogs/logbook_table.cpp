@@ -34,7 +34,7 @@ void CLogbookTable::Rebuild()
     if (m_onlyUnclassified) {
         m_rows.clear();
         for (int i : m_period_rows)
-            if (m_car.m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified)
+            if (i == m_kept || m_car.m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified)
                 m_rows.push_back(i);
     } else {
         m_rows = m_period_rows;
@@ -149,9 +149,12 @@ bool CLogbookTable::ParseKind(std::string_view text, JourneyKind& kind)
     return false;
 }
 
-std::optional<CDetailsChange> CLogbookTable::Edit(int row, int column, std::string_view text, std::string& error) const
+std::optional<CDetailsChange> CLogbookTable::Edit(int row, int column, std::string_view text, std::string& error,
+                                                  EditHow how) const
 {
     error.clear();
+    if (how == EditHow::PassedThrough)
+        return std::nullopt;
     const int index = IndexOf(row);
     const CJourney* j = m_car.m_journeys.GetAt(index);
     if (!j || !IsEditable(column))

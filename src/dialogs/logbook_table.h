@@ -31,11 +31,21 @@ public:
     const SummaryPeriod& Period() const { return m_period; }
     void SetOnlyUnclassified(bool only) { m_onlyUnclassified = only; }
     bool OnlyUnclassified() const { return m_onlyUnclassified; }
+    // The journey (list index) being worked on stays among the rows while
+    // the filter would drop it, so that a row does not vanish under the
+    // keys that are finishing it; -1 for none.
+    void KeepShown(int index) { m_kept = index; }
+    int KeptShown() const { return m_kept; }
     // Finds the rows of the period (and filter) and counts the odometer
     // again; call after the car's journeys or readings changed.
     void Rebuild();
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // The list indices of the rows, in order.
+    const std::vector<int>& Shown() const { return m_rows; }
+    // Sets the rows as given (a view that tells its rows' changes step by
+    // step goes from the old rows to those of Rebuild through these).
+    void SetShown(std::vector<int> rows) { m_rows = std::move(rows); }
     // The list index of the journey shown in a row, -1 outside.
     int IndexOf(int row) const;
     // The row that shows a list index, -1 for none.
@@ -56,7 +66,12 @@ public:
     // not editable or the text is what the journey has.  A text that breaks a
     // rule gives nothing and the Czech reason in error.  The kind takes
     // "služební"/"S", "soukromá"/"P" or "" (any case).
-    std::optional<CDetailsChange> Edit(int row, int column, std::string_view text, std::string& error) const;
+    // How the text came: typed into the cell, confirmed with Enter, or only
+    // passed through (Tab through a cell, the suggested origin in grey
+    // included), which changes nothing.
+    enum class EditHow { Typed, Confirmed, PassedThrough };
+    std::optional<CDetailsChange> Edit(int row, int column, std::string_view text, std::string& error,
+                                       EditHow how = EditHow::Typed) const;
     // Ctrl+D: the cell above's value into the cell (its effective origin for Origin).
     std::optional<CDetailsChange> CopyFromAbove(int row, int column, std::string& error) const;
     // "Nastavit vybraným...": the purpose and/or the kind for the rows given.
@@ -79,5 +94,6 @@ private:
     bool m_onlyUnclassified = false;
     std::vector<int> m_period_rows; // list indices of the period's journeys
     std::vector<int> m_rows;        // those shown
+    int m_kept = -1;                // shown whatever the filter says
     std::optional<COdometerTable> m_odometer;
 };

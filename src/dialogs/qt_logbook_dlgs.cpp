@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "dialogs/logbook_records.h"
+#include "model/car.h"
 #include "model/journey_details.h"
 #include "model/timeutil.h"
 
@@ -163,9 +164,10 @@ bool CRecordListDlg::Taken(const std::string& refusal, const std::function<void(
 
 // --- odometer --------------------------------------------------------------------------
 
-COdometerDlg::COdometerDlg(std::vector<COdometerReading> readings, QWidget* parent)
+COdometerDlg::COdometerDlg(std::vector<COdometerReading> readings, QWidget* parent, const CCar* car)
     : CRecordsDlg(std::move(readings), parent, QStringLiteral("OdometerDlg"), QStringLiteral("Stav tachometru"),
-                  {QStringLiteral("Datum a čas"), QStringLiteral("Stav km")})
+                  {QStringLiteral("Datum a čas"), QStringLiteral("Stav km"), QStringLiteral("Kontrola")}),
+      m_car(car)
 {
     auto* text = new QLabel(QStringLiteral("Odečty tachometru, od nichž se počítá stav před a po každé cestě. "
                                            "Cesty před prvním odečtem stav nemají."),
@@ -182,6 +184,32 @@ void COdometerDlg::FillRow(int row)
 {
     Table()->setItem(row, 0, Item(When(At(row).m_at)));
     Table()->setItem(row, 1, Item(QString::number(At(row).m_km), true));
+    // A reading that does not fit the km driven is marked, the reason in its tip.
+    const std::string misfit = m_car ? ReadingMisfit(*m_car, m_records, static_cast<std::size_t>(row)) : "";
+    auto* mark = Item(misfit.empty() ? QString() : QStringLiteral("nesedí s ujetými km"));
+    if (!misfit.empty()) {
+        mark->setForeground(QColor(176, 0, 0));
+        mark->setToolTip(U(misfit));
+        Table()->item(row, 1)->setToolTip(U(misfit));
+    }
+    Table()->setItem(row, 2, mark);
+}
+
+void COdometerDlg::accept()
+{
+    if (m_car) {
+        const std::string misfits = NewReadingMisfits(*m_car, m_records);
+        if (!misfits.empty()) {
+            const QString question = U(misfits) + QStringLiteral("\n\nTachometr mohl být vyměněn; jinak je "
+                                                                 "odečet nejspíš zapsán chybně. Přesto uložit?");
+            const bool yes = ask ? ask(question)
+                                 : QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                                         QMessageBox::No) == QMessageBox::Yes;
+            if (!yes)
+                return;
+        }
+    }
+    CRecordsDlg::accept();
 }
 
 bool COdometerDlg::EditReading(COdometerReading& r)
@@ -221,7 +249,14 @@ void COdometerDlg::Add()
 {
     COdometerReading r;
     r.m_at = StartFromTime(CTime::GetCurrentTime());
-    if (!m_records.empty())
+    // What the book counts for now (the latest reading and the km driven
+    // since), else the latest reading.
+    std::optional<std::uint64_t> now;
+    if (m_car && m_car->m_odometer == m_records)
+        now = OdometerAt(*m_car, r.m_at + 1);
+    if (now)
+        r.m_km = *now;
+    else if (!m_records.empty())
         r.m_km = m_records.back().m_km;
     AddNew(r);
 }

@@ -128,13 +128,19 @@ private:
 class COdometerDlg : public CRecordsDlg<COdometerReading> {
     Q_OBJECT
 public:
-    COdometerDlg(std::vector<COdometerReading> readings, QWidget* parent);
+    // car: the journeys the readings are checked against (null: none).
+    COdometerDlg(std::vector<COdometerReading> readings, QWidget* parent, const CCar* car = nullptr);
     // The form of one reading; false when it was cancelled.
     bool EditReading(COdometerReading& reading);
+    // OK with readings that do not fit the km driven asks first (No keeps
+    // the dialog open); tests answer in its place.
+    std::function<bool(const QString&)> ask;
+    void accept() override;
 
 private:
     void FillRow(int row) override;
     void Add() override;
+    const CCar* m_car;
 };
 
 // "Tankování": the car's refuelling records.

@@ -20,6 +20,12 @@ public:
 
 void CJizdopisDoc::OnDownload()
 {
+    // Which period is closed cannot be told while the history cannot be
+    // read: nothing is changed, the unit keeps its journeys meanwhile.
+    if (HistoryUnreadable(*m_car)) {
+        Tell(UnreadableHistoryRefusal(), IDocHost::Icon::Warning);
+        return;
+    }
     if (!m_extract)
         m_extract = std::make_unique<CExtract>();
     CNoDownloadUi none;
@@ -33,6 +39,9 @@ void CJizdopisDoc::OnDownload()
     m_car->m_filing = nullptr;
     filing.Record(*m_car);
     ui.Finished();
+    // Journeys filed into the closed period stay (they are facts), but the
+    // user is told which and that a book printed earlier no longer matches.
+    const std::string closedWarning = ClosedFilingWarning(filing);
     const SDownloadReport& report = m_extract->GetLastReport();
     // What the unit sent is kept, so that a faulty download can be looked
     // into later (the last few downloads only).
@@ -52,10 +61,14 @@ void CJizdopisDoc::OnDownload()
     if (report.outcome == EDownloadOutcome::Cancelled) {
         char kept[160];
         std::snprintf(kept, sizeof kept, msg::kCancelledKept, report.filed);
-        const char* held = report.keptDuplicates ? ", z toho již dříve v knize: " : ", již v knize: ";
-        counts = report.already > 0 ? kept + (held + std::to_string(report.already)) : std::string();
+        const std::string known = report.keptDuplicates
+                                       ? ", z toho již dříve v knize: " + std::to_string(report.already)
+                                       : KnownJourneysPart(report);
+        counts = report.already + report.removed > 0 ? kept + known : std::string();
     }
     if (m_host && !counts.empty())
         m_host->ShowStatus(counts);
     UpdateAllViews();
+    if (m_host && !closedWarning.empty())
+        m_host->ShowMessage(closedWarning, IDocHost::Icon::Warning);
 }

@@ -29,6 +29,7 @@ public:
             if (!unmatched.empty())
                 ok.notice += (ok.notice.empty() ? "" : "\n\n") + unmatched;
             car = std::move(r.car);
+            ok.savedCopy = r.savedCopy;
             return ok;
         }
         case LoadResult::Status::Empty:

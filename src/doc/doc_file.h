@@ -19,8 +19,8 @@ struct FileResult {
     Status status = Ok;
     std::string message; // the text for the user, UTF-8 (empty when Ok)
     std::string notice;  // when Ok: something the user should still be told (part of the file unread)
-    // When ReadFailed: the copy of the file's content before a save that
-    // wrote it in place was cut short, when one reads as a document.
+    // The copy of the file's content before a save that wrote it in place
+    // was cut short, when one reads as a document (ReadFailed or Ok).
     std::string savedCopy;
 
     bool ok() const { return status == Ok; }

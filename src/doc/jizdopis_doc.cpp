@@ -158,6 +158,10 @@ bool CJizdopisDoc::OnOpenDocument(const std::string& path)
         // The journeys are read; what of the data after them was not is said.
         if (!r.notice.empty())
             Tell(r.notice, IDocHost::Icon::Warning);
+        // A save that wrote the file in place was cut short after the
+        // journeys: the content before it is offered all the same.
+        if (!r.savedCopy.empty() && RestoreCopy(path, r.savedCopy))
+            return true;
         NoteHistoryOnOpen(path);
         return true;
     case FileResult::ReadFailed:
@@ -326,8 +330,11 @@ void CJizdopisDoc::OnJourneyAdd()
 
 void CJizdopisDoc::OnConfigure()
 {
-    if (m_car->Configure(*Dialogs()))
+    std::string refusal;
+    if (m_car->Configure(*Dialogs(), &refusal))
         SetModifiedFlag(true);
+    if (!refusal.empty())
+        Tell(refusal, IDocHost::Icon::Warning);
     UpdateAllViews();
 }
 
@@ -353,10 +360,15 @@ void CJizdopisDoc::OnJourneyDelete()
 
 bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
 {
-    if (!m_car || !::ClosePeriod(*m_car, day, message))
+    if (!m_car)
+        return false;
+    const SClosingCheck closing = CheckClosing(*m_car, day);
+    if (!::ClosePeriod(*m_car, day, message))
         return false;
     SetModifiedFlag(true);
     UpdateAllViews();
+    if (m_host)
+        m_host->ShowStatus(ClosedStatusText(closing, day));
     return true;
 }
 

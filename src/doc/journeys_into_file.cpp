@@ -62,6 +62,16 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
                 r.damage += (r.damage.empty() ? "" : "\n") + LostHistoryMessage(path);
             }
         }
+        // Which period is closed cannot be told: the journeys wait in the
+        // rescue file, the document stays as it is.
+        if (r.problem.empty() && HistoryUnreadable(*car))
+            r.problem = UnreadableHistoryRefusal();
+        // A cut save's copy of the earlier content waits to be restored or
+        // discarded: the document is not written meanwhile.
+        if (r.problem.empty() && !loaded.savedCopy.empty()) {
+            r.problem = SavedCopyMessage(path, loaded.savedCopy) +
+                        " Dokud tam je, dokument se nezmění: obnovte ho z kopie, nebo kopii zahoďte.";
+        }
     }
     // The journeys filed are one entry of the history: how many, and a
     // digest of their keys; those of a closed period are named in it.
@@ -72,17 +82,31 @@ SJourneysIntoFile AddJourneysToFile(const std::string& path, const CCar& got, co
         // of them the file held before.
         CKnownJourneys known(*car);
         for (const auto& journey : got.m_journeys) {
-            if (known.Contains(*journey)) {
+            switch (known.Find(*journey)) {
+            case CKnownJourneys::EKnown::InLogbook:
                 ++r.already;
                 if (!options.keepDuplicates)
                     continue;
+                break;
+            case CKnownJourneys::EKnown::Downloaded:
+                // brought before, corrected or deleted since
+                if (!options.keepDuplicates) {
+                    ++r.removed;
+                    continue;
+                }
+                break;
+            case CKnownJourneys::EKnown::No:
+                break;
             }
             car->InsertSorted(std::make_unique<CJourney>(*journey));
             ++r.added;
         }
+        known.Remember(*car);
     }
     car->m_filing = nullptr;
     filing.Record(*car);
+    r.closed = filing.Closed();
+    r.closedWarning = ClosedFilingWarning(filing);
     car->Recount();
     r.total = car->m_journeys.GetCount();
     if (r.problem.empty() && r.added == 0 && !options.create) {

@@ -11,7 +11,11 @@ class CCar;
 struct SJourneysIntoFile {
     int added = 0;   // journeys the document did not hold yet
     int already = 0; // journeys it held already (left out unless keepDuplicates)
+    int removed = 0; // journeys an earlier download brought that it no longer holds as they
+                     // came (corrected or deleted since): left out unless keepDuplicates
     int total = 0;   // journeys of the document once saved
+    int closed = 0;  // of those added, journeys in the document's closed period
+    std::string closedWarning; // what to tell about them (ClosedFilingWarning), empty when none
     bool saved = false;
     std::string damage;  // the document's block after the journeys could not be read
     std::string notice;  // from the save (a rescue file of that block)
@@ -37,8 +41,9 @@ struct SIntoFileOptions {
 
 // Adds the journeys of got to the document at path under its lock: the
 // document is read again, so that journeys another writer saved meanwhile
-// stay.  A journey the document held before is left out unless
-// keepDuplicates.  A document that gains nothing is left as it is, unless it
+// stay.  A journey the document held before, or one an earlier download
+// brought (its key remembered in the document), is left out unless
+// keepDuplicates; the keys of the journeys of got are remembered.  A document that gains nothing is left as it is, unless it
 // is new.  While the lock is waited for, the journeys wait in a rescue file
 // (removed once they are in the document); when the document cannot be
 // saved, they go with it into a rescue file.

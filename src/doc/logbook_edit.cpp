@@ -30,9 +30,12 @@ std::vector<CDetailsChange> SetJourneyDetails(CJizdopisDoc& doc, const std::vect
     return before;
 }
 
-bool SetCarMake(CJizdopisDoc& doc, const std::string& make)
+bool SetCarMake(CJizdopisDoc& doc, const std::string& make, std::string* refusal)
 {
-    if (!doc.m_car || !ChangeMake(*doc.m_car, make))
+    std::string why;
+    const bool changed = doc.m_car && ChangeMake(*doc.m_car, make, &why);
+    Tell(refusal, std::move(why));
+    if (!changed)
         return false;
     Changed(doc, LogbookChange::Make);
     return true;

@@ -22,7 +22,7 @@ enum class LogbookChange { JourneyDetails, Make, OdometerReadings, Refuels };
 std::vector<CDetailsChange> SetJourneyDetails(CJizdopisDoc& doc, const std::vector<CDetailsChange>& changes,
                                               std::string* refusal = nullptr);
 // The car's make and model (UTF-8).
-bool SetCarMake(CJizdopisDoc& doc, const std::string& make);
+bool SetCarMake(CJizdopisDoc& doc, const std::string& make, std::string* refusal = nullptr);
 // The car's odometer readings as a whole (kept in time order).
 bool SetOdometerReadings(CJizdopisDoc& doc, std::vector<COdometerReading> readings,
                          std::string* refusal = nullptr);

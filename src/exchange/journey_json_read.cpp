@@ -3,6 +3,8 @@
 // tree.
 #include "exchange/journey_json.h"
 
+#include <set>
+#include <tuple>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -10,6 +12,8 @@
 
 #include "exchange/journey_fields.h"
 #include "exchange/json_stream_parser.h"
+#include "model/car.h"
+#include "model/logbook.h"
 #include "model/timeutil.h"
 
 using namespace jsonshape;
@@ -125,6 +129,21 @@ public:
                 car->m_journeys.AddTail(std::move(m_journeys[i]));
             m_journeys.clear();
             m_journeys.shrink_to_fit();
+            // An entry that matches no journey stays so: one with the key of
+            // a journey of this car would be given to it when the document
+            // is next opened.
+            if (!car->m_unmatched.empty()) {
+                std::set<std::tuple<std::int32_t, std::uint32_t, std::uint32_t, std::uint64_t>> keys;
+                for (const auto& j : car->m_journeys)
+                    keys.emplace(j->m_start, j->m_distance, j->m_duration, JourneyTextKey(*j));
+                for (std::size_t i = 0; i < car->m_unmatched.size(); ++i) {
+                    const CUnmatchedDetails& u = car->m_unmatched[i];
+                    if (keys.count({u.m_start, u.m_distance, u.m_duration, u.m_textKey}))
+                        throw ShapeError("unmatched " + std::to_string(i + 1) +
+                                         " has the key of a journey of the file: opened, it would be given to "
+                                         "that journey; put its details into the journey or remove it");
+                }
+            }
             // Move the result over only now, so a failure leaves `out` alone.
             out.m_plate = std::move(car->m_plate);
             out.m_workFrom = car->m_workFrom;

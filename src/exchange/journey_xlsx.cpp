@@ -312,7 +312,7 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
         std::vector<const CConsumption*> closing(car.m_refuels.size(), nullptr);
         for (const CConsumption& c : stretches)
             closing[static_cast<std::size_t>(c.m_to)] = &c;
-        std::int64_t ml = 0, price = 0;
+        CSaturatingSum ml, price;
         lxw_row_t row = 1;
         for (std::size_t i = 0; i < car.m_refuels.size(); ++i, ++row) {
             const CRefuel& r = car.m_refuels[i];
@@ -327,13 +327,15 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
                 if (auto l = closing[i]->LitresPer100Km())
                     w.Number(row, 5, *l, consumption);
             }
-            ml += r.m_millilitres;
-            price += r.m_price;
+            ml.Add(r.m_millilitres);
+            price.Add(r.m_price);
         }
         ++row;
         w.Text(row, 0, "Celkem", bold);
-        w.Number(row, 1, static_cast<double>(ml) / 1000.0, litres);
-        w.Number(row, 2, static_cast<double>(price) / 100.0, money);
+        w.Number(row, 1, static_cast<double>(ml.value) / 1000.0, litres);
+        w.Number(row, 2, static_cast<double>(price.value) / 100.0, money);
+        if (ml.saturated || price.saturated)
+            w.Text(row, 3, "součet přesahuje, co lze sečíst; uvedena je horní mez");
     }
 
     const lxw_error closed = workbook_close(wb);

@@ -1,14 +1,29 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fileio/byte_sink.h"
 
 // Writes what could not be saved at path into a new file beside it
 // ("PATH.rescue-YYYYMMDD-HHMMSS", "-1", "-2" ... when taken), or in the
-// temporary folder when that fails.  The name of the file written, or empty.
+// user's own rescue folder (RescueFolder) when that fails.  The name of the
+// file written, or empty.
 std::string WriteRescueFile(const std::string& path, const std::function<void(IByteSink&)>& write);
 
-// Whether path names a rescue file of document (beside it or in the
-// temporary folder).
+// Writes into a new file named base, or base-1, base-2 ... when taken, for
+// each base in turn: the name is taken exclusively (O_EXCL|O_NOFOLLOW, mode
+// 0600), so that a file or link someone planted there is never written
+// through.  A base in RescueFolder() makes that folder first.  The name of
+// the file written, or empty.
+std::string WriteNewRescueFile(const std::vector<std::string>& bases,
+                               const std::function<void(IByteSink&)>& write);
+
+// The user's own folder for rescued data, made for the owner alone when it
+// is first used: "$XDG_STATE_HOME/Jizdopis/zachrana" (~/.local/state/...;
+// %LOCALAPPDATA%\Jizdopis\zachrana on Windows); empty when there is no home.
+std::string RescueFolder();
+
+// Whether path names a rescue file of document (beside it, in the rescue
+// folder or in the temporary folder).
 bool IsRescueFileOf(const std::string& path, const std::string& document);

@@ -6,6 +6,7 @@
 
 #include "model/document_block.h"
 #include "model/history.h"
+#include "model/journey_key.h"
 #include "model/journey_list.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -47,6 +48,9 @@ public:
     CBlockState m_block;
     // The history of changes (model/history.h), kept in the block.
     CHistory m_history;
+    // The keys of the journeys downloads brought, as they came
+    // (model/journey_key.h), kept in the block.
+    CDownloadedKeys m_downloaded;
     // While a download runs: where the journeys it files are noted.
     CFilingLog* m_filing = nullptr;
 
@@ -77,7 +81,9 @@ public:
     bool AddJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
     bool EditJourney(IDialogRunner& dialogs, std::string* refusal = nullptr);
     bool DeleteJourney(std::string* refusal = nullptr);
-    bool Configure(IDialogRunner& dialogs);
+    // Refused (refusal set, nothing changed) while any period is closed:
+    // the plate and the working time are printed in the closed book too.
+    bool Configure(IDialogRunner& dialogs, std::string* refusal = nullptr);
 
     // --- presentation (view/) ------------------------------------------
     // Draws the shown page; returns the table's height 16 * n + 37.

@@ -14,6 +14,7 @@
 #include "model/text.h"
 #include "model/timeutil.h"
 #include "fileio/paths.h"
+#include "fileio/rescue_file.h"
 
 
 // --- section types -----------------------------------------------------------
@@ -63,6 +64,39 @@ const CSectionType* FindSectionType(std::uint32_t type)
             return &t;
     }
     return nullptr;
+}
+
+const CSectionType* NearSectionType(std::uint32_t type)
+{
+    if (FindSectionType(type))
+        return nullptr;
+    for (const CSectionType& t : Registry()) {
+        const std::uint32_t diff = t.type ^ type;
+        int chars = 0;
+        for (int i = 0; i < 4; ++i)
+            chars += (diff >> (8 * i)) & 0xFF ? 1 : 0;
+        int bits = 0;
+        for (std::uint32_t d = diff; d; d &= d - 1)
+            ++bits;
+        if (chars <= 1 || bits <= 2)
+            return &t;
+    }
+    return nullptr;
+}
+
+bool CBlockDamage::MayHaveLost(std::uint32_t type) const
+{
+    if (std::find(lostTypes.begin(), lostTypes.end(), type) != lostTypes.end())
+        return true;
+    return lostUnknown && std::find(readTypes.begin(), readTypes.end(), type) == readTypes.end();
+}
+
+void CBlockDamage::Add(std::string problem)
+{
+    if (problems.size() < kListedBlockProblems)
+        problems.push_back(std::move(problem));
+    else
+        ++moreProblems;
 }
 
 // --- reading a payload -------------------------------------------------------
@@ -329,6 +363,7 @@ std::string SectionHeader(std::uint32_t type, std::uint64_t size, std::uint32_t 
     PutU32(h, type);
     PutU32(h, static_cast<std::uint32_t>(size));
     PutU32(h, crc);
+    PutU32(h, Crc32(h));
     return h;
 }
 
@@ -461,8 +496,13 @@ void ReadDocumentBlock(CCar& car, std::string_view rest)
         return;
     CBlockDamage& damage = car.m_block.damage;
     auto finish = [&](std::string problem) {
-        damage.problems.push_back(std::move(problem));
+        damage.Add(std::move(problem));
+        damage.lostUnknown = true;
         damage.unread.assign(rest.data(), rest.size());
+    };
+    auto lost = [&](std::uint32_t type, std::string problem) {
+        damage.Add(std::move(problem));
+        damage.lostTypes.push_back(type);
     };
 
     const std::string_view signature(kBlockSignature, kBlockSignatureSize);
@@ -475,62 +515,80 @@ void ReadDocumentBlock(CCar& car, std::string_view rest)
     if (Crc32(rest.substr(0, 14)) != GetU32(rest, 14))
         return finish("hlavička bloku dat za jízdami je poškozená (kontrolní součet nesouhlasí)");
     const unsigned version = static_cast<unsigned char>(rest[8]) | static_cast<unsigned char>(rest[9]) << 8;
-    if (version != kBlockVersion)
+    if (version != kBlockVersion && version != kBlockVersionWithoutHeaderCrcs)
         return finish("blok dat za jízdami má formát verze " + Number(version) +
                       ", který tato verze programu nezná (zapsala ho asi novější verze)");
+    const bool headerCrcs = version >= 2;
+    const std::size_t headerSize = headerCrcs ? kSectionHeaderSize : kSectionHeaderSizeV1;
     const std::uint32_t count = GetU32(rest, 10);
 
     std::size_t pos = kBlockHeaderSize;
     std::vector<std::uint32_t> seen;
     bool cut = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (rest.size() - pos < kSectionHeaderSize) {
-            damage.problems.push_back("blok dat za jízdami je useknutý: z " + Number(count) + " oddílů je celých " +
-                                      Number(i));
+        if (rest.size() - pos < headerSize) {
+            damage.Add("blok dat za jízdami je useknutý: z " + Number(count) + " oddílů je celých " + Number(i));
+            damage.lostUnknown = true;
             cut = true;
             break;
         }
         const std::uint32_t type = GetU32(rest, pos);
         const std::uint32_t length = GetU32(rest, pos + 4);
         const std::uint32_t crc = GetU32(rest, pos + 8);
-        pos += kSectionHeaderSize;
+        if (headerCrcs && Crc32(rest.substr(pos, 12)) != GetU32(rest, pos + 12)) {
+            // Neither the type nor the length can be trusted: nothing after
+            // this header can be found.
+            damage.Add("hlavička " + Number(i + 1) + ". oddílu bloku dat za jízdami je poškozená (kontrolní "
+                       "součet nesouhlasí); oddíl ani oddíly za ním se nepřečetly");
+            damage.lostUnknown = true;
+            cut = true;
+            break;
+        }
+        pos += headerSize;
+        const CSectionType* known = FindSectionType(type);
+        const CSectionType* near = known ? nullptr : NearSectionType(type);
         if (length > rest.size() - pos) {
-            damage.problems.push_back(SectionName(type) + " sahá za konec souboru (má " + Number(length) +
-                                      " bajtů, v souboru zbývá " + Number(rest.size() - pos) + ")");
+            damage.Add(SectionName(type) + " sahá za konec souboru (má " + Number(length) + " bajtů, v souboru zbývá " +
+                       Number(rest.size() - pos) + ")");
+            damage.lostUnknown = true;
             cut = true;
             break;
         }
         const std::string_view payload = rest.substr(pos, length);
         pos += length;
-        if (Crc32(payload) != crc) {
-            damage.problems.push_back(SectionName(type) + ": kontrolní součet nesouhlasí");
+        if (near) {
+            lost(near->type, "oddíl typu " + SectionTagText(type) + " je nejspíš poškozený oddíl „" + near->name +
+                                 "“ (" + SectionTagText(near->type) + "); nepřečetl se");
             continue;
         }
-        const CSectionType* known = FindSectionType(type);
+        if (Crc32(payload) != crc) {
+            if (known)
+                lost(type, SectionName(type) + ": kontrolní součet nesouhlasí");
+            else
+                finish(SectionName(type) + ": kontrolní součet nesouhlasí");
+            continue;
+        }
         if (!known) {
             car.m_block.kept.push_back(CBlockSection{type, std::string(payload)});
             continue;
         }
-        bool twice = false;
-        for (std::uint32_t s : seen)
-            twice = twice || s == type;
-        if (twice) {
-            damage.problems.push_back(SectionName(type) + " je v bloku dvakrát; druhý se nepřečetl");
+        if (std::find(seen.begin(), seen.end(), type) != seen.end()) {
+            lost(type, SectionName(type) + " je v bloku dvakrát; druhý se nepřečetl");
             continue;
         }
         seen.push_back(type);
         try {
             CSectionReader reader(payload);
             known->read(car, reader);
+            damage.readTypes.push_back(type);
         } catch (const CSectionError& e) {
-            damage.problems.push_back(SectionName(type) + " nemá platný obsah: " + e.what());
+            lost(type, SectionName(type) + " nemá platný obsah: " + e.what());
         } catch (const std::bad_alloc&) {
-            damage.problems.push_back(SectionName(type) + ": na přečtení není dost paměti");
+            lost(type, SectionName(type) + ": na přečtení není dost paměti");
         }
     }
     if (!cut && pos < rest.size())
-        damage.problems.push_back("za posledním oddílem bloku dat je ještě " + Number(rest.size() - pos) +
-                                  " bajtů navíc");
+        damage.Add("za posledním oddílem bloku dat je ještě " + Number(rest.size() - pos) + " bajtů navíc");
     if (damage.Any())
         damage.unread.assign(rest.data(), rest.size());
 }
@@ -544,6 +602,8 @@ std::string BlockDamageMessage(const CBlockDamage& damage, const std::string& pa
     std::string out = "Část dat uložených za jízdami v souboru " + path + " nešlo přečíst:\n";
     for (const std::string& p : damage.problems)
         out += "  – " + p + "\n";
+    if (damage.moreProblems > 0)
+        out += "  – a další problémy: " + Number(damage.moreProblems) + "\n";
     out += "Auto a jeho jízdy se přečetly celé.";
     if (mentionRescue && !damage.plannedRescue.empty())
         out += " Než se do souboru poprvé uloží, nepřečtená data se odloží do souboru " + damage.plannedRescue + ".";
@@ -573,15 +633,6 @@ std::string FreeName(const std::string& base)
     return base + "-" + std::to_string(std::rand());
 }
 
-bool WriteNew(const std::string& name, const std::string& bytes, std::string& error)
-{
-    const SaveResult r =
-        WriteFileAtomically(name, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
-    if (!r.Ok())
-        error = r.message;
-    return r.Ok();
-}
-
 } // namespace
 
 std::string RescueFileName(const std::string& documentPath)
@@ -596,18 +647,19 @@ bool RescueUnreadBlock(const std::string& path, const CCar& car, std::string& me
         return true;
     if (path != d.source && !SameFile(path, d.source))
         return true; // the file with the block stays as it is
-    std::string error;
-    std::string name = !d.plannedRescue.empty() && !Exists(d.plannedRescue) ? d.plannedRescue : RescueFileName(path);
-    if (!WriteNew(name, d.unread, error)) {
-        std::string other = FreeName(TempFolder() + "/" + NameOf(path) + ".rescue-block-" + Stamp());
-        std::string error2;
-        if (!WriteNew(other, d.unread, error2)) {
-            message = "Dokument se neuložil: data za jízdami, která nešlo přečíst, se nepodařilo odložit do "
-                      "záložního souboru (" +
-                      error + ").";
-            return false;
-        }
-        name = other;
+    // Each name is taken exclusively: a file or link planted at it is never
+    // written through.  When the document's folder takes no new file, the
+    // user's own rescue folder (not the shared temporary one).
+    std::vector<std::string> bases;
+    bases.push_back(!d.plannedRescue.empty() ? d.plannedRescue : path + ".rescue-block-" + Stamp());
+    if (const std::string own = RescueFolder(); !own.empty())
+        bases.push_back(InFolder(own, NameOf(path) + ".rescue-block-" + Stamp()));
+    const std::string name = WriteNewRescueFile(bases, [&d](IByteSink& sink) { sink.Write(d.unread.data(), d.unread.size()); });
+    if (name.empty()) {
+        message = "Dokument se neuložil: data za jízdami, která nešlo přečíst, se nepodařilo odložit do "
+                  "záložního souboru ani do složky " +
+                  RescueFolder() + ".";
+        return false;
     }
     d.rescuedTo = name;
     notice = "Data za jízdami, která nešlo přečíst, jsou odložena v souboru " + name + ".";

@@ -29,17 +29,25 @@ class CCar;
 //
 //   header, 18 bytes
 //     0   8  signature 89 4A 5A 50 0D 0A 1A 0A ("\x89JZP\r\n\x1A\n")
-//     8   2  format version of the block, 1 (kBlockVersion)
+//     8   2  format version of the block, 2 (kBlockVersion)
 //     10  4  number of sections that follow
 //     14  4  CRC-32 of header bytes 0 to 13
 //   then each section
 //     0   4  type: four ASCII characters, e.g. "JRNY" (SectionTag)
 //     4   4  length n of the payload
 //     8   4  CRC-32 of the payload
-//     12  n  payload
+//     12  4  CRC-32 of section header bytes 0 to 11
+//     16  n  payload
 //
 // Nothing follows the last section.  Texts inside payloads are UTF-8, not
 // Windows-1250 like the journeys' own texts.
+//
+// Version 1 (still read, no longer written) had section headers of 12
+// bytes, without their own CRC: a flipped bit in a type went unseen there.
+// Under either version a section whose type is not known but lies near a
+// known one (one character or at most two bits apart, NearSectionType) is
+// damage, never a section of a later version: a new type must differ from
+// every other in at least two characters and three bits.
 //
 // Each kind of data is a section type (CSectionType): a tag, a name for the
 // user, and three functions that tell whether a car holds such data, write it
@@ -70,9 +78,13 @@ std::string SectionTagText(std::uint32_t type);
 
 inline constexpr char kBlockSignature[] = "\x89JZP\r\n\x1A\n";
 inline constexpr std::size_t kBlockSignatureSize = 8;
-inline constexpr std::uint16_t kBlockVersion = 1;
+inline constexpr std::uint16_t kBlockVersion = 2;
+inline constexpr std::uint16_t kBlockVersionWithoutHeaderCrcs = 1;
 inline constexpr std::size_t kBlockHeaderSize = 18;
-inline constexpr std::size_t kSectionHeaderSize = 12;
+inline constexpr std::size_t kSectionHeaderSize = 16;
+inline constexpr std::size_t kSectionHeaderSizeV1 = 12;
+// At most this many problems are listed one by one; the rest are counted.
+inline constexpr std::size_t kListedBlockProblems = 10;
 
 // A section kept as it was read: its type and payload.  Written again, it
 // gives the same bytes (its CRC is that of the payload).
@@ -86,6 +98,17 @@ struct CBlockSection {
 // What could not be read of a block.
 struct CBlockDamage {
     std::vector<std::string> problems; // one Czech line each, e.g. "oddíl „JRNY“: kontrolní součet nesouhlasí"
+    // Problems beyond the first kListedBlockProblems: only counted (a crafted
+    // block of 100,000 broken sections makes ten lines and a count).
+    std::size_t moreProblems = 0;
+    // The known section types whose data could not be read, and whether
+    // data of a type that cannot be told (a cut block, a broken header)
+    // was lost: either may have been any type's.
+    std::vector<std::uint32_t> lostTypes;
+    bool lostUnknown = false;
+    // The known types whose section was read whole (their data is not lost
+    // even where lostUnknown is set).
+    std::vector<std::uint32_t> readTypes;
     std::string unread;                // the whole block as read, when anything of it could not be read
     std::string source;                // the file it was read from (empty when read from memory)
     std::string plannedRescue;         // the rescue file the message names (see RescueUnreadBlock)
@@ -94,6 +117,9 @@ struct CBlockDamage {
     mutable std::string rescuedTo;
 
     bool Any() const { return !problems.empty(); }
+    // Whether the data of that type may have been lost.
+    bool MayHaveLost(std::uint32_t type) const;
+    void Add(std::string problem);
 };
 
 // The car's share of the block that belongs to no section type it knows.
@@ -274,6 +300,9 @@ struct CSectionType {
 const std::vector<CSectionType>& SectionTypes();
 void RegisterSectionType(CSectionType type);
 const CSectionType* FindSectionType(std::uint32_t type);
+// The known type that an unknown one lies near (a flipped bit, a changed
+// letter), or null: such a section is damage, not a later version's.
+const CSectionType* NearSectionType(std::uint32_t type);
 
 // Whether the car has anything to write in a block.
 bool HasBlockData(const CCar& car);

@@ -127,8 +127,10 @@ LoadResult LoadDocument(const std::string& path)
 {
     LoadResult r = LoadDocumentOnly(path);
     // A save that wrote the file in place and was cut short leaves a copy of
-    // what the file held before: it is named, when it is a document.
-    if (r.status == LoadResult::Status::ReadFailed) {
+    // what the file held before: it is named, when it is a document, also
+    // when the file reads (a cut may leave the journeys whole and only the
+    // data after them damaged).
+    if (r.status != LoadResult::Status::OpenFailed) {
         const std::string copy = FindInPlaceCopy(path);
         if (!copy.empty() && ReadsAsDocument(copy))
             r.savedCopy = copy;
@@ -212,9 +214,9 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
     options.writingInPlace = writingInPlace;
     // The copy an earlier write in place left is what to go back to as long
     // as the file itself cannot be read.
-    options.keepEarlierCopy = [&path](const std::string& earlier) {
-        return LoadDocumentOnly(path).Failed() && ReadsAsDocument(earlier);
-    };
+    // as long as it is there: only a save that completes (or the user)
+    // removes it, never one that fails on the way.
+    options.keepEarlierCopy = [](const std::string& earlier) { return ReadsAsDocument(earlier); };
     bool overCap = false;
     SaveResult r = WriteFileAtomically(
         path,
@@ -231,7 +233,12 @@ SaveResult SaveDocument(const std::string& path, const CCar& car,
         return tooBig();
     if (r.status == SaveResult::Status::OtherError)
         r.message = kMsgFailedToSave;
-    if (r.Ok())
+    if (r.Ok()) {
         r.notice = notice;
+        // A copy a cut save left is done with once a save completes
+        // (written in place, the write removed it already).
+        if (const std::string left = FindInPlaceCopy(path); !left.empty())
+            RemoveFile(left);
+    }
     return r;
 }

@@ -32,9 +32,12 @@ struct LoadResult {
     Status status = Status::ReadFailed;
     std::unique_ptr<CCar> car;
     std::string message; // for the user when the status is a failure
-    // When reading failed: the copy of the content the file had before a
-    // save that wrote it in place was cut short (fileio/inplace_copy.h),
-    // when there is one that reads as a document.
+    // The copy of the content the file had before a save that wrote it in
+    // place was cut short (fileio/inplace_copy.h), when there is one that
+    // reads as a document: after a failed read, and also after one that
+    // succeeded (a cut in the data after the journeys leaves them whole).
+    // The program offers it; the tool names it and changes nothing while
+    // it is there (jizdopis-cli restore-copy / discard-copy).
     std::string savedCopy;
 
     bool Failed() const { return status == Status::OpenFailed || status == Status::ReadFailed; }

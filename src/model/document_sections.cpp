@@ -18,6 +18,9 @@
 //          driver), Byte kind (0 unclassified, 1 business, 2 private), Byte
 //          fields (1 origin, 2 purpose, 4 note, 8 pause text), then the Text
 //          of each field present in that order.
+//   "DKEY" the keys of the journeys downloads brought (model/journey_key.h):
+//          VarUInt count, then UInt64 DownloadedKey each, ascending, each
+//          once.
 //
 // The journeys' details are read and written in journey_details_section.cpp,
 // the history in history_section.cpp.
@@ -50,6 +53,10 @@ CSectionType CarSection()
     t.read = [](CCar& car, CSectionReader& in) {
         std::string make = in.Text();
         in.ExpectEnd();
+        // What the import takes, so that every file that opens exports to
+        // JSON that imports.
+        if (!CheckDetailText(make, kMaxMake, "", false).empty())
+            throw CSectionError("značka a model jsou delší, než program dovoluje, nebo obsahují řídicí znaky");
         car.m_make = std::move(make);
     };
     return t;
@@ -79,6 +86,8 @@ CSectionType OdometerSection()
         for (COdometerReading& r : readings) {
             r.m_at = in.Int32();
             r.m_km = in.VarUInt();
+            if (r.m_km > kMaxOdometerKm)
+                throw CSectionError("stav tachometru je větší než " + std::to_string(kMaxOdometerKm) + " km");
         }
         in.ExpectEnd();
         std::stable_sort(readings.begin(), readings.end(),
@@ -118,11 +127,14 @@ CSectionType RefuelSection()
             r.m_at = in.Int32();
             const std::uint64_t ml = in.VarUInt();
             const std::uint64_t price = in.VarUInt();
-            if (ml > static_cast<std::uint64_t>(INT64_MAX) || price > static_cast<std::uint64_t>(INT64_MAX))
-                throw CSectionError("množství nebo cena jsou mimo rozsah");
+            if (ml > static_cast<std::uint64_t>(kMaxMillilitres) ||
+                price > static_cast<std::uint64_t>(kMaxPrice))
+                throw CSectionError("množství nebo cena jsou mimo rozsah, který program dovoluje");
             r.m_millilitres = static_cast<std::int64_t>(ml);
             r.m_price = static_cast<std::int64_t>(price);
             r.m_place = in.Text();
+            if (!CheckDetailText(r.m_place, kMaxPlace, "", false).empty())
+                throw CSectionError("místo tankování je delší, než program dovoluje, nebo obsahuje řídicí znaky");
             const std::uint8_t flags = in.Byte();
             if (flags > 1)
                 throw CSectionError("neznámý příznak tankování");
@@ -136,7 +148,39 @@ CSectionType RefuelSection()
     return t;
 }
 
+// --- the keys of downloaded journeys -----------------------------------------------
+
+CSectionType DownloadedKeysSection()
+{
+    CSectionType t;
+    t.type = kDownloadedKeysTag;
+    t.name = "paměť stažených jízd";
+    t.present = [](const CCar& car) { return !car.m_downloaded.Empty(); };
+    t.write = [](const CCar& car, CSectionWriter& out) {
+        const std::vector<std::uint64_t>& keys = car.m_downloaded.Keys();
+        out.Reserve(10 + keys.size() * 8);
+        out.VarUInt(keys.size());
+        for (std::uint64_t k : keys)
+            out.UInt64(k);
+    };
+    t.plan = [](const CCar& car, std::uint64_t& size) {
+        size = 10 + car.m_downloaded.Size() * 8;
+        return std::any();
+    };
+    t.read = [](CCar& car, CSectionReader& in) {
+        std::vector<std::uint64_t> keys(in.Count(8));
+        for (std::uint64_t& k : keys)
+            k = in.UInt64();
+        in.ExpectEnd();
+        if (!car.m_downloaded.Assign(std::move(keys)))
+            throw CSectionError("klíče nejdou vzestupně");
+    };
+    return t;
+}
+
 } // namespace
+
+const std::uint32_t kDownloadedKeysTag = SectionTag("DKEY");
 
 std::vector<CSectionType> BuiltInSectionTypes()
 {
@@ -146,5 +190,6 @@ std::vector<CSectionType> BuiltInSectionTypes()
     types.push_back(RefuelSection());
     types.push_back(JourneyDetailsSectionType());
     types.push_back(HistorySectionType());
+    types.push_back(DownloadedKeysSection());
     return types;
 }

@@ -13,6 +13,7 @@
 #endif
 
 #include "model/archive.h"
+#include "model/czech_plural.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/text.h"
@@ -186,14 +187,14 @@ CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints)
     std::vector<std::unique_ptr<CSectionWriter>> written;
     std::vector<std::pair<std::uint32_t, std::string_view>> sections;
     for (const CSectionType& t : SectionTypes()) {
-        if (t.type == kHistoryTag || !t.present(car))
+        if (t.type == kHistoryTag || t.type == kDownloadedKeysTag || !t.present(car))
             continue;
         written.push_back(std::make_unique<CSectionWriter>());
         t.write(car, *written.back());
         sections.emplace_back(t.type, written.back()->Payload());
     }
     for (const CBlockSection& s : car.m_block.kept) {
-        if (s.type != kHistoryTag)
+        if (s.type != kHistoryTag && s.type != kDownloadedKeysTag)
             sections.emplace_back(s.type, s.payload);
     }
     std::stable_sort(sections.begin(), sections.end(),
@@ -212,16 +213,17 @@ void SetHistoryClock(std::int64_t (*clock)()) { g_clock = clock ? clock : System
 
 std::string CurrentUserName()
 {
-    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
-        const char* v = std::getenv(name);
-        if (v && *v)
-            return CleanUtf8(v);
-    }
 #ifndef _WIN32
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+    // The login the system has for the real user id: an environment
+    // variable is whatever the caller set.  A user id without a name is
+    // given as its number.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
         return CleanUtf8(pw->pw_name);
+    return "uid " + std::to_string(static_cast<unsigned long>(::getuid()));
+#else
+    const char* v = std::getenv("USERNAME");
+    return v && *v ? CleanUtf8(v) : "?";
 #endif
-    return "?";
 }
 
 std::string CurrentHostName()
@@ -245,7 +247,23 @@ void RecordChange(CCar& car, const CHistoryChange& change)
     const std::int64_t now = g_clock();
     const std::string user = CurrentUserName();
     const std::string host = CurrentHostName();
-    if (h.entries.empty() && h.lostHead) {
+    if (h.unreadRestart) {
+        CHistoryEntry restart;
+        restart.time = now;
+        restart.user = user;
+        restart.host = host;
+        restart.action = "restart";
+        restart.reason = *h.unreadRestart;
+        if (h.lostHead)
+            restart.prev = *h.lostHead;
+        else if (!h.entries.empty())
+            restart.prev = h.Head();
+        restart.state = state;
+        h.entries.clear();
+        h.entries.push_back(std::move(restart));
+        h.lostHead.reset();
+        h.unreadRestart.reset();
+    } else if (h.entries.empty() && h.lostHead) {
         CHistoryEntry restart;
         restart.time = now;
         restart.user = user;
@@ -296,7 +314,9 @@ std::int64_t JourneyNumber(const CCar& car, const CJourney* journey)
     return 0;
 }
 
-CFilingLog::CFilingLog(const CCar& car) : m_closedLimit(ClosedLimit(car)) {}
+CFilingLog::CFilingLog(const CCar& car) : m_closedLimit(ClosedLimit(car)), m_closedDay(car.m_history.ClosedDay())
+{
+}
 
 void CFilingLog::Filed(const CJourney& j)
 {
@@ -309,8 +329,8 @@ void CFilingLog::Filed(const CJourney& j)
     in.Text(j.m_driver);
     if (j.m_start < m_closedLimit) {
         ++m_closed;
-        if (m_closed <= 100)
-            m_closedList += "\n" + DescribeJourney(j);
+        if (m_closed <= kClosedListed)
+            m_closedJourneys.push_back(DescribeJourney(j));
     }
 }
 
@@ -322,17 +342,78 @@ void CFilingLog::Record(CCar& car)
     c.action = "download";
     c.after = "uložené jízdy: " + std::to_string(m_count) + ", otisk jejich klíčů SHA-256: " + DigestHex(m_keys.Final());
     if (m_closed > 0) {
-        c.after += "\nv uzavřeném období: " + std::to_string(m_closed) + (m_closed > 100 ? " (prvních 100)" : "") +
-                   m_closedList;
+        c.after += "\nv uzavřeném období: " + std::to_string(m_closed) +
+                   (m_closed > kClosedListed ? " (prvních " + std::to_string(kClosedListed) + ")" : "");
+        for (const std::string& line : m_closedJourneys)
+            c.after += "\n" + line;
     }
     RecordChange(car, c);
     m_count = 0;
 }
 
+std::string ClosedFilingWarning(const CFilingLog& log)
+{
+    const int n = log.Closed();
+    if (n == 0)
+        return {};
+    std::string text = "Stahování uložilo " + CzechCount(n, "jízdu", "jízdy", "jízd") +
+                       " do uzavřeného období (do " + CzechDay(log.ClosedDay()) + "):";
+    const std::vector<std::string>& listed = log.ClosedJourneys();
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < listed.size() && i < kShown; ++i)
+        text += "\n  " + listed[i];
+    if (static_cast<std::size_t>(n) > std::min(listed.size(), kShown))
+        text += "\n  … a " + CzechCount(n - static_cast<int>(std::min(listed.size(), kShown)), "další", "další",
+                                          "dalších") +
+                " (všechny v záznamu stahování v historii změn" +
+                (n > CFilingLog::kClosedListed ? std::string(", prvních ") + std::to_string(CFilingLog::kClosedListed)
+                                               : std::string()) +
+                ")";
+    text += "\n" + std::string(CzechForm(n, "Jízda zůstává", "Jízdy zůstávají", "Jízdy zůstávají")) +
+            " v knize jízd (jsou to údaje ze stopovníku) a záznam stahování v historii změn " +
+            CzechForm(n, "ji", "je", "je") +
+            " označuje. Kniha jízd vytištěná za uzavřené období už souboru neodpovídá: vytiskněte ji znovu.";
+    return text;
+}
+
 // --- closed periods ------------------------------------------------------------------
+
+bool HistoryUnreadable(const CCar& car)
+{
+    return car.m_block.damage.MayHaveLost(kHistoryTag) && !car.m_history.unreadRestart;
+}
+
+std::string UnreadableHistoryRefusal()
+{
+    return "Historii změn dokumentu nejde přečíst (data za jízdami jsou poškozená), takže nelze poznat, "
+           "které období je uzavřené; dokud se to nevyřeší, žádná změna se neuloží. Obnovte soubor ze zálohy, "
+           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen "
+           "SOUBOR --reason DŮVOD) a uveďte důvod: nová historie pak začne záznamem, že dosavadní historie "
+           "se ztratila.";
+}
+
+std::string LatestClosingDay()
+{
+    // The day after the closing day must begin within the 32-bit minutes
+    // of a journey's start (2000-01-01 plus 2^31 minutes is in January 6083).
+    static const std::string latest = [] {
+        std::int32_t limit = 0;
+        for (int d = 31; d > 0; --d) {
+            if (StartFromLocal(6083, 1, d + 1, 0, 0, limit)) {
+                char text[16];
+                std::snprintf(text, sizeof text, "6083-01-%02d", d);
+                return std::string(text);
+            }
+        }
+        return std::string("6082-12-31");
+    }();
+    return latest;
+}
 
 std::int32_t ClosedLimit(const CCar& car)
 {
+    if (HistoryUnreadable(car))
+        return INT32_MAX;
     int y, m, d;
     std::int32_t limit = 0;
     if (!ParseDay(car.m_history.ClosedDay(), y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
@@ -352,11 +433,12 @@ std::string CzechDay(const std::string& iso)
 
 std::string ClosedRefusal(const CCar& car)
 {
+    if (HistoryUnreadable(car))
+        return UnreadableHistoryRefusal();
     return "Období do " + CzechDay(car.m_history.ClosedDay()) +
            " je uzavřené: jízdy v něm ani jejich údaje nelze přidávat, měnit ani mazat, "
            "aby kniha jízd zůstala průkazná. Je-li změna opravdu nutná, otevřete období příkazem "
-           "„Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen SOUBOR --reason DŮVOD) "
-           "a uveďte důvod; otevření se zapíše do historie změn.";
+           "„Otevřít období...“ v nabídce Auto a uveďte důvod; otevření se zapíše do historie změn.";
 }
 
 bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
@@ -364,6 +446,16 @@ bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
     int y, m, d;
     if (!ParseDay(day, y, m, d)) {
         message = "Datum uzavření „" + day + "“ není platné datum ve tvaru RRRR-MM-DD.";
+        return false;
+    }
+    if (HistoryUnreadable(car)) {
+        message = UnreadableHistoryRefusal();
+        return false;
+    }
+    std::int32_t limit = 0;
+    if (day > LatestClosingDay() || !StartFromLocal(y, m, d + 1, 0, 0, limit)) {
+        message = "Období do " + CzechDay(day) + " nelze uzavřít: dokument umí uzavřít nejvýš období do " +
+                  CzechDay(LatestClosingDay()) + ".";
         return false;
     }
     const std::string was = car.m_history.ClosedDay();
@@ -377,8 +469,64 @@ bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
     return true;
 }
 
+SClosingCheck CheckClosing(const CCar& car, const std::string& day)
+{
+    SClosingCheck c;
+    int y, m, d;
+    std::int32_t limit = 0;
+    if (!ParseDay(day, y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
+        return c;
+    const std::int32_t from = ClosedLimit(car);
+    for (const auto& j : car.m_journeys) {
+        if (j->m_start < from || j->m_start >= limit)
+            continue;
+        ++c.journeys;
+        const CJourneyDetails& details = j->m_details.Get();
+        const bool unclassified = details.Kind() == JourneyKind::Unclassified;
+        const bool noPurpose = details.Purpose().empty();
+        c.unclassified += unclassified;
+        c.noPurpose += noPurpose;
+        c.unfinished += unclassified || noPurpose;
+    }
+    return c;
+}
+
+std::string ClosingCheckText(const SClosingCheck& c, const std::string& day)
+{
+    std::string text = std::string("K uzavření do ") + CzechDay(day) + " " +
+                       CzechForm(c.journeys, "je", "jsou", "je") + " " +
+                       CzechCount(c.journeys, "jízda", "jízdy", "jízd");
+    if (c.journeys == 0)
+        return text + ".";
+    if (c.unfinished == 0)
+        return text + (c.journeys == 1 ? ", zařazená a s účelem jízdy." : ", všechny zařazené a s účelem jízdy.");
+    return text + ", z toho " + CzechCount(c.unfinished, "nezařazená", "nezařazené", "nezařazených") +
+           " nebo bez účelu jízdy (bez druhu jízdy " + CzechNumber(c.unclassified) + ", bez účelu " +
+           CzechNumber(c.noPurpose) + ").";
+}
+
+std::string ClosedStatusText(const SClosingCheck& c, const std::string& day)
+{
+    return "Období do " + CzechDay(day) + " je uzavřené (uzavřeno " + CzechCount(c.journeys, "jízda", "jízdy", "jízd") +
+           ").";
+}
+
 bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message)
 {
+    if (HistoryUnreadable(car)) {
+        if (reason.find_first_not_of(" \t\r\n") == std::string::npos) {
+            message = "Otevření období nad historií, kterou nejde přečíst, potřebuje důvod; zapíše se do nové "
+                      "historie změn.";
+            return false;
+        }
+        car.m_history.unreadRestart =
+            "Historii změn v souboru nešlo přečíst (data za jízdami byla poškozená); dosavadní historie i "
+            "uzavřené období se ztratily a nová historie začíná zde." +
+            (car.m_history.lostHead ? " Poslední známý otisk dosavadní historie: " + DigestHex(*car.m_history.lostHead) + "."
+                                    : std::string());
+        RecordChange(car, CHistoryChange{"reopen", 0, "(neznámé: historie nešla přečíst)", "", reason});
+        return true;
+    }
     const std::string was = car.m_history.ClosedDay();
     if (was.empty()) {
         message = "Žádné období není uzavřené.";
@@ -393,6 +541,65 @@ bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message)
 }
 
 // --- checking --------------------------------------------------------------------------
+
+namespace {
+
+// The closed day after entry e, given the one before it.
+std::string ClosedAfter(const CHistoryEntry& e, const std::string& before)
+{
+    if (e.action == "close")
+        return e.after;
+    if (e.action == "reopen" || e.action == "restart")
+        return {};
+    return before;
+}
+
+// The journeys that downloads after entry `at` filed into the period that
+// was closed at that entry.  A download's entry names the journeys it filed
+// into the period closed at its time ("v uzavřeném období: N", then the
+// first of them, each starting with its local "YYYY-MM-DD HH:MM"): all N
+// count when that period reached no further than the one closed at `at`,
+// else those named that start up to its end.
+int AddedToClosedSince(const CHistory& h, std::size_t at)
+{
+    std::string printed;
+    for (std::size_t i = 0; i <= at; ++i)
+        printed = ClosedAfter(h.entries[i], printed);
+    if (printed.empty())
+        return 0;
+    const std::string_view marker = "\nv uzavřeném období: ";
+    std::string closed = printed;
+    int added = 0;
+    for (std::size_t i = at + 1; i < h.entries.size(); ++i) {
+        const CHistoryEntry& e = h.entries[i];
+        if (e.action == "download") {
+            const std::string_view after = e.after;
+            const std::size_t m = after.find(marker);
+            int n = 0;
+            if (m != std::string_view::npos) {
+                const std::string_view count = after.substr(m + marker.size());
+                std::from_chars(count.data(), count.data() + count.size(), n);
+            }
+            if (n > 0 && !closed.empty() && closed <= printed) {
+                added += n;
+            } else if (n > 0) {
+                std::string_view rest = after.substr(m + marker.size());
+                while (true) {
+                    const std::size_t nl = rest.find('\n');
+                    if (nl == std::string_view::npos)
+                        break;
+                    rest.remove_prefix(nl + 1);
+                    if (rest.size() >= 10 && rest.substr(0, 10) <= std::string_view(printed))
+                        ++added;
+                }
+            }
+        }
+        closed = ClosedAfter(e, closed);
+    }
+    return added;
+}
+
+} // namespace
 
 CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remembered, const std::string& wanted)
 {
@@ -426,6 +633,9 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
             broken(EntryName(i, e) + " nenavazuje na záznam před ním: záznamy byly odebrány, vloženy nebo "
                                      "přeházeny, nebo byl záznam před ním změněn");
         }
+        if (i > 0 && e.time < h.entries[i - 1].time && r.Whole())
+            broken(EntryName(i, e) + " má dřívější čas než záznam před ním (" + IsoUtc(h.entries[i - 1].time) +
+                   "): záznamy se jen přidávají, čas nemůže jít zpět");
         digests.push_back(EntryDigest(e));
     }
 
@@ -470,6 +680,12 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
                    ": soubor dostal novou historii, nebo jde o jiný soubor, než k jakému otisk patří");
         else
             r.summary = "Otisk " + wanted + " je záznam č. " + std::to_string(at + 1) + ". ";
+        if (at < digests.size()) {
+            if (const int added = AddedToClosedSince(h, at); added > 0)
+                broken("kniha vytištěná s otiskem " + wanted + " už neodpovídá: do uzavřeného období " +
+                       CzechForm(added, "přibyla ", "přibyly ", "přibylo ") +
+                       CzechCount(added, "jízda", "jízdy", "jízd"));
+        }
     }
     const std::size_t n = h.entries.size();
     const char* noun = n == 1 ? " záznam" : n >= 2 && n <= 4 ? " záznamy" : " záznamů";
@@ -555,10 +771,6 @@ std::string HistoryFooter(const CCar& car)
     if (h.Empty())
         return {};
     const std::string day = h.ClosedDay();
-    // In capitals: a font sets "ff", "fi" and "fl" as ligatures, which a
-    // digest copied from a PDF would then carry as one character.
-    std::string digest = DigestHex(h.Head()).substr(0, 16);
-    for (char& c : digest)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    const std::string digest = DigestHex(h.Head()).substr(0, 16);
     return (day.empty() ? std::string("Období neuzavřeno") : "Uzavřeno do " + CzechDay(day)) + ", historie " + digest;
 }

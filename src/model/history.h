@@ -92,6 +92,10 @@ struct CHistory {
     // without one: the next change starts a new chain with a "restart"
     // entry that says so and links to this digest.
     std::optional<CDigest> lostHead;
+    // Set when the period was reopened over a history that could not be
+    // read (HistoryUnreadable): the next entry starts a new chain with a
+    // "restart" entry that gives this reason.
+    std::optional<std::string> unreadRestart;
     // The bytes of the section (see above); mutable: a save of a const car fills it.
     mutable CHistoryBytes bytes;
 
@@ -107,8 +111,9 @@ inline constexpr char kHistorySectionName[] = "historie změn";
 
 // --- the document's state --------------------------------------------------------
 
-// A digest of everything the document holds but its history: the car's
-// settings, the journeys, and the other sections of the block.  With
+// A digest of everything the document holds but its history and the keys of
+// downloaded journeys: the car's settings, the journeys, and the other
+// sections of the block.  With
 // fingerprints, also each journey's fingerprint in list order.
 CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints = nullptr);
 std::uint32_t JourneyFingerprint(const CJourney& journey);
@@ -151,15 +156,39 @@ public:
     // Records the download (nothing when nothing was filed).
     void Record(CCar& car);
 
+    // The journeys filed into the closed period (also after Record): how
+    // many, the day the period was closed to ("YYYY-MM-DD", empty when
+    // nothing was closed), and the first kClosedListed of them described.
+    int Closed() const { return m_closed; }
+    const std::string& ClosedDay() const { return m_closedDay; }
+    const std::vector<std::string>& ClosedJourneys() const { return m_closedJourneys; }
+    static constexpr int kClosedListed = 100;
+
 private:
     std::int32_t m_closedLimit;
+    std::string m_closedDay;
     int m_count = 0;
     CSha256 m_keys;
     int m_closed = 0;
-    std::string m_closedList;
+    std::vector<std::string> m_closedJourneys;
 };
 
+// What the user is told when a download filed journeys into the closed
+// period, Czech, several lines (the period, the journeys, that they stay and
+// that a book printed earlier no longer matches); empty when it filed none
+// there.  The program shows it as a warning, the tool on standard error.
+std::string ClosedFilingWarning(const CFilingLog& log);
+
 // --- closed periods --------------------------------------------------------------
+
+// Whether the document's history could not be read (its section, or a part
+// of the block that may have held it, is damaged) and was not yet given up
+// by a reopening: which period is closed is then unknown, and every change
+// is refused (ClosedLimit treats every journey as closed).
+bool HistoryUnreadable(const CCar& car);
+// Why a change is refused while the history cannot be read and how to go
+// on, Czech.
+std::string UnreadableHistoryRefusal();
 
 // The first journey start (minutes, see model/timeutil.h) past the closed
 // period; INT32_MIN when nothing is closed.
@@ -173,8 +202,30 @@ std::string CzechDay(const std::string& isoDay);
 // Closes the period up to day ("YYYY-MM-DD", inclusive).  False with a Czech
 // message when day is no valid date or lies before the period already closed.
 bool ClosePeriod(CCar& car, const std::string& day, std::string& message);
-// Reopens the closed period; the reason is required.
+// What closing up to day would close: the journeys not closed yet that start
+// up to the end of that day, and how many of them have no kind, no purpose,
+// or either.
+struct SClosingCheck {
+    int journeys = 0;
+    int unclassified = 0; // without a kind
+    int noPurpose = 0;    // without a purpose
+    int unfinished = 0;   // without a kind or without a purpose
+};
+SClosingCheck CheckClosing(const CCar& car, const std::string& day);
+// The count as the program and the tool say it before closing, Czech, one
+// sentence: "K uzavření do 31. 3. 2026 je 120 jízd, z toho 35 nezařazených
+// nebo bez účelu jízdy (bez druhu jízdy 30, bez účelu 20)."
+std::string ClosingCheckText(const SClosingCheck& check, const std::string& day);
+// After closing: "Období do 31. 3. 2026 je uzavřené (uzavřeno 120 jízd)."
+std::string ClosedStatusText(const SClosingCheck& check, const std::string& day);
+
+// Reopens the closed period; the reason is required.  Over a history that
+// cannot be read it starts a new chain whose first entry ("restart") says
+// that the old history was lost and why the period was reopened.
 bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message);
+// The latest closing day a document can hold ("YYYY-MM-DD"): the journeys'
+// start minutes must reach the day after it.
+std::string LatestClosingDay();
 
 // --- checking --------------------------------------------------------------------
 

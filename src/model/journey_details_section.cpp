@@ -355,8 +355,73 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
     };
 
     std::vector<bool> claimed(n);
-    std::unordered_map<std::size_t, std::vector<int>> byKey; // made at the first entry that needs it
+    // The journeys by key, made at the first entry that needs it: their
+    // indices sorted by (key hash, index), so that the journeys of one key
+    // are a range; and over those places, the next and the previous one not
+    // yet claimed (sets of disjoint intervals with path halving), so that
+    // even a million entries of one key are matched in O(n log n), never by
+    // walking the claimed ones again and again.
+    struct Keyed {
+        std::size_t hash;
+        int index;
+    };
+    std::vector<Keyed> sorted;
+    std::vector<int> placeOf, nextFree, prevFree; // prevFree[k + 1] stands for place k; 0 is "none"
     bool indexed = false;
+    auto findNext = [&](int k) {
+        while (nextFree[static_cast<std::size_t>(k)] != k) {
+            int& up = nextFree[static_cast<std::size_t>(k)];
+            up = nextFree[static_cast<std::size_t>(up)];
+            k = up;
+        }
+        return k;
+    };
+    auto findPrev = [&](int k) { // k: a place + 1
+        while (prevFree[static_cast<std::size_t>(k)] != k) {
+            int& down = prevFree[static_cast<std::size_t>(k)];
+            down = prevFree[static_cast<std::size_t>(down)];
+            k = down;
+        }
+        return k;
+    };
+    auto claim = [&](std::int64_t i) {
+        claimed[static_cast<std::size_t>(i)] = true;
+        if (!indexed)
+            return;
+        const int place = placeOf[static_cast<std::size_t>(i)];
+        nextFree[static_cast<std::size_t>(place)] = place + 1;
+        prevFree[static_cast<std::size_t>(place) + 1] = place;
+    };
+    auto index = [&] {
+        sorted.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const CJourneyIdent id = identOf(i);
+            sorted[i] = {KeyHash(id.start, id.distance, id.duration, id.textKey), static_cast<int>(i)};
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Keyed& a, const Keyed& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; });
+        placeOf.assign(n, 0);
+        nextFree.resize(n + 1);
+        prevFree.resize(n + 1);
+        for (std::size_t k = 0; k <= n; ++k) {
+            nextFree[k] = static_cast<int>(k);
+            prevFree[k] = static_cast<int>(k);
+        }
+        indexed = true;
+        for (std::size_t k = 0; k < n; ++k) {
+            placeOf[static_cast<std::size_t>(sorted[k].index)] = static_cast<int>(k);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (claimed[i])
+                claim(static_cast<std::int64_t>(i));
+    };
+    // The first place of the range [from, to) whose index is at least i.
+    auto placeAtLeast = [&](int from, int to, std::int64_t i) {
+        return static_cast<int>(std::lower_bound(sorted.begin() + from, sorted.begin() + to, i,
+                                                 [](const Keyed& k, std::int64_t v) { return k.index < v; }) -
+                                sorted.begin());
+    };
+
     std::int64_t shift = 0; // where the entry before was found, against where it was written
     std::int64_t next = 0;  // the journey after the one the entry before took
     std::vector<CUnmatchedDetails> unmatched;
@@ -375,33 +440,50 @@ void ReadJourneyDetails(CCar& car, CSectionReader& in)
         if (atExpected) {
             found = expected;
         } else {
-            if (!indexed) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    const CJourneyIdent id = identOf(i);
-                    byKey[KeyHash(id.start, id.distance, id.duration, id.textKey)].push_back(static_cast<int>(i));
+            if (!indexed)
+                index();
+            const std::size_t hash = KeyHash(e->start, e->distance, e->duration, e->textKey);
+            const auto range = std::equal_range(sorted.begin(), sorted.end(), Keyed{hash, 0},
+                                                [](const Keyed& a, const Keyed& b) { return a.hash < b.hash; });
+            const int from = static_cast<int>(range.first - sorted.begin());
+            const int to = static_cast<int>(range.second - sorted.begin());
+            // The first journey of the key at or after next; journeys of
+            // another key with the same hash are stepped over.
+            const int atNext = placeAtLeast(from, to, next);
+            for (int p = findNext(atNext); p < to; p = findNext(p + 1)) {
+                if (matches(static_cast<std::size_t>(sorted[static_cast<std::size_t>(p)].index), *e)) {
+                    found = sorted[static_cast<std::size_t>(p)].index;
+                    break;
                 }
-                indexed = true;
             }
-            auto it = byKey.find(KeyHash(e->start, e->distance, e->duration, e->textKey));
-            if (it != byKey.end()) {
-                std::int64_t nearest = -1;
-                for (int i : it->second) {
-                    if (claimed[static_cast<std::size_t>(i)] || !matches(static_cast<std::size_t>(i), *e))
-                        continue;
-                    if (i >= next) {
-                        found = i; // the indices are in rising order
+            // Else the one before next nearest to where it is expected (the
+            // lower index when two are as near).
+            if (found < 0 && atNext > from) {
+                const int at = placeAtLeast(from, atNext, expected);
+                std::int64_t below = -1, above = -1;
+                for (int q = findPrev(at); q > from; q = findPrev(q - 1)) {
+                    const int idx = sorted[static_cast<std::size_t>(q - 1)].index;
+                    if (matches(static_cast<std::size_t>(idx), *e)) {
+                        below = idx;
                         break;
                     }
-                    if (nearest < 0 || std::llabs(i - expected) < std::llabs(nearest - expected))
-                        nearest = i;
                 }
-                if (found < 0)
-                    found = nearest;
+                for (int p = findNext(at); p < atNext; p = findNext(p + 1)) {
+                    const int idx = sorted[static_cast<std::size_t>(p)].index;
+                    if (matches(static_cast<std::size_t>(idx), *e)) {
+                        above = idx;
+                        break;
+                    }
+                }
+                if (below >= 0 && (above < 0 || std::llabs(below - expected) <= std::llabs(above - expected)))
+                    found = below;
+                else
+                    found = above;
             }
         }
         std::string* pause = e->pause == kNone ? nullptr : &pauses[e->pause];
         if (found >= 0) {
-            claimed[static_cast<std::size_t>(found)] = true;
+            claim(found);
             CJourney& j = *list.GetAt(static_cast<int>(found));
             if (e->details == kNone)
                 j.m_details.Reset();

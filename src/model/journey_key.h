@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 class CCar;
 class CJourney;
@@ -11,6 +13,39 @@ class CJourney;
 // was kept lack it) and the journey's details.
 bool SameJourney(const CJourney& a, const CJourney& b);
 std::size_t JourneyKeyHash(const CJourney& j);
+
+// A journey's key as a download brought it, in 64 bits: the same values as
+// SameJourney, hashed (FNV-1a) in a fixed form, so that the value is the
+// same on every system and in every version.
+std::uint64_t DownloadedKey(const CJourney& journey);
+
+// The keys of the journeys downloads brought into a car (CCar::m_downloaded),
+// kept in the block after the last journey: a journey whose key is here is
+// never filed again by a download, whatever the user did with it since
+// (corrected or deleted it).  Empty for a car that never had a download
+// since the keys were kept (an older file): it then writes no section.
+class CDownloadedKeys {
+public:
+    bool Empty() const { return m_keys.empty(); }
+    std::size_t Size() const { return m_keys.size(); }
+    bool Contains(std::uint64_t key) const;
+    // Adds keys (in any order, repeats allowed).
+    void Add(std::vector<std::uint64_t> keys);
+    // Ascending, each once.
+    const std::vector<std::uint64_t>& Keys() const { return m_keys; }
+    // Takes keys read from a file; false when they are not ascending and
+    // each once (then nothing is taken).
+    bool Assign(std::vector<std::uint64_t> keys);
+
+private:
+    std::vector<std::uint64_t> m_keys; // ascending, unique
+};
+
+// The section of the block after the last journey that keeps them ("DKEY",
+// model/document_sections.cpp).  It is no part of the document's state in
+// the history (StateDigest): it only steers later downloads, and a download
+// that files nothing may still add to it.
+extern const std::uint32_t kDownloadedKeysTag;
 
 // The journeys a car held before a download, asked one downloaded journey
 // at a time: "is this one already in the logbook?".
@@ -27,11 +62,26 @@ std::size_t JourneyKeyHash(const CJourney& j);
 // before: ask Contains for a journey before it is filed with InsertSorted
 // (which puts it behind everything already indexed).  Journeys must not be
 // removed from the car meanwhile.
+//
+// A journey the car does not hold may still be known: an earlier download
+// brought it, and the user has since corrected or deleted it (its key is in
+// CCar::m_downloaded as it was when this was made).  Find tells the two
+// apart.  Every journey asked about is noted; Remember then adds their keys
+// to the car's downloaded keys, once the download has filed its journeys.
 class CKnownJourneys {
 public:
+    enum class EKnown {
+        No,         // new
+        InLogbook,  // the car holds the same journey
+        Downloaded, // an earlier download brought it; the car no longer holds it as it came
+    };
+
     explicit CKnownJourneys(const CCar& car);
 
-    bool Contains(const CJourney& journey);
+    EKnown Find(const CJourney& journey);
+    bool Contains(const CJourney& journey) { return Find(journey) != EKnown::No; }
+    // Adds the keys of the journeys asked about to car.m_downloaded.
+    void Remember(CCar& car);
 
     // Journeys of the car looked at so far.
     std::size_t Indexed() const { return m_index.size(); }
@@ -45,6 +95,7 @@ private:
     };
 
     const CCar& m_car;
+    std::vector<std::uint64_t> m_asked; // keys of the journeys asked about
     int m_unindexed; // list indices below this are not indexed yet
     std::unordered_multiset<const CJourney*, Hash, Equal> m_index;
 };

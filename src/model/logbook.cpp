@@ -11,6 +11,7 @@
 #include "model/czech_collate.h"
 #include "model/large_memory.h"
 #include "model/text.h"
+#include "model/timeutil.h"
 
 namespace {
 
@@ -208,6 +209,93 @@ std::optional<std::uint64_t> OdometerAt(const CCar& car, std::int32_t at)
     return km;
 }
 
+namespace {
+
+// The km of the journeys that started from one minute up to before another.
+std::uint64_t KmBetween(const CCar& car, std::int32_t from, std::int32_t to)
+{
+    const CJourneyList& list = car.m_journeys; // in start order
+    int lo = 0, hi = list.GetCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (list.GetAt(mid)->m_start < from)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::uint64_t km = 0;
+    for (int i = lo, n = list.GetCount(); i < n; ++i) {
+        const CJourney* j = list.GetAt(i);
+        if (j->m_start >= to)
+            break;
+        km += j->m_distance;
+    }
+    return km;
+}
+
+std::string ReadingWhen(std::int32_t at) { return StartInstant(at).Format("%d.%m.%Y %H:%M"); }
+
+} // namespace
+
+std::string ReadingMisfit(const CCar& car, const std::vector<COdometerReading>& readings, std::size_t i)
+{
+    if (i == 0 || i >= readings.size())
+        return {};
+    const COdometerReading& before = readings[i - 1];
+    const COdometerReading& r = readings[i];
+    const std::string what = "Odečet tachometru " + ReadingWhen(r.m_at) + " (" + std::to_string(r.m_km) + " km)";
+    if (r.m_km < before.m_km)
+        return what + " je nižší než předchozí odečet " + ReadingWhen(before.m_at) + " (" +
+               std::to_string(before.m_km) + " km).";
+    const std::uint64_t driven = KmBetween(car, before.m_at, r.m_at);
+    const std::uint64_t expected = before.m_km + driven;
+    const std::uint64_t off = r.m_km > expected ? r.m_km - expected : expected - r.m_km;
+    const std::uint64_t tolerance = std::max<std::uint64_t>(kReadingToleranceKm, driven / 20);
+    if (off <= tolerance)
+        return {};
+    return what + " neodpovídá ujetým km: podle odečtu " + ReadingWhen(before.m_at) + " a jízd od něj (" +
+           std::to_string(driven) + " km) by měl tachometr ukazovat " + std::to_string(expected) + " km, rozdíl " +
+           std::to_string(off) + " km.";
+}
+
+std::vector<CReadingMisfit> MisfitReadings(const CCar& car)
+{
+    std::vector<CReadingMisfit> out;
+    for (std::size_t i = 1; i < car.m_odometer.size(); ++i) {
+        std::string reason = ReadingMisfit(car, car.m_odometer, i);
+        if (!reason.empty())
+            out.push_back({i, std::move(reason)});
+    }
+    return out;
+}
+
+std::string ReadingMisfitIfAdded(const CCar& car, std::vector<COdometerReading> others, const COdometerReading& reading)
+{
+    const auto at = std::upper_bound(others.begin(), others.end(), reading.m_at,
+                                     [](std::int32_t t, const COdometerReading& r) { return t < r.m_at; });
+    const std::size_t i = static_cast<std::size_t>(at - others.begin());
+    others.insert(at, reading);
+    std::string out = ReadingMisfit(car, others, i);
+    const std::string next = ReadingMisfit(car, others, i + 1);
+    if (!next.empty())
+        out += (out.empty() ? "" : "\n") + next;
+    return out;
+}
+
+std::string NewReadingMisfits(const CCar& car, const std::vector<COdometerReading>& readings)
+{
+    std::vector<std::string> known;
+    for (CReadingMisfit& m : MisfitReadings(car))
+        known.push_back(std::move(m.reason));
+    std::string out;
+    for (std::size_t i = 1; i < readings.size(); ++i) {
+        const std::string reason = ReadingMisfit(car, readings, i);
+        if (!reason.empty() && std::find(known.begin(), known.end(), reason) == known.end())
+            out += (out.empty() ? "" : "\n") + reason;
+    }
+    return out;
+}
+
 void AddOdometerReading(CCar& car, COdometerReading reading)
 {
     auto& v = car.m_odometer;
@@ -258,22 +346,22 @@ std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car)
     };
 
     int lastFull = -1;
-    std::int64_t litres = 0;
+    CSaturatingSum litres;
     for (std::size_t i = 0; i < refuels.size(); ++i) {
         if (lastFull >= 0)
-            litres += refuels[i].m_millilitres;
+            litres.Add(refuels[i].m_millilitres);
         if (!refuels[i].m_fullTank)
             continue;
         if (lastFull >= 0) {
             CConsumption c;
             c.m_from = lastFull;
             c.m_to = static_cast<int>(i);
-            c.m_millilitres = litres;
+            c.m_millilitres = litres.value;
             c.m_km = kmFrom(refuels[static_cast<std::size_t>(lastFull)].m_at, refuels[i].m_at);
             out.push_back(c);
         }
         lastFull = static_cast<int>(i);
-        litres = 0;
+        litres = CSaturatingSum();
     }
     return out;
 }

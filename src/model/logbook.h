@@ -110,6 +110,33 @@ private:
 // no reading lies at or before the moment.
 std::optional<std::uint64_t> OdometerAt(const CCar& car, std::int32_t at);
 
+// Whether a reading fits the book: the reading at index i of readings (in
+// time order; the car's own or those a dialog is changing) against the one
+// before it.  It does not fit when it is lower than the one before, or when
+// it differs from that one plus the km of the journeys that started between
+// the two (as OdometerAt counts them) by more than the tolerance: 5 % of
+// those km, at least kReadingToleranceKm.  Nothing is refused for it (an
+// odometer can be replaced); the user is asked and the readings are marked.
+// The reason in Czech, empty when the reading fits.
+inline constexpr std::uint64_t kReadingToleranceKm = 50;
+std::string ReadingMisfit(const CCar& car, const std::vector<COdometerReading>& readings, std::size_t i);
+// The readings of the car that do not fit, by index, with their reasons.
+struct CReadingMisfit {
+    std::size_t index = 0;
+    std::string reason;
+};
+std::vector<CReadingMisfit> MisfitReadings(const CCar& car);
+// What adding or changing one reading would leave unfitting: the new reading
+// itself, and the one after it (measured against the new one).  others are
+// the readings without the one being changed; the reasons joined by lines.
+std::string ReadingMisfitIfAdded(const CCar& car, std::vector<COdometerReading> others,
+                                 const COdometerReading& reading);
+
+// The reasons of the readings (in time order) that do not fit where the
+// car's own readings gave no such reason: what a change of the readings
+// would newly leave unfitting, for asking before it is saved.  Lines.
+std::string NewReadingMisfits(const CCar& car, const std::vector<COdometerReading>& readings);
+
 // Adds a reading in time order (after readings of the same minute).
 void AddOdometerReading(CCar& car, COdometerReading reading);
 // Adds a refuelling in time order (after those of the same minute).
@@ -121,6 +148,23 @@ void AddRefuel(CCar& car, CRefuel refuel);
 // every refuelling after the first full tank up to and including the next,
 // over the km of the journeys that started between the two (from the first
 // full tank, before the next).
+// A sum of litres or prices that cannot overflow: past the largest 64-bit
+// value it stays there and says so (100,000 refuels at the largest price
+// accepted reach it), so that a total is never wrapped to a wrong number.
+struct CSaturatingSum {
+    std::int64_t value = 0;
+    bool saturated = false;
+    void Add(std::int64_t v)
+    {
+        if ((v > 0 && value > INT64_MAX - v) || (v < 0 && value < INT64_MIN - v)) {
+            value = v < 0 ? INT64_MIN : INT64_MAX;
+            saturated = true;
+        } else {
+            value += v;
+        }
+    }
+};
+
 struct CConsumption {
     int m_from = 0; // index of the full tank it starts at, in the car's refuels
     int m_to = 0;   // index of the next full tank

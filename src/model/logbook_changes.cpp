@@ -168,10 +168,15 @@ bool ChangeJourneyDetails(CCar& car, const std::vector<CDetailsChange>& changes,
     return true;
 }
 
-bool ChangeMake(CCar& car, const std::string& make)
+bool ChangeMake(CCar& car, const std::string& make, std::string* refusal)
 {
     if (car.m_make == make)
         return false;
+    if (ClosedLimit(car) != INT32_MIN) {
+        if (refusal)
+            *refusal = ClosedRefusal(car);
+        return false;
+    }
     CHistoryChange entry{"settings", 0, "značka a model: " + Value(car.m_make), "značka a model: " + Value(make),
                          std::nullopt};
     car.m_make = make;

@@ -31,7 +31,9 @@ bool ChangeJourneyDetails(CCar& car, const std::vector<CDetailsChange>& changes,
 
 // The car's make and model (UTF-8): a "settings" entry.  False when it is
 // the same.
-bool ChangeMake(CCar& car, const std::string& make);
+// Refused (refusal set) while any period is closed: the make is printed
+// in the closed book too.
+bool ChangeMake(CCar& car, const std::string& make, std::string* refusal = nullptr);
 
 // The odometer readings as a whole (put in time order): an "odometer" entry
 // with the readings removed (before) and added (after).  A reading removed,
@@ -44,6 +46,8 @@ bool ChangeRefuels(CCar& car, std::vector<CRefuel> refuels, std::string& refusal
 // "2026-03-01 08:15: 12345 km", "2026-03-01 08:15, 45,500 l, 1234,50 Kč, Brno, plná nádrž".
 std::string DescribeReading(const COdometerReading& reading);
 std::string DescribeRefuel(const CRefuel& refuel);
-// Journey numbers (from 1, ascending) as ranges: "3–7, 9, 12".  After
-// limit ranges, "… a další".
-std::string DescribeNumbers(const std::vector<int>& numbers, std::size_t limit = 20);
+// Journey numbers (from 1, ascending) as ranges: "3–7, 9, 12", every one of
+// them (a history entry names each journey it changed).  After limit ranges,
+// "… a další" (for a text shown in a line of its own).
+inline constexpr std::size_t kAllRanges = static_cast<std::size_t>(-1);
+std::string DescribeNumbers(const std::vector<int>& numbers, std::size_t limit = kAllRanges);

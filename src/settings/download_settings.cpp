@@ -98,10 +98,11 @@ bool ReadBytesFile(const std::string& path, std::size_t limit, std::vector<unsig
 
 namespace {
 
-// A capture of ours: "SEQUENCE_YYYY-MM-DD_HH-MM-SS.raw" with a sequence of 6
-// to 12 digits, or, as earlier versions named them,
-// "YYYY-MM-DD_HH-MM-SS-NN.raw" (older than any with a sequence).  The
-// sequence of an older one is 0.
+// A capture of ours: "YYYYMMDDTHHMMSSZ-NN.raw", its UTC time and a number
+// 00 to 99 for captures of the same second; such names sort and parse as
+// long as years have four digits.  Names earlier versions wrote are ours too
+// and older than any of these: "SEQUENCE_YYYY-MM-DD_HH-MM-SS.raw" with a
+// sequence of 6 to 12 digits, and "YYYY-MM-DD_HH-MM-SS-NN.raw" before that.
 bool MatchDigits(const std::string& s, std::size_t at, std::size_t n)
 {
     if (at + n > s.size())
@@ -112,42 +113,60 @@ bool MatchDigits(const std::string& s, std::size_t at, std::size_t n)
     return true;
 }
 
-// "YYYY-MM-DD_HH-MM-SS" at s[at]
-bool MatchStamp(const std::string& s, std::size_t at)
+// A shape of digits ('0') and fixed characters at s[at].
+bool MatchShape(const std::string& s, std::size_t at, const char* shape)
 {
-    static const char kShape[] = "0000-00-00_00-00-00";
-    if (at + sizeof kShape - 1 > s.size())
+    const std::size_t n = std::strlen(shape);
+    if (at + n > s.size())
         return false;
-    for (std::size_t i = 0; i + 1 < sizeof kShape; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const char c = s[at + i];
-        if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != kShape[i])
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i])
             return false;
     }
     return true;
 }
 
-bool IsCaptureName(const std::string& name, std::uint64_t& sequence)
+// "YYYY-MM-DD_HH-MM-SS" at s[at]
+bool MatchStamp(const std::string& s, std::size_t at) { return MatchShape(s, at, "0000-00-00_00-00-00"); }
+
+constexpr char kCaptureShape[] = "00000000T000000Z-00";
+
+// Where a capture of ours stands among the others: the era of its naming
+// (0 the oldest names, 1 a sequence, 2 a UTC time), then its sequence or
+// its name.
+struct SCaptureOrder {
+    int era = 0;
+    std::uint64_t sequence = 0;
+};
+
+bool IsCaptureName(const std::string& name, SCaptureOrder& order)
 {
     const std::size_t stamp = 19; // "YYYY-MM-DD_HH-MM-SS"
     const std::size_t suffix = sizeof kCaptureSuffix - 1;
     if (name.size() < suffix || name.compare(name.size() - suffix, suffix, kCaptureSuffix) != 0)
         return false;
     const std::size_t body = name.size() - suffix;
-    // Earlier versions.
-    if (body == stamp + 3 && MatchStamp(name, 0) && name[stamp] == '-' && MatchDigits(name, stamp + 1, 2)) {
-        sequence = 0;
+    if (body == sizeof kCaptureShape - 1 && MatchShape(name, 0, kCaptureShape)) {
+        order = {2, 0};
         return true;
     }
-    const std::size_t digits = body - stamp - 1;
-    if (body < stamp + 1 + 6 || digits > 12 || !MatchDigits(name, 0, digits) || name[digits] != '_' ||
-        !MatchStamp(name, digits + 1))
+    // Earlier versions.
+    if (body == stamp + 3 && MatchStamp(name, 0) && name[stamp] == '-' && MatchDigits(name, stamp + 1, 2)) {
+        order = {0, 0};
+        return true;
+    }
+    if (body < stamp + 1 + 6)
         return false;
-    sequence = std::strtoull(name.substr(0, digits).c_str(), nullptr, 10);
+    const std::size_t digits = body - stamp - 1;
+    if (digits > 12 || !MatchDigits(name, 0, digits) || name[digits] != '_' || !MatchStamp(name, digits + 1))
+        return false;
+    order = {1, std::strtoull(name.substr(0, digits).c_str(), nullptr, 10)};
     return true;
 }
 
 struct SCapture {
-    std::uint64_t sequence;
+    SCaptureOrder order;
     std::string name;
 };
 
@@ -159,16 +178,18 @@ std::vector<SCapture> ListCaptures(const std::string& folder)
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::uint64_t sequence = 0;
-        if (!IsCaptureName(name, sequence))
+        SCaptureOrder order;
+        if (!IsCaptureName(name, order))
             continue;
         std::error_code sec;
         if (fs::symlink_status(it->path(), sec).type() != fs::file_type::regular)
             continue;
-        out.push_back({sequence, name});
+        out.push_back({order, name});
     }
     std::sort(out.begin(), out.end(), [](const SCapture& a, const SCapture& b) {
-        return a.sequence != b.sequence ? a.sequence < b.sequence : a.name < b.name;
+        if (a.order.era != b.order.era)
+            return a.order.era < b.order.era;
+        return a.order.sequence != b.order.sequence ? a.order.sequence < b.order.sequence : a.name < b.name;
     });
     return out;
 }
@@ -197,19 +218,33 @@ std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::str
     if (!fs::is_directory(st))
         return fail(folder + " is not a folder");
 
-    // Named by a sequence that follows the highest one in the folder, so
-    // that the newest is known whatever the clock says.
-    const std::vector<SCapture> before = ListCaptures(folder);
-    std::uint64_t sequence = before.empty() ? 1 : before.back().sequence + 1;
+    // Named by the UTC time: names of a fixed shape that sort as the
+    // captures were made, whatever other files the folder holds (the new
+    // one is kept by the rotation below whatever the clock says).
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ToLocalTm(static_cast<std::int64_t>(now), local);
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &now);
+#else
+    ::gmtime_r(&now, &utc);
+#endif
+    if (utc.tm_year + 1900 > 9999 || utc.tm_year + 1900 < 1970)
+        utc = std::tm{};
     char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    if (std::strlen(stamp) != 16)
+        std::strcpy(stamp, "19700101T000000Z");
+    // After the captures of the same second, never in a place one of them
+    // left free (the new one must sort last).
+    int first = 0;
+    for (const SCapture& c : ListCaptures(folder)) {
+        if (c.order.era == 2 && c.name.compare(0, 16, stamp) == 0)
+            first = std::max(first, (c.name[17] - '0') * 10 + (c.name[18] - '0') + 1);
+    }
     std::string path, name;
-    for (int attempt = 0;; ++attempt, ++sequence) {
+    for (int attempt = first;; ++attempt) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%06llu_%s%s", static_cast<unsigned long long>(sequence), stamp, kCaptureSuffix);
+        std::snprintf(buf, sizeof buf, "%s-%02d%s", stamp, attempt, kCaptureSuffix);
         name = buf;
         path = folder + "/" + name;
 #ifdef _WIN32

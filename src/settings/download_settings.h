@@ -19,12 +19,14 @@ std::string CapturesFolder();
 inline constexpr std::size_t kKeptCaptures = 20;
 
 // Writes the bytes of one download as a new file in folder (made when
-// missing), named by a sequence that follows the highest in the folder and
-// the local time ("000042_2026-12-16_05-12-03.raw"), then removes the oldest
-// of the program's captures (by sequence) so that at most keep (never more
-// than kKeptCaptures) stay, the new one always among them.  Only files named
-// exactly as captures are removed; a folder that is a link is refused.  The
-// path written, or an empty string and a message.
+// missing), named by the UTC time and a number for captures of the same
+// second ("20261216T041203Z-00.raw": a fixed shape, so that names sort and
+// parse whatever else lies in the folder), then removes the oldest of the
+// program's captures so that at most keep (never more than kKeptCaptures)
+// stay, the new one always among them.  Only files named exactly as this or
+// an earlier version named captures are removed (the earlier ones first); a
+// folder that is a link is refused.  The path written, or an empty string
+// and a message.
 std::string StoreCapture(const std::vector<unsigned char>& bytes, const std::string& folder,
                          std::size_t keep = kKeptCaptures, std::string* error = nullptr);
 

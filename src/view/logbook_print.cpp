@@ -31,13 +31,13 @@ struct Col {
 };
 
 constexpr Col kCols[] = {
-    {"Číslo", 0, 5, true, 120},           {"Datum", 150, 10, false, 230},
+    {"Číslo", 0, 6, true, 140},           {"Datum", 160, 10, false, 230},
     {"Začátek", 400, 5, false, 160},      {"Konec", 580, 5, false, 130},
-    {"Odkud", 730, 20, false, 420},       {"Cíl cesty", 1170, 20, false, 420},
-    {"Účel jízdy", 1610, 25, false, 520}, {"Druh", 2150, 1, false, 90},
+    {"Odkud", 730, 18, false, 410},       {"Cíl cesty", 1160, 18, false, 410},
+    {"Účel jízdy", 1590, 22, false, 500}, {"Druh", 2110, 6, false, 140},
     {"Km", 2250, 5, true, 110},           {"Tach. před", 2390, 9, true, 200},
-    {"Tach. po", 2610, 9, true, 180},     {"Řidič", 2820, 14, false, 290},
-    {"Poznámka", 3130, 12, false, 260},
+    {"Tach. po", 2610, 9, true, 180},     {"Řidič", 2820, 13, false, 290},
+    {"Poznámka", 3130, 11, false, 260},
 };
 constexpr int kColCount = static_cast<int>(sizeof kCols / sizeof kCols[0]);
 constexpr int kCharWidth = 23; // a digit of the printer's font
@@ -91,6 +91,51 @@ std::string Fit(std::string_view utf8, int chars)
     return t.substr(0, static_cast<std::size_t>(std::max(0, chars - 2))) + "..";
 }
 
+// A text in lines of at most chars characters: broken between words (a
+// word longer than a line is broken within), its own line breaks kept, so
+// that nothing of it is cut.  Windows-1250 lines.
+std::vector<std::string> Wrap(std::string_view utf8, int chars)
+{
+    const std::string t = Out(utf8);
+    std::vector<std::string> lines;
+    const std::size_t width = static_cast<std::size_t>(std::max(1, chars));
+    std::size_t start = 0;
+    while (start <= t.size()) {
+        std::size_t end = t.find('\n', start);
+        if (end == std::string::npos)
+            end = t.size();
+        std::string para = t.substr(start, end - start);
+        for (char& c : para)
+            if (c == '\r' || c == '\t')
+                c = ' ';
+        while (para.size() > width) {
+            std::size_t cut = para.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0)
+                cut = width; // a word longer than the line
+            lines.push_back(para.substr(0, cut));
+            para.erase(0, cut);
+            while (!para.empty() && para.front() == ' ')
+                para.erase(0, 1);
+        }
+        if (!para.empty() || lines.empty() || end < t.size())
+            lines.push_back(para);
+        start = end + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+// The kind as the printed column shows it.
+std::string KindShort(JourneyKind kind)
+{
+    return kind == JourneyKind::Business ? Out("služ.") : kind == JourneyKind::Private ? Out("soukr.") : std::string();
+}
+
+constexpr const char* kKindLegend = "Druh: služ. = služební jízda, soukr. = soukromá, prázdný = nezařazená";
+// A row's further lines, under its first.
+constexpr int kLinePitch = 42;
+
 void Cell(IPrintSurface& dc, int col, int y, const std::string& text1250)
 {
     const Col& c = kCols[col];
@@ -119,12 +164,13 @@ std::string KmLine(const char* label, const KindKm& k)
 
 class CLogbookPrinter {
 public:
-    CLogbookPrinter(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period)
-        : m_dc(dc), m_car(car), m_period(period)
+    CLogbookPrinter(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period, int pages)
+        : m_dc(dc), m_car(car), m_period(period), m_pages(pages)
     {
     }
 
     void Run();
+    int Pages() const { return m_page; }
 
 private:
     void NewPage(bool withTable);
@@ -140,6 +186,7 @@ private:
     IPrintSurface& m_dc;
     const CCar& m_car;
     const SummaryPeriod& m_period;
+    int m_pages = 0; // of the whole printout, 0 while they are counted
     int m_page = 0;
     int m_y = 0;
     KindKm m_pageKm;
@@ -164,7 +211,9 @@ void CLogbookPrinter::NewPage(bool withTable)
     m_dc.SetTextColor({0, 0, 0});
     m_dc.SetBkColor({255, 255, 255});
     m_dc.TextOut(0, kTitleY, Out("Kniha jízd"));
-    m_dc.TextOut(kWidth - 300, kTitleY, Out("Strana: " + Num(m_page)));
+    const std::string page = "Strana " + Num(m_page) + (m_pages > 0 ? " z " + Num(m_pages) : std::string());
+    m_dc.TextOut(kWidth - static_cast<int>(page.size()) * kCharWidth, kTitleY, Out(page));
+    m_dc.TextOut(700, kTitleY, Out(kKindLegend));
     std::string info = "SPZ: " + Cp1250ToUtf8(m_car.m_plate);
     if (!m_car.m_make.empty())
         info += "    Značka a model: " + m_car.m_make;
@@ -220,45 +269,63 @@ void CLogbookPrinter::Run()
     m_dc.StartDoc(Out("Kniha jízd"));
     NewPage(true);
     KindKm total;
-    int onPage = 0;
+    // The rows' room on a page; a row grows by the lines of its longest text.
+    constexpr int kRowsBottom = kFirstRowY + kRowsPerPage * kRowHeight;
+    int rowY = kFirstRowY;
+    bool any = false; // a row on this page
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (onPage == kRowsPerPage) {
-            PageFoot(kFootY);
-            NewPage(true);
-            onPage = 0;
-        }
         const int index = rows[r];
         const CJourney& j = *m_car.m_journeys.GetAt(index);
         const CJourneyDetails& d = j.m_details.Get();
-        const int y = kFirstRowY + onPage * kRowHeight + 5;
         const CTime start = StartInstant(j.m_start);
         auto km = [](std::optional<std::uint64_t> v) { return v ? std::to_string(*v) : std::string(); };
         const COrigin origin = EffectiveOrigin(m_car, index);
-        const std::string cells[kColCount] = {
-            Num(index + 1),
-            start.Format("%d.%m.%Y"),
-            start.Format("%H:%M"),
-            start.AddMinutes(j.m_duration).Format("%H:%M"),
-            Fit(origin.m_text, kCols[4].chars),
-            Fit(Cp1250ToUtf8(j.m_destination), kCols[5].chars),
-            Fit(d.Purpose(), kCols[6].chars),
-            std::string(1, KindLetter(d.Kind())),
-            Num(j.m_distance),
-            km(odometer.AtStart(index)),
-            km(odometer.AtEnd(index)),
-            Fit(Cp1250ToUtf8(j.m_driver), kCols[11].chars),
-            Fit(d.Note(), kCols[12].chars),
+        const std::vector<std::string> cells[kColCount] = {
+            {Num(index + 1)},
+            {start.Format("%d.%m.%Y")},
+            {start.Format("%H:%M")},
+            {start.AddMinutes(j.m_duration).Format("%H:%M")},
+            Wrap(origin.m_text, kCols[4].chars),
+            Wrap(Cp1250ToUtf8(j.m_destination), kCols[5].chars),
+            Wrap(d.Purpose(), kCols[6].chars),
+            {KindShort(d.Kind())},
+            {Num(j.m_distance)},
+            {km(odometer.AtStart(index))},
+            {km(odometer.AtEnd(index))},
+            Wrap(Cp1250ToUtf8(j.m_driver), kCols[11].chars),
+            Wrap(d.Note(), kCols[12].chars),
         };
-        for (int c = 0; c < kColCount; ++c)
-            Cell(m_dc, c, y, cells[c]);
-        m_dc.MoveTo(0, y + kRowHeight - 5);
-        m_dc.LineTo(kWidth, y + kRowHeight - 5);
+        std::size_t lines = 1;
+        for (const auto& c : cells)
+            lines = std::max(lines, c.size());
+        const int height = kRowHeight + static_cast<int>(lines - 1) * kLinePitch;
+        // A row starts on a new page when it does not fit (one taller than a
+        // page goes on over the next pages, line by line).
+        if (any && rowY + height > kRowsBottom) {
+            PageFoot(kFootY);
+            NewPage(true);
+            rowY = kFirstRowY;
+            any = false;
+        }
+        for (std::size_t line = 0; line < lines; ++line) {
+            if (line > 0 && rowY + 5 + static_cast<int>(line + 1) * kLinePitch > kRowsBottom) {
+                PageFoot(kFootY);
+                NewPage(true);
+                rowY = kFirstRowY - static_cast<int>(line) * kLinePitch;
+            }
+            for (int c = 0; c < kColCount; ++c)
+                if (line < cells[c].size())
+                    Cell(m_dc, c, rowY + 5 + static_cast<int>(line) * kLinePitch, cells[c][line]);
+        }
+        rowY += height;
+        m_dc.MoveTo(0, rowY);
+        m_dc.LineTo(kWidth, rowY);
         m_pageKm.Add(d.Kind(), j.m_distance);
         total.Add(d.Kind(), j.m_distance);
-        ++onPage;
+        any = true;
     }
     // The last page's foot right under its last row, the totals after it.
-    m_y = kFirstRowY + onPage * kRowHeight + 15;
+    m_y = rowY + 10;
     if (!rows.empty()) {
         PageFoot(m_y);
         m_y += kRowHeight;
@@ -295,6 +362,15 @@ void CLogbookPrinter::Run()
     odo += ", na konci období: ";
     odo += last ? Num(static_cast<std::int64_t>(*last)) + " km" : std::string("neznámý");
     m_dc.TextOut(0, Line(), Out(odo));
+    // Readings of the period that do not fit the km driven are named.
+    for (const CReadingMisfit& m : MisfitReadings(m_car)) {
+        const CTime t = StartInstant(m_car.m_odometer[m.index].m_at);
+        const int key = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
+        if ((m_period.from && key < m_period.from->Key()) || (m_period.to && key > m_period.to->Key()))
+            continue;
+        for (const std::string& line : Wrap("Pozor: " + m.reason, 140))
+            m_dc.TextOut(0, Line(), line);
+    }
 
     // The period's refuelling.
     const SummaryPeriod& p = m_period;
@@ -317,7 +393,7 @@ void CLogbookPrinter::Run()
             m_dc.TextOut(i == 5 ? cx[6] : cx[i], y, Out(heads[i]));
     };
     columnNames();
-    std::int64_t litres = 0, price = 0, fullMl = 0;
+    CSaturatingSum litres, price, fullMl;
     std::uint64_t fullKm = 0;
     int count = 0;
     for (std::size_t i = 0; i < m_car.m_refuels.size(); ++i) {
@@ -325,14 +401,14 @@ void CLogbookPrinter::Run()
         if (!inPeriod(f.m_at))
             continue;
         ++count;
-        litres += f.m_millilitres;
-        price += f.m_price;
+        litres.Add(f.m_millilitres);
+        price.Add(f.m_price);
         std::string use;
         for (const CConsumption& c : consumption)
             if (c.m_to == static_cast<int>(i)) {
                 if (auto l = c.LitresPer100Km()) {
                     use = FormatDecimal(*l);
-                    fullMl += c.m_millilitres;
+                    fullMl.Add(c.m_millilitres);
                     fullKm += c.m_km;
                 }
             }
@@ -351,10 +427,11 @@ void CLogbookPrinter::Run()
     if (count == 0) {
         m_dc.TextOut(0, Line(), Out("V období nebylo zaznamenáno žádné tankování."));
     } else {
-        std::string sum = "Celkem: " + FormatLitres(litres) + " l za " + FormatPrice(price) + " Kč";
+        std::string sum = std::string("Celkem: ") + (litres.saturated ? "více než " : "") + FormatLitres(litres.value) +
+                          " l za " + (price.saturated ? "více než " : "") + FormatPrice(price.value) + " Kč";
         if (fullKm > 0) {
             sum += ", průměrná spotřeba " +
-                   FormatDecimal(static_cast<double>(fullMl) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
+                   FormatDecimal(static_cast<double>(fullMl.value) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
         }
         m_dc.TextOut(0, Line(), Out(sum));
     }
@@ -372,6 +449,10 @@ void CLogbookPrinter::Run()
 
 void PrintLogbook(IPrintSurface& dc, const CCar& car, const SummaryPeriod& period)
 {
-    CLogbookPrinter(dc, car, period).Run();
+    // The pages counted first, so that each says "Strana 1 z 12".
+    CNullSurface count;
+    CLogbookPrinter counting(count, car, period, 0);
+    counting.Run();
+    CLogbookPrinter(dc, car, period, counting.Pages()).Run();
 }
 

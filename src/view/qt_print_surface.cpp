@@ -52,6 +52,10 @@ void CQtPrintSurface::StartDoc(std::string_view name)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kFontPixels);
+    // Text comes back out of a PDF as it was typed: no "fi", "ff" or "fl"
+    // joined into one ligature glyph ("Žofie" read back as "Žoﬁe").  The
+    // printouts' texts are Latin, which needs no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     m_painter.setFont(font);
     m_surface = std::make_unique<CQtPainterSurface>(m_painter);
 }

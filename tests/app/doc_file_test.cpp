@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -413,6 +414,45 @@ TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
     testenv::UnsetEnv("XDG_STATE_HOME");
     ::chmod(folder.c_str(), 0755);
     ::chmod(testenv::TempDir().c_str(), 0700);
+}
+
+TEST(DocFile, TheCopyIsOfferedAlsoWhenTheCutLeftTheJourneysReadable)
+{
+    // The cut fell into the data after the journeys: the file opens, the
+    // block is damaged, and the copy of the content before is offered all
+    // the same; it stays until a save completes.
+    const std::string dir = testenv::MakeTempSubdir("copy-readable");
+    const std::string path = dir + "/kniha";
+    CCar old;
+    old.m_plate = "OLD 2";
+    old.m_make = "Škoda";
+    const std::string oldBytes = DocumentBytes(old);
+    const std::string copy = InPlaceCopyPlaces(path)[0];
+    ASSERT_EQ(std::system(("mkdir -p '" + copy.substr(0, copy.rfind('/')) + "'").c_str()), 0);
+    testenv::WriteFile(copy, oldBytes);
+    std::string cut = oldBytes;
+    cut[cut.size() - 2] ^= 0x40;
+    for (const IDocHost::Answer answer : {IDocHost::Answer::No, IDocHost::Answer::Yes}) {
+        SCOPED_TRACE(answer == IDocHost::Answer::Yes ? "restore: yes" : "restore: no");
+        testenv::WriteFile(path, cut);
+        auto files = CreateDocumentFile();
+        CScriptedHost host;
+        host.restoreAnswer = answer;
+        CJizdopisDoc doc(*files);
+        doc.SetHost(&host);
+        doc.OnNewDocument();
+        EXPECT_EQ(doc.OpenDocumentFile(path), CJizdopisDoc::OpenResult::Opened);
+        ASSERT_EQ(host.restoreAsked.size(), 1u);
+        EXPECT_NE(host.restoreAsked[0].find(copy), std::string::npos) << host.restoreAsked[0];
+        EXPECT_EQ(testenv::ReadFile(copy), oldBytes) << "offered, not removed";
+        if (answer == IDocHost::Answer::Yes) {
+            EXPECT_EQ(doc.m_car->m_make, "Škoda");
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_TRUE(doc.FileSave());
+            EXPECT_EQ(::access(copy.c_str(), F_OK), -1) << "a completed save removes it";
+            EXPECT_EQ(testenv::ReadFile(path), oldBytes);
+        }
+    }
 }
 
 } // namespace

@@ -399,6 +399,11 @@ TEST(CommandLine, Forms)
         {{"-pt", "auto", "Laser", "drv", "lpt1"}, A::FilePrintTo, "auto", "Laser"},
         {{"-Embedding"}, A::FileNew, "", ""},
         {{"-dde", "x"}, A::FileOpen, "x", ""},
+        {{"--help"}, A::ShowHelp, "", ""},
+        {{"-h", "auto"}, A::ShowHelp, "auto", ""},
+        {{"/?"}, A::ShowHelp, "", ""},
+        {{"auto", "--version"}, A::ShowVersion, "auto", ""},
+        {{"--version", "--help"}, A::ShowHelp, "", ""},
     };
     for (const Case& c : cases) {
         const A info = ParseCommandLine(c.args);

@@ -32,6 +32,7 @@
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
 #include "doc/jizdopis_doc.h"
+#include "model/text.h"
 #include "settings/download_settings.h"
 #include "settings/port_names.h"
 #include "doc_fakes.h"
@@ -243,6 +244,53 @@ TEST_F(DownloadInTheProgram, FilesTheJourneysReportsTheFaultyOnesAndMarksTheDocu
     EXPECT_EQ(unit.Unit().Dumps(), 3);
     // Each download's bytes are kept.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(CapturesFolder()), {}), 3);
+}
+
+// In the program: a journey the user corrected or deleted after a download
+// does not come back with the next one; journeys filed into the closed
+// period stay, and a warning names the period and the journeys.
+TEST_F(DownloadInTheProgram, CorrectedJourneysStayAndTheClosedPeriodIsWarnedOf)
+{
+    std::vector<CJourney> sent = GenerateJourneys(3, 7);
+    sent[0].m_destination = Utf8ToCp1250("Prha");
+    CRunningUnit unit(MakeRecords(sent), SSimOptions{});
+    PointAt("COM1", unit.Device());
+    m_user.portChoice = 0;
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    ASSERT_EQ(Journeys(), 3);
+    EXPECT_TRUE(m_host.messages.empty());
+    for (auto& j : m_doc.m_car->m_journeys)
+        if (j->m_destination == Utf8ToCp1250("Prha"))
+            j->m_destination = Utf8ToCp1250("Praha");
+    m_doc.m_car->m_journeys.RemoveAt(2);
+    m_doc.m_car->Recount();
+    m_doc.SetModifiedFlag(false);
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    EXPECT_EQ(Journeys(), 2);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_host.statuses.back(), "Nových cest: 0, již v knize nebo odebráno: 3");
+
+    // The unit holds one more journey, of a period closed meanwhile.
+    std::string message;
+    ASSERT_TRUE(m_doc.ClosePeriodTo("2099-12-31", message)) << message;
+    EXPECT_EQ(m_host.statuses.back(), "Období do 31. 12. 2099 je uzavřené (uzavřeno 2 jízdy).");
+    std::vector<CJourney> held = sent;
+    held.push_back(sent[1]);
+    held.back().m_start += 60;
+    held.back().m_destination = Utf8ToCp1250("Zlín");
+    CRunningUnit more(MakeRecords(held), SSimOptions{});
+    m_doc.m_extract.reset(); // the port goes to the other unit
+    PointAt("COM1", more.Device());
+    m_host.messages.clear();
+    EXPECT_TRUE(m_doc.OnCommand(ID_DOWNLOAD));
+    EXPECT_EQ(Journeys(), 3);
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    EXPECT_EQ(m_host.messages[0].rfind("Stahování uložilo 1 jízdu do uzavřeného období (do 31. 12. 2099):\n  ", 0), 0u)
+        << m_host.messages[0];
+    for (const auto& j : m_doc.m_car->m_journeys)
+        if (j->m_destination == Utf8ToCp1250("Zlín"))
+            EXPECT_NE(m_host.messages[0].find(DescribeJourney(*j)), std::string::npos) << m_host.messages[0];
+    EXPECT_NE(m_doc.m_car->m_history.entries.back().after.find("v uzavřeném období: 1"), std::string::npos);
 }
 
 TEST_F(DownloadInTheProgram, NothingFiledLeavesTheDocumentUnmodified)

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QSettings>
@@ -859,4 +861,94 @@ TEST_F(FrameFixture, ClosedPeriodRefusesChangesAndTheHistoryWindowShowsIt)
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(limit.contains(QStringLiteral("otisk uložený jinde"))) << limit.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("Po: 2001-12-31"))) << detail.toStdString();
+}
+
+namespace {
+
+// "Otevřít období...": the reason has the focus from the start, and OK
+// without a reason keeps the dialog open with what was typed, saying why.
+TEST_F(FrameFixture, ReopeningAsksForTheReasonInADialogThatStaysOpen)
+{
+    AddJourneys(3);
+    std::string message;
+    ASSERT_TRUE(Doc().ClosePeriodTo("2001-12-31", message)) << message;
+    QString focused, problem;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* reason = dlg->findChild<QPlainTextEdit*>(QStringLiteral("reopenReason"));
+        ASSERT_NE(reason, nullptr);
+        QWidget* f = dlg->focusWidget(); // the dialog's focus, also before it is active
+        focused = f ? f->objectName() : QString();
+        // OK with only spaces typed: refused, the dialog stays.
+        reason->setPlainText(QStringLiteral("  "));
+        QAbstractButton* ok = nullptr;
+        for (auto* b : dlg->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Otevřít"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        stayed = dlg->isVisible() && QApplication::activeModalWidget() == dlg;
+        problem = dlg->findChild<QLabel*>(QStringLiteral("reopenProblem"))->text();
+        reason->setPlainText(QStringLiteral("Oprava km jízdy č. 2"));
+        ok->click();
+    });
+    Frame()->findChild<QAction*>(QStringLiteral("reopenPeriodAction"))->trigger();
+    EXPECT_EQ(focused, QStringLiteral("reopenReason"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(problem.contains(QStringLiteral("potřebuje důvod"))) << problem.toStdString();
+    EXPECT_EQ(Car().m_history.ClosedDay(), "");
+    ASSERT_FALSE(Car().m_history.entries.empty());
+    EXPECT_EQ(Car().m_history.entries.back().reason.value_or(""), "Oprava km jízdy č. 2");
+}
+
+} // namespace
+// "Uzavřít období...": the dialog counts the journeys it would close and
+// those without a kind or a purpose; with any such, closing asks first (Enter
+// keeps the period open), and the status bar says what was closed.
+TEST_F(FrameFixture, ClosingAnUnfinishedPeriodAsksAndSaysWhatWasClosed)
+{
+    AddJourneys(3); // February 2001, none classified
+    struct Step {
+        bool confirm; // the answer to the question
+        bool closed;
+    } steps[] = {{false, false}, {true, true}};
+    for (const Step& step : steps) {
+        QString counted, asked;
+        bool defaultIsStorno = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            auto* date = dlg->findChild<QDateEdit*>(QStringLiteral("closeDate"));
+            ASSERT_NE(date, nullptr);
+            date->setDate(QDate(2001, 12, 31));
+            counted = dlg->findChild<QLabel*>(QStringLiteral("closeCheck"))->text();
+            // The question, once it is there.
+            auto* wait = new QTimer(Frame());
+            wait->setInterval(5);
+            QObject::connect(wait, &QTimer::timeout, [&, wait] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                wait->stop();
+                wait->deleteLater();
+                asked = box->text();
+                defaultIsStorno = box->defaultButton() && box->defaultButton()->text() == QStringLiteral("Storno");
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == (step.confirm ? QStringLiteral("Přesto uzavřít") : QStringLiteral("Storno")))
+                        b->click();
+            });
+            wait->start();
+            static_cast<QDialog*>(dlg)->accept();
+        });
+        Frame()->findChild<QAction*>(QStringLiteral("closePeriodAction"))->trigger();
+        const QString count = QStringLiteral("K uzavření do 31. 12. 2001 jsou 3 jízdy, z toho 3 nezařazené nebo bez "
+                                             "účelu jízdy (bez druhu jízdy 3, bez účelu 3).");
+        EXPECT_EQ(counted, count);
+        EXPECT_TRUE(asked.startsWith(count)) << asked.toStdString();
+        EXPECT_TRUE(defaultIsStorno);
+        EXPECT_EQ(Car().m_history.ClosedDay(), step.closed ? "2001-12-31" : "");
+    }
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Období do 31. 12. 2001 je uzavřené (uzavřeno 3 jízdy)."));
 }

@@ -246,10 +246,17 @@ TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
     window.findChild<QCheckBox*>("onlyUnclassified")->setChecked(true);
     ASSERT_EQ(window.Model()->rowCount(), 4);
     EXPECT_EQ(window.Model()->index(2, Col::Number).data().toString(), QStringLiteral("4"));
-    // A journey classified in the filtered table leaves it.
+    // A journey classified in the filtered table leaves it once the cursor
+    // leaves it (until then its row stays for the keys that finish it).
+    window.Table()->setCurrentIndex(window.Model()->index(0, Col::Kind));
     EXPECT_TRUE(window.EditCell(0, Col::Kind, QStringLiteral("služební")));
     QApplication::processEvents();
+    EXPECT_EQ(window.Model()->rowCount(), 4);
+    window.Table()->setCurrentIndex(window.Model()->index(1, Col::Kind));
+    QApplication::processEvents();
     EXPECT_EQ(window.Model()->rowCount(), 3);
+    EXPECT_EQ(window.Model()->index(window.Table()->currentIndex().row(), Col::Number).data().toString(),
+              QStringLiteral("2"));
     EXPECT_TRUE(window.CountLabel()->text().startsWith(QStringLiteral("Cest v období: 6, nezařazených: 3")));
     window.findChild<QCheckBox*>("onlyUnclassified")->setChecked(false);
     EXPECT_EQ(window.Model()->rowCount(), 6);
@@ -257,6 +264,113 @@ TEST_F(LogbookInTheProgram, OnlyUnclassifiedFilterAndShowingInTheList)
     // The journey of a row in the main list.
     EXPECT_TRUE(window.ShowInList(4));
     EXPECT_EQ(m_app.Document().m_car->m_first + m_app.Document().m_car->m_selected, 4);
+}
+
+// The keys of a user who fills a journey in the filtered table: Enter,
+// the purpose, Tab, "s" for the kind, Tab, the note.  Every key lands in the
+// journey's cells and the focus never leaves the table (the car's make
+// stays); the classified journey leaves the rows when the cursor moves on.
+TEST_F(LogbookInTheProgram, TypingThroughTheFilteredTableStaysInTheTable)
+{
+    for (const bool filtered : {true, false}) {
+        m_app.Document().m_car = logbookfixture::MakeCar();
+        CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+        window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+        window.SetOnlyUnclassified(filtered);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        CLogbookTableView* table = window.Table();
+        const int row = filtered ? 2 : 3; // journey 4, unclassified
+        ASSERT_EQ(window.Model()->index(row, Col::Number).data().toString(), QStringLiteral("4"));
+        table->setCurrentIndex(window.Model()->index(row, Col::Purpose));
+        table->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+        auto keys = [](const char* text) {
+            for (QChar c : QString::fromUtf8(text)) {
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                QApplication::processEvents();
+            }
+        };
+        auto key = [](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            QApplication::processEvents();
+        };
+        key(Qt::Key_Return);
+        keys("Test3");
+        key(Qt::Key_Tab);
+        keys("s");
+        key(Qt::Key_Tab);
+        keys("poznamka");
+        key(Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << filtered;
+        EXPECT_EQ(Details(3).Purpose(), "Test3") << filtered;
+        EXPECT_EQ(Details(3).Kind(), JourneyKind::Business) << filtered;
+        EXPECT_EQ(Details(3).Note(), "poznamka") << filtered;
+        EXPECT_EQ(m_app.Document().m_car->m_make, "Škoda Octavia") << filtered;
+        EXPECT_EQ(window.MakeEdit()->text(), QStringLiteral("Škoda Octavia")) << filtered;
+        // The cursor went on to the next journey's origin; journey 4 has gone
+        // from the filtered rows.
+        EXPECT_EQ(table->currentIndex().column(), Col::Origin) << filtered;
+        EXPECT_EQ(window.Model()->index(table->currentIndex().row(), Col::Number).data().toString(),
+                  QStringLiteral("5"))
+            << filtered;
+        EXPECT_EQ(window.Model()->rowCount(), filtered ? 3 : 6);
+        // Escape leaves the origin's editor as it was.
+        key(Qt::Key_Escape);
+        // Tab at the last edited cell of the table stays there.
+        table->setCurrentIndex(window.Model()->index(window.Model()->rowCount() - 1, Col::Note));
+        table->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), table) << filtered;
+        key(Qt::Key_Return);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Escape);
+        focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << filtered;
+        window.close();
+    }
+}
+
+// Tab through a cell changes nothing: a grey suggested origin stays a
+// suggestion (no history entry); typing it or Enter makes it the journey's own.
+TEST_F(LogbookInTheProgram, TabThroughASuggestedOriginKeepsItASuggestion)
+{
+    CLogbookWindow window(m_app.Document(), m_app.MainFrame()->View(), m_app.MainFrame());
+    window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CLogbookTableView* table = window.Table();
+    const std::size_t entries = m_app.Document().m_car->m_history.entries.size();
+    // Journey 2 has no origin: "Brno" is suggested.  Tab from journey 1's
+    // note goes into it, and Tab again goes on to the purpose.
+    ASSERT_TRUE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
+    table->setCurrentIndex(window.Model()->index(0, Col::Note));
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(table->currentIndex(), window.Model()->index(1, Col::Origin));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(table->currentIndex(), window.Model()->index(1, Col::Purpose));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Details(1).Origin(), "");
+    EXPECT_EQ(m_app.Document().m_car->m_history.entries.size(), entries);
+    EXPECT_TRUE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
+    // Enter on the suggestion confirms it.
+    table->setCurrentIndex(window.Model()->index(1, Col::Origin));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Details(1).Origin(), "Brno");
+    EXPECT_FALSE(window.Model()->index(1, Col::Origin).data(Qt::ForegroundRole).isValid());
 }
 
 // "Nastavit vybraným..." is there for selected rows only, and its dialog
@@ -375,6 +489,45 @@ TEST_F(LogbookInTheProgram, OdometerAndRefuelDialogsWorkOnACopy)
     // No pictures on the buttons.
     for (QPushButton* b : refuel.findChildren<QPushButton*>())
         EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+}
+
+// "Stav tachometru...": OK with a reading that does not fit the km driven
+// asks first (No keeps the dialog open), the reading is marked in the list,
+// and a new reading starts at the odometer the book counts for now.
+TEST_F(LogbookInTheProgram, AReadingThatDoesNotFitIsAskedAboutAndMarked)
+{
+    QStringList asked;
+    bool stayed = false;
+    QString mark;
+    std::uint64_t proposed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<COdometerDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->edit = [&proposed](COdometerReading& r) {
+            proposed = r.m_km;
+            r.m_at = logbookfixture::At(2024, 1, 31, 8, 0);
+            r.m_km = 40000; // lower than 50000 on 1 January
+            return true;
+        };
+        dlg->findChild<QPushButton*>("add")->click();
+        mark = dlg->Table()->item(1, 2)->text();
+        dlg->ask = [&asked](const QString& q) {
+            asked << q;
+            return asked.size() > 1; // No, then Yes
+        };
+        dlg->accept();
+        stayed = dlg->isVisible();
+        dlg->accept();
+    });
+    m_app.MainFrame()->findChild<QAction*>(QStringLiteral("odometerAction"))->trigger();
+    // Now lies after the journeys of January: 50000 km and the 582 km driven.
+    EXPECT_EQ(proposed, 50582u);
+    EXPECT_EQ(mark, QStringLiteral("nesedí s ujetými km"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("je nižší než předchozí odečet"))) << asked[0].toStdString();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(m_app.Document().m_car->m_odometer.size(), 2u);
+    EXPECT_EQ(m_app.Document().m_car->m_odometer[1].m_km, 40000u);
 }
 
 TEST_F(LogbookInTheProgram, ARecordAddedOrChangedIsTheChosenOne)
@@ -518,6 +671,7 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
             ASSERT_TRUE(odometer || refuel);
             if (odometer) {
                 odometer->showError = [&](const QString& t) { dialogTold << t; };
+                odometer->ask = [](const QString&) { return true; }; // the reading need not fit the km
                 odometer->edit = [&c](COdometerReading& r) {
                     r = {c.at, 50300};
                     return true;
@@ -607,7 +761,7 @@ TEST_F(LogbookInTheProgram, PrintsThePeriodsLogbookFromTheWindow)
     ASSERT_EQ(ui.printDialogs, 1);
     const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + ui.pdf + "' -"));
     for (const char* expected : {"Kniha jízd", "Období: 01.01.2024 – 31.01.2024",
-                                 "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
+                                 "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka služ. 118 50241 50359 Čermák",
                                  "Podpis řidiče nebo odpovědné osoby"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
@@ -636,8 +790,8 @@ TEST(LogbookPdfCommandLine, WritesTheLogbookWithoutADisplay)
     const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + dir + "/out.pdf' -"));
     for (const char* expected :
          {"Kniha jízd", "SPZ: 3B7 1234", "Značka a model: Škoda Octavia", "Období: 01.01.2024 – 31.01.2024",
-          "Strana: 1", "Odkud", "Účel jízdy", "Tach. před",
-          "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka S 118 50241 50359 Čermák",
+          "Strana 1 z 1", "Odkud", "Účel jízdy", "Tach. před",
+          "3 10.01.2024 08:00 09:30 Praha Brno Jednání u zákazníka služ. 118 50241 50359 Čermák",
           "Součet strany: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
           "Celkem za období: služební 118 km, soukromé 40 km, nezařazené 424 km, celkem 582 km",
           "Podíl služebních jízd: 20,3 %",
@@ -673,12 +827,7 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
         logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 28 + k / 12, 7 + k % 12, 0), "Brno", "Jan", 10, 20);
     std::string message;
     ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
-    // The digest in capitals: verify --head takes them, and no font joins
-    // them into a ligature ("ff" came back from the PDF as one character).
-    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
-    for (char& c : head16)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + head16;
+    const std::string footer = "Uzavřeno do 10. 1. 2024, historie " + DigestHex(car->m_history.Head()).substr(0, 16);
     ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
     const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
     int status = -1;
@@ -699,7 +848,54 @@ TEST(LogbookPdfCommandLine, EveryPageCarriesTheClosingDateAndTheHeadDigest)
     ASSERT_GE(pages.size(), 2u) << text;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
-        EXPECT_NE(pages[i].find("Strana: " + std::to_string(i + 1)), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find("Strana " + std::to_string(i + 1) + " z " + std::to_string(pages.size())), std::string::npos)
+            << pages[i];
         EXPECT_NE(pages[i].find(footer), std::string::npos) << footer << "\n" << pages[i];
+    }
+}
+
+// Every printout gives its texts back as they were typed: a PDF reader (or
+// a search in it) finds "Žofie", not "Žo\uFB01e" with a ligature glyph, and
+// the head digest as it is, whatever "ff" or "fi" it holds.
+TEST(PrintoutText, NamesComeBackFromThePdfAsTyped)
+{
+    if (Shell("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    const std::string dir = testenv::MakeTempSubdir("printout-text");
+    auto car = logbookfixture::MakeCar();
+    CJourney& j = logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 29, 8, 0), "Kaufland Officina",
+                                             "Žofie Fiflová", 15, 25);
+    CJourneyDetails d;
+    d.Set("", "Profil firmy", "");
+    j.m_details.Set(d);
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(*car, "2024-01-10", message)) << message;
+    ASSERT_TRUE(SaveDocument(dir + "/car.jzd", *car).Ok());
+    const std::string footer = "historie " + DigestHex(car->m_history.Head()).substr(0, 16);
+    const std::string program = std::string(JIZDOPIS_BINARY_DIR) + "/src/app/jizdopis";
+    struct Case {
+        const char* command;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"--pdf", {"Žofie Fiflová", "Kaufland Officina"}},
+        {"--report-pdf", {"Žofie Fiflová", footer}},
+        {"--logbook-pdf", {"Žofie Fiflová", "Kaufland Officina", "Profil firmy", footer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string out = dir + "/out" + c.command + ".pdf";
+        std::string extra = std::string(c.command) == "--pdf" ? " --all" : " --from 2024-01-01 --to 2024-01-31";
+        if (std::string(c.command) == "--report-pdf")
+            extra += " --by driver";
+        int status = -1;
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' " + c.command + " '" + out +
+                  "' '" + dir + "/car.jzd'" + extra + " 2>&1",
+              &status);
+        ASSERT_EQ(status, 0);
+        const std::string text = Words(Shell("pdftotext -layout -enc UTF-8 '" + out + "' -"));
+        for (const std::string& e : c.expected)
+            EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
+        for (const char* ligature : {"\uFB00", "\uFB01", "\uFB02", "\uFB03", "\uFB04"})
+            EXPECT_EQ(text.find(ligature), std::string::npos) << text;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -16,6 +17,19 @@ namespace fs = std::filesystem;
 std::vector<unsigned char> Bytes(int i)
 {
     return {0xFE, 0x04, static_cast<unsigned char>(i), 0x00, 0xFD};
+}
+
+// A name as this version writes it: "20261216T041203Z-00.raw".
+bool IsUtcName(const std::string& name)
+{
+    static const char shape[] = "00000000T000000Z-00.raw";
+    if (name.size() != sizeof shape - 1)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i])
+            return false;
+    }
+    return true;
 }
 
 std::set<std::string> Names(const std::string& folder)
@@ -45,9 +59,10 @@ TEST(Captures, TheLastTwentyAreKeptByteForByte)
         kept.push_back(e.path().string());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, std::vector<std::string>(written.end() - 20, written.end()));
-    // A sequence first, then the local time.
-    EXPECT_EQ(fs::path(written[0]).filename().string().substr(0, 7), "000001_");
-    EXPECT_EQ(fs::path(written[22]).filename().string().substr(0, 7), "000023_");
+    // The UTC time and a number for the same second: they sort as written.
+    EXPECT_TRUE(IsUtcName(fs::path(written[0]).filename().string())) << written[0];
+    EXPECT_TRUE(IsUtcName(fs::path(written[22]).filename().string())) << written[22];
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
 }
 
 TEST(Captures, OnlyOurOwnFilesAreRemovedAndNeverThroughALink)
@@ -94,14 +109,14 @@ TEST(Captures, OnlyOurOwnFilesAreRemovedAndNeverThroughALink)
     fs::create_symlink(photos + "/notes.txt", folder + "/000000_2026-12-15_08-00-00.raw");
     const std::string path = StoreCapture(Bytes(2), folder, kKeptCaptures, &error);
     ASSERT_FALSE(path.empty()) << error;
-    EXPECT_EQ(fs::path(path).filename().string().substr(0, 7), "000021_");
+    EXPECT_TRUE(IsUtcName(fs::path(path).filename().string())) << path;
     std::set<std::string> expected = theirs;
     expected.insert("000000_2026-12-15_08-00-00.raw");
-    for (int i = 2; i <= 21; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%06d_", i);
-        expected.insert(name + std::string(i == 21 ? fs::path(path).filename().string().substr(7)
-                                                   : "2026-12-17_08-00-00.raw"));
+    expected.insert(fs::path(path).filename().string());
+    for (int i = 2; i <= 20; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%06d_2026-12-17_08-00-00.raw", i);
+        expected.insert(name);
     }
     EXPECT_EQ(Names(folder), expected);
     EXPECT_EQ(Names(photos), theirs);
@@ -137,11 +152,31 @@ TEST(Captures, TheNewOneStaysWithTheClockBehindTheNewest)
         const std::set<std::string> names = Names(folder);
         EXPECT_EQ(names.size(), 20u);
         // The three new ones stay; the three oldest old names went.
-        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '0'; }), 3);
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), IsUtcName), 3);
         EXPECT_EQ(names.count("2099-12-31_23-59-40-00.raw"), 0u);
         EXPECT_EQ(names.count("2099-12-31_23-59-42-00.raw"), 0u);
         EXPECT_EQ(names.count("2099-12-31_23-59-43-00.raw"), 1u);
     }
+}
+
+TEST(Captures, RotationGoesOnPastAnyNameSomebodyPlanted)
+{
+    // A capture named with the largest sequence an earlier version wrote,
+    // and one past it that is no name of ours: the captures after them are
+    // still rotated, and only names of ours are ever removed.
+    const std::string folder = testenv::MakeTempSubdir("planted");
+    testenv::WriteFile(folder + "/999999999999_2026-12-16_05-12-03.raw", "planted");
+    testenv::WriteFile(folder + "/1000000000000_2026-12-16_05-12-03.raw", "foreign");
+    std::string error;
+    std::vector<std::string> written;
+    for (int i = 0; i < 6; ++i) {
+        written.push_back(StoreCapture(Bytes(i), folder, 3, &error));
+        ASSERT_FALSE(written.back().empty()) << error;
+    }
+    std::set<std::string> expected = {"1000000000000_2026-12-16_05-12-03.raw"};
+    for (int i = 3; i < 6; ++i)
+        expected.insert(fs::path(written[i]).filename().string());
+    EXPECT_EQ(Names(folder), expected);
 }
 
 TEST(Captures, FolderFollowsXdgDataHome)

@@ -9,6 +9,7 @@
 #include "device/replay.h"
 #include "settings/port_names.h"
 #include "model/car.h"
+#include "model/document_file.h"
 #include "model/text.h"
 #include "model/trace.h"
 #include "scripted_ui.h"
@@ -439,6 +440,89 @@ TEST(OnlyNew, WhatIsFiledAndCounted)
         else
             EXPECT_EQ(NewJourneysLine(r), "Nových cest: " + std::to_string(c.filed) +
                                               ", již v knize: " + std::to_string(c.already));
+    }
+}
+
+// A journey a download brought is never filed again once the user has
+// corrected or deleted it: the document remembers the keys of the journeys
+// as they came (and keeps them in its file).  Kept duplicates file it as
+// before; a document without that memory (an older file) files it again.
+TEST(OnlyNew, CorrectedOrDeletedJourneysDoNotComeBack)
+{
+    std::vector<CJourney> sent = GenerateJourneys(4, 11);
+    sent[0].m_destination = Utf8ToCp1250("Prha");
+    enum class Change { None, Correct, Delete, CorrectAndDelete };
+    struct Case {
+        const char* what;
+        Change change;
+        bool keep;          // keep duplicates on the second download
+        bool forget;        // the document's file lost the memory (an older file)
+        int filed, already, removed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"unchanged", Change::None, false, false, 0, 4, 0, "Nových cest: 0, již v knize: 4"},
+        {"corrected", Change::Correct, false, false, 0, 3, 1, "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"deleted", Change::Delete, false, false, 0, 3, 1, "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"corrected and deleted", Change::CorrectAndDelete, false, false, 0, 2, 2,
+         "Nových cest: 0, již v knize nebo odebráno: 4"},
+        {"kept duplicates", Change::CorrectAndDelete, true, false, 4, 2, 0,
+         "Nahráno cest: 4, z toho již dříve v knize: 2"},
+        {"older file without the memory", Change::CorrectAndDelete, false, true, 2, 2, 0,
+         "Nových cest: 2, již v knize: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnitRig rig(MakeRecords(sent));
+        CScriptedUi ui;
+        auto extract = MakeExtract();
+        CCar first;
+        ASSERT_TRUE(extract->Download("COM1", &first, ui));
+        ASSERT_EQ(first.m_journeys.GetCount(), 4);
+        EXPECT_EQ(first.m_downloaded.Size(), 4u);
+        // What the user did meanwhile, then saved and opened again.
+        if (c.change == Change::Correct || c.change == Change::CorrectAndDelete) {
+            for (auto& j : first.m_journeys)
+                if (j->m_destination == Utf8ToCp1250("Prha"))
+                    j->m_destination = Utf8ToCp1250("Praha");
+        }
+        if (c.change == Change::Delete || c.change == Change::CorrectAndDelete) {
+            const std::string gone = sent[2].m_destination;
+            for (int i = 0; i < first.m_journeys.GetCount(); ++i)
+                if (first.m_journeys.GetAt(i)->m_destination == gone) {
+                    first.m_journeys.RemoveAt(i);
+                    break;
+                }
+        }
+        if (c.forget)
+            first.m_downloaded = CDownloadedKeys();
+        first.Recount();
+        LoadResult opened = LoadDocumentFromBytes(DocumentBytes(first));
+        ASSERT_FALSE(opened.Failed()) << opened.message;
+        ASSERT_TRUE(opened.car);
+        CCar& car = *opened.car;
+        EXPECT_EQ(car.m_downloaded.Keys(), first.m_downloaded.Keys());
+        const int before = car.m_journeys.GetCount();
+
+        extract->SetKeepDuplicates(c.keep);
+        ASSERT_TRUE(extract->Download("COM1", &car, ui));
+        const SDownloadReport& r = extract->GetLastReport();
+        EXPECT_EQ(r.filed, c.filed);
+        EXPECT_EQ(r.already, c.already);
+        EXPECT_EQ(r.removed, c.removed);
+        EXPECT_EQ(car.m_journeys.GetCount(), before + c.filed);
+        EXPECT_EQ(NewJourneysLine(r), c.line);
+        // The corrected journey stays as the user left it.
+        bool prha = false, praha = false;
+        for (const auto& j : car.m_journeys) {
+            prha = prha || j->m_destination == Utf8ToCp1250("Prha");
+            praha = praha || j->m_destination == Utf8ToCp1250("Praha");
+        }
+        const bool corrected = c.change == Change::Correct || c.change == Change::CorrectAndDelete;
+        EXPECT_EQ(praha, corrected);
+        EXPECT_EQ(prha, !corrected || c.filed > 0);
+        // Every key the unit sent is remembered now, also for the older file.
+        EXPECT_EQ(car.m_downloaded.Size(), 4u);
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dialogs/journey_edit.h"
 #include "dialogs/scripted_dialogs.h"
 #include "model/car.h"
+#include "model/history.h"
+#include "model/logbook_changes.h"
 
 namespace {
 
@@ -630,3 +633,34 @@ TEST(CarEdit, EditKeepsTheJourneysDetailsDeleteTakesThem)
 }
 
 } // namespace
+
+TEST(CarEdit, ThePlateWorkingTimeAndMakeStayWhileAPeriodIsClosed)
+{
+    // They are printed in the closed book: changed, they would change it.
+    CCar car = CarWith(3);
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(car, "2000-01-01", message)) << message;
+    const std::size_t entries = car.m_history.entries.size();
+    ScriptedDialogs dialogs;
+    const std::function<void(CConfigDlgData&)> changes[] = {
+        [](CConfigDlgData& d) { d.m_plate = "9Z99999"; },
+        [](CConfigDlgData& d) { d.m_sunday = 1; },
+        [](CConfigDlgData& d) { d.m_workTo = CTime(d.m_workTo.GetTime() + 3600); },
+    };
+    for (const auto& change : changes) {
+        dialogs.config = [&change](CConfigDlgData& d) {
+            change(d);
+            return true;
+        };
+        std::string refusal;
+        EXPECT_FALSE(car.Configure(dialogs, &refusal));
+        EXPECT_NE(refusal.find("uzavřené"), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(car.m_plate, CCar().m_plate);
+    EXPECT_EQ(car.m_sunday, 0);
+    std::string refusal;
+    EXPECT_FALSE(ChangeMake(car, "Škoda Octavia", &refusal));
+    EXPECT_NE(refusal.find("uzavřené"), std::string::npos) << refusal;
+    EXPECT_TRUE(car.m_make.empty());
+    EXPECT_EQ(car.m_history.entries.size(), entries);
+}

@@ -229,3 +229,32 @@ TEST(LogbookNumbers, ParsedAndShownTheCzechWay)
 }
 
 } // namespace
+
+// Tab through a cell (the text only passed through) changes nothing, not
+// even a suggested origin; typed or confirmed with Enter, it is taken.
+TEST(LogbookTableEdit, ATextOnlyPassedThroughChangesNothing)
+{
+    auto car = logbookfixture::MakeCar();
+    CLogbookTable table(*car);
+    table.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    table.Rebuild();
+    ASSERT_TRUE(table.IsSuggested(1, CLogbookTable::Origin));
+    using How = CLogbookTable::EditHow;
+    const struct {
+        int column;
+        const char* text;
+        How how;
+        bool changes;
+    } cases[] = {
+        {CLogbookTable::Origin, "Brno", How::PassedThrough, false},
+        {CLogbookTable::Origin, "Brno", How::Confirmed, true},
+        {CLogbookTable::Origin, "Brno", How::Typed, true},
+        {CLogbookTable::Purpose, "Servis", How::PassedThrough, false},
+        {CLogbookTable::Purpose, "Servis", How::Typed, true},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(table.Edit(1, c.column, c.text, error, c.how).has_value(), c.changes) << c.column << " " << c.text;
+        EXPECT_EQ(error, "");
+    }
+}

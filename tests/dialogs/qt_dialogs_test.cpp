@@ -26,6 +26,7 @@
 #include "dialogs/qt_frame.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "model/car.h"
+#include "model/history.h"
 #include "view/car_info.h"
 
 #include "support/qt_test_app.h"
@@ -384,6 +385,37 @@ TEST_F(QtDialogs, AddThroughTheRunnerReachesTheCar)
     EXPECT_EQ(j->m_start, Start(2024, 10, 27, 7, 30));
     EXPECT_EQ(j->m_type, 'J');
     EXPECT_EQ(car.m_count, 1);
+}
+
+// "Nová cesta" with a start in the closed period: OK is refused while the
+// dialog stays open with what was typed; a start after it is then taken.
+TEST_F(QtDialogs, ANewJourneyInTheClosedPeriodIsRefusedWhileTheDialogStaysOpen)
+{
+    Warnings warnings;
+    CCar car;
+    std::string message;
+    ASSERT_TRUE(ClosePeriod(car, "2024-06-30", message)) << message;
+    auto runner = CreateQtDialogRunner(nullptr);
+    WhenOpen<CNewJrnDlg>([](CNewJrnDlg& d) {
+        d.m_destination->setText(QStringLiteral("Jihlava"));
+        d.m_distance->setText(QStringLiteral("87"));
+        d.m_date->setDate(QDate(2024, 6, 12));
+        d.m_time->setTime(QTime(9, 30));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(HasFocus(d.m_date));
+        EXPECT_EQ(d.m_destination->text(), QStringLiteral("Jihlava"));
+        d.m_date->setDate(QDate(2024, 7, 2));
+        QTest::mouseClick(d.m_ok, Qt::LeftButton);
+    });
+    std::string refusal;
+    ASSERT_TRUE(car.AddJourney(*runner, &refusal));
+    EXPECT_EQ(refusal, "");
+    ASSERT_EQ(warnings.texts.size(), 1u);
+    EXPECT_NE(warnings.texts[0].find("Období do 30. 6. 2024 je uzavřené"), std::string::npos) << warnings.texts[0];
+    ASSERT_EQ(car.m_journeys.GetCount(), 1);
+    EXPECT_EQ(car.m_journeys.GetAt(0)->m_start, Start(2024, 7, 2, 9, 30));
+    EXPECT_EQ(car.m_journeys.GetAt(0)->m_distance, 87u);
 }
 
 TEST_F(QtDialogs, EditOfADownloadedJourneyIsRefusedUntilInRange)

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "model/archive.h"
 #include "model/car.h"
 #include "model/crc32.h"
@@ -32,6 +36,22 @@ std::string Section(const char (&tag)[5], const std::string& payload)
 {
     return std::string(tag, 4) + U32(static_cast<std::uint32_t>(payload.size())) + U32(Crc32(payload)) + payload;
 }
+// The same in the layout this version writes: each section's header has
+// a CRC of its own.
+std::string SectionV2(const char (&tag)[5], const std::string& payload)
+{
+    std::string h = std::string(tag, 4) + U32(static_cast<std::uint32_t>(payload.size())) + U32(Crc32(payload));
+    return h + U32(Crc32(h)) + payload;
+}
+std::string BlockV2(const std::vector<std::string>& sections)
+{
+    std::string head = std::string("\x89JZP\r\n\x1A\n", 8) + U16(2) + U32(static_cast<std::uint32_t>(sections.size()));
+    head += U32(Crc32(head));
+    for (const std::string& s : sections)
+        head += s;
+    return head;
+}
+// Blocks of version 1 are still read.
 std::string Block(const std::vector<std::string>& sections)
 {
     std::string head = std::string("\x89JZP\r\n\x1A\n", 8) + U16(1) + U32(static_cast<std::uint32_t>(sections.size()));
@@ -366,7 +386,7 @@ TEST(DocumentBlock, OldLayoutReaderSeesTheSameCarAndJourneys)
     // The block begins where the old reader stops, and only there.
     ASSERT_LT(old.end, bytes.size());
     EXPECT_EQ(bytes.substr(old.end, 8), std::string("\x89JZP\r\n\x1A\n", 8));
-    EXPECT_EQ(bytes.substr(old.end + 18 + 12).find("TEST-1"), 1u) << "the test section's text";
+    EXPECT_EQ(bytes.substr(old.end + 18 + 16).find("TEST-1"), 1u) << "the test section's text";
 
     g_testRead.clear();
     LoadResult r = Load(bytes);
@@ -389,13 +409,21 @@ TEST(DocumentBlock, OldLayoutReaderSeesTheSameCarAndJourneys)
 TEST(DocumentBlock, UnknownSectionIsKeptByteForByte)
 {
     const std::string base = DocumentBytes(*ExampleCar());
-    const std::string file = base + Block({kUnknown, Section("ZZZY", "")});
+    const std::string file = base + BlockV2({SectionV2("ZZZZ", std::string("later data \x00\x01\xFF", 14)),
+                                             SectionV2("ZZZY", "")});
     LoadResult r = Load(file);
     ASSERT_EQ(r.status, LoadResult::Status::Loaded);
     EXPECT_FALSE(r.car->m_block.damage.Any());
     ASSERT_EQ(r.car->m_block.kept.size(), 2u);
     EXPECT_EQ(DocumentBytes(*r.car), file);
     ExpectSameCar(AsOld(*r.car), ReadOldLayout(base));
+
+    // The same sections in a block of version 1 read the same, and are
+    // written in the layout of this version.
+    LoadResult v1 = Load(base + Block({kUnknown, Section("ZZZY", "")}));
+    ASSERT_EQ(v1.status, LoadResult::Status::Loaded);
+    EXPECT_FALSE(v1.car->m_block.damage.Any());
+    EXPECT_EQ(DocumentBytes(*v1.car), file);
 }
 
 TEST(DocumentBlock, EveryCutOfTheBlockOpensTheJourneys)
@@ -433,7 +461,7 @@ TEST(DocumentBlock, DamageCases)
     pastEnd[4] = char(0x7F);
     std::string header = Block({kUnknown});
     header[15] ^= 0x10; // the header's CRC
-    std::string newer = std::string("\x89JZP\r\n\x1A\n", 8) + U16(2) + U32(0);
+    std::string newer = std::string("\x89JZP\r\n\x1A\n", 8) + U16(3) + U32(0);
     newer += U32(Crc32(newer));
     std::string malformed = Section("TEST", std::string("\x04TEST\x01", 6));
 
@@ -449,7 +477,11 @@ TEST(DocumentBlock, DamageCases)
          1, false},
         {"length past the end", Block({good, pastEnd}), "sahá za konec souboru", 0, true},
         {"header CRC", header, "hlavička bloku", 0, false},
-        {"a newer block format", newer, "verze 2", 0, false},
+        {"a newer block format", newer, "verze 3", 0, false},
+        {"a type one bit from a known one", Block({Section("TESU", std::string("\x04TEST\xAC\x02", 7))}),
+         "nejspíš poškozený oddíl", 0, false},
+        {"a type one letter from a known one", Block({Section("TXST", std::string("\x04TEST\xAC\x02", 7))}),
+         "nejspíš poškozený oddíl", 0, false},
         {"a payload its type cannot read", Block({malformed, kUnknown}), "nemá platný obsah", 1, false},
         {"the same known section twice", Block({good, good}), "dvakrát", 0, true},
         {"bytes after the last section", Block({kUnknown}) + "xy", "2 bajtů navíc", 1, false},
@@ -538,6 +570,121 @@ TEST(DocumentBlock, DamagedBlockIsRescuedBeforeTheFirstSaveOverItsFile)
     EXPECT_EQ(files, 1);
 }
 
+TEST(DocumentBlock, ValuesPastWhatTheImportTakesAreDamage)
+{
+    // So that every file that opens exports to JSON that imports: a reading
+    // past the largest the import takes (2^64 - 1 was the "no reading"
+    // mark, 2^64 - 100 wrapped when km were added), a refuelling past the
+    // largest litres or price.
+    auto varUInt = [](std::uint64_t v) {
+        std::string out;
+        do {
+            out += char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+            v >>= 7;
+        } while (v);
+        return out;
+    };
+    auto reading = [&](std::uint64_t km) { return Section("ODOM", varUInt(1) + U32(0) + varUInt(km)); };
+    auto refuel = [&](std::uint64_t ml, std::uint64_t price) {
+        return Section("FUEL", varUInt(1) + U32(0) + varUInt(ml) + varUInt(price) + varUInt(0) + std::string(1, '\0'));
+    };
+    const std::string base = DocumentBytes(*ExampleCar());
+    struct Case {
+        const char* name;
+        std::string section;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the largest reading", reading(kMaxOdometerKm), false},
+        {"one km past it", reading(kMaxOdometerKm + 1), true},
+        {"2^64 - 1 km", reading(~0ull), true},
+        {"2^64 - 100 km", reading(~0ull - 99), true},
+        {"the largest refuelling", refuel(kMaxMillilitres, kMaxPrice), false},
+        {"a millilitre past it", refuel(kMaxMillilitres + 1, 100), true},
+        {"a price past it", refuel(1000, kMaxPrice + 1), true},
+    };
+    for (const Case& c : cases) {
+        LoadResult r = Load(base + Block({c.section}));
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << c.name;
+        EXPECT_EQ(r.car->m_block.damage.Any(), c.damaged) << c.name;
+        EXPECT_EQ(r.car->m_odometer.empty() && r.car->m_refuels.empty(), c.damaged) << c.name;
+    }
+}
+
+TEST(DocumentBlock, DetailsOfOneKeyAllAtPositionZeroFindTheirJourneysInOrder)
+{
+    // A crafted file: journeys of one key and more details of that key than
+    // journeys, all written at position 0 (quadratic once; the speed is in
+    // bench_model).  Each journey takes one, in order; the rest stay
+    // unmatched.
+    for (const int n : {1, 7, 3000}) {
+        CCar car;
+        for (int i = 0; i < n; ++i)
+            car.m_journeys.AddTail(Journey("Brno", "Novak", 10, 20, 1000));
+        const std::uint64_t key = JourneyTextKey(*car.m_journeys.GetAt(0));
+        for (int i = 0; i < n + 2; ++i) {
+            CUnmatchedDetails u;
+            u.m_start = 1000;
+            u.m_distance = 10;
+            u.m_duration = 20;
+            u.m_textKey = key;
+            u.m_details.Set("", "účel " + std::to_string(i), "");
+            car.m_unmatched.push_back(std::move(u));
+        }
+        LoadResult r = Load(DocumentBytes(car));
+        ASSERT_EQ(r.status, LoadResult::Status::Loaded) << n;
+        ASSERT_FALSE(r.car->m_block.damage.Any()) << n;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(r.car->m_journeys.GetAt(i)->m_details.Get().Purpose(), "účel " + std::to_string(i)) << n;
+        ASSERT_EQ(r.car->m_unmatched.size(), 2u) << n;
+        EXPECT_EQ(r.car->m_unmatched[0].m_details.Purpose(), "účel " + std::to_string(n)) << n;
+    }
+}
+
+#ifndef _WIN32 // links and permission bits are POSIX matters
+TEST(DocumentBlock, TheRescueFileIsTakenExclusivelyAndForTheOwnerAlone)
+{
+    // Somebody planted a link at the rescue file's planned name, leading to
+    // a file of theirs that does not exist yet: the block's bytes go to
+    // another name, never through the link, readable by the owner alone.
+    const std::string dir = testenv::MakeTempSubdir("block-rescue-link");
+    const std::string path = dir + "/kniha";
+    const std::string block = Block({kUnknown}).substr(0, 30);
+    testenv::WriteFile(path, DocumentBytes(*ExampleCar()) + block);
+    LoadResult r = LoadDocument(path);
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CBlockDamage& d = r.car->m_block.damage;
+    const std::string victim = dir + "/theirs";
+    std::filesystem::create_symlink(victim, d.plannedRescue);
+    SaveResult s = SaveDocument(path, *r.car);
+    ASSERT_TRUE(s.Ok()) << s.message;
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    ASSERT_FALSE(d.rescuedTo.empty());
+    EXPECT_NE(d.rescuedTo, d.plannedRescue);
+    EXPECT_EQ(testenv::ReadFile(d.rescuedTo), block);
+    struct stat st {};
+    ASSERT_EQ(::lstat(d.rescuedTo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+#endif
+
+TEST(DocumentBlock, ManyBrokenSectionsMakeAShortMessage)
+{
+    RegisterTestSection();
+    std::string good = Section("TEST", std::string("\x04TEST\xAC\x02", 7));
+    good[12] ^= 0x01;
+    std::vector<std::string> sections(100000, good);
+    LoadResult r = Load(DocumentBytes(*ExampleCar()) + Block(sections));
+    ASSERT_EQ(r.status, LoadResult::Status::Loaded);
+    const CBlockDamage& d = r.car->m_block.damage;
+    EXPECT_EQ(d.problems.size(), kListedBlockProblems);
+    EXPECT_EQ(d.moreProblems, 100000 - kListedBlockProblems);
+    const std::string message = BlockDamageMessage(d, "kniha", false);
+    EXPECT_LT(message.size(), 2000u);
+    EXPECT_NE(message.find("a další problémy: 99990"), std::string::npos) << message;
+}
+
 // The bytes of a document with data of every kind are pinned: however the
 // document is written (into memory, after other bytes in memory, into a
 // file, through any sink) and after it was opened again, they stay exactly
@@ -563,9 +710,12 @@ TEST(DocumentBlock, SmallBlockByTheLayout)
             out += static_cast<char>((v >> (8 * i)) & 0xFF);
         return out;
     };
+    // A section: type, length, the payload's CRC, then the CRC of those 12
+    // header bytes (version 2), then the payload.
     auto section = [&](const char* tag, const std::string& payload) {
-        return std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + le32(bitwiseCrc(payload)) +
-               payload;
+        const std::string head =
+            std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + le32(bitwiseCrc(payload));
+        return head + le32(bitwiseCrc(head)) + payload;
     };
 
     auto car = ExampleCar();
@@ -584,9 +734,9 @@ TEST(DocumentBlock, SmallBlockByTheLayout)
     // 123 450 hundredths = 0x1E23A -> BA C4 07; Text "Brno"; flags 1 (full).
     const std::string fuel =
         std::string("\x01" "\xC8\x00\x00\x00" "\xBC\xE3\x02" "\xBA\xC4\x07" "\x04" "Brno" "\x01", 17);
-    // The header: signature, version 1 (01 00), 3 sections, CRC of the 14
+    // The header: signature, version 2 (02 00), 3 sections, CRC of the 14
     // bytes before it.
-    std::string header = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x01\x00", 2) + le32(3);
+    std::string header = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x02\x00", 2) + le32(3);
     header += le32(bitwiseCrc(header));
     const std::string expected = plain + header + section("CARD", card) + section("ODOM", odom) + section("FUEL", fuel);
 
@@ -611,8 +761,8 @@ TEST(DocumentBlock, EveryKindOfDataIsWrittenToTheByte)
     // That the bytes are right is shown by SmallBlockByTheLayout (built by
     // hand) and by the round trip below, which every kind of data takes.
     const Case cases[] = {
-        {7, 1343, "14ba26e820329df0f3dedc60578e6c2e52f6a299f163db448dd37adde577682b"},
-        {20000, 2569936, "cd2c24f2fc2dcdf8f2ecc50a09f11225d047cd96f57e188d05820a27002a2416"},
+        {7, 1367, "5ba261c1eb65edc98207a12ec4d7957b71ffbd70fc749a7c3026680f6952f1d2"},
+        {20000, 2569960, "f123b17f61f96ecbb2981a179599c962ce8468f9cb4d3f3ecc4941dcfafc3562"},
     };
     const std::string dir = testenv::MakeTempSubdir("block-bytes");
     for (const Case& c : cases) {

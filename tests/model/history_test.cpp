@@ -150,10 +150,8 @@ TEST(History, ClosedPeriodRulesAndReopenNeedsAReason)
     EXPECT_FALSE(IsClosed(*car, Start(2026, 2, 1, 0)));
     EXPECT_NE(ClosedRefusal(*car).find("31. 1. 2026"), std::string::npos);
     EXPECT_NE(ClosedRefusal(*car).find("Otevřít období"), std::string::npos);
-    // On paper: the closing day and the head's first 16 digits in capitals.
-    std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
-    for (char& c : head16)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    // On paper: the closing day and the head's first 16 digits.
+    const std::string head16 = DigestHex(car->m_history.Head()).substr(0, 16);
     EXPECT_EQ(HistoryFooter(*car), "Uzavřeno do 31. 1. 2026, historie " + head16);
 
     std::string message;
@@ -190,6 +188,138 @@ TEST(History, DownloadIsOneEntryAndMarksJourneysOfTheClosedPeriod)
     EXPECT_NE(e.after.find("uložené jízdy: 5"), std::string::npos);
     EXPECT_NE(e.after.find("v uzavřeném období: 3"), std::string::npos);
     EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
+    // The user is told which journeys went into which closed period.
+    EXPECT_EQ(log.Closed(), 3);
+    const std::string warning = ClosedFilingWarning(log);
+    EXPECT_EQ(warning.rfind("Stahování uložilo 3 jízdy do uzavřeného období (do 31. 1. 2026):", 0), 0u) << warning;
+    EXPECT_NE(warning.find("2026-01-29 08:00, Unit"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("2026-01-31 23:00, Unit"), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("2026-02-01"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("už souboru neodpovídá"), std::string::npos) << warning;
+}
+
+// A download that files nothing into the closed period says nothing.
+TEST(History, DownloadOutsideTheClosedPeriodHasNoWarning)
+{
+    ClockGuard clock;
+    auto car = HistoryCar();
+    CFilingLog log(*car);
+    car->m_filing = &log;
+    car->InsertSorted(std::make_unique<CJourney>(Start(2026, 2, 3)));
+    car->m_filing = nullptr;
+    log.Record(*car);
+    EXPECT_EQ(log.Closed(), 0);
+    EXPECT_EQ(ClosedFilingWarning(log), "");
+}
+
+// verify --head with the digest printed on a book of a closed period fails
+// once a download has added journeys to that period since, and only then.
+TEST(History, HeadDigestOfAClosedBookNoLongerMatchesAfterJourneysCameIntoIt)
+{
+    ClockGuard clock;
+    auto download = [](CCar& car, std::vector<std::int32_t> starts) {
+        CFilingLog log(car);
+        car.m_filing = &log;
+        for (std::int32_t start : starts) {
+            auto j = std::make_unique<CJourney>(start);
+            j->m_destination = "Unit";
+            car.InsertSorted(std::move(j));
+        }
+        car.m_filing = nullptr;
+        log.Record(car);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CCar&)> after; // what happened after the book was printed
+        int added;                        // journeys added to its closed period (0: whole)
+    };
+    const Case cases[] = {
+        {"nothing", [](CCar&) {}, 0},
+        {"a download after the period", [&](CCar& car) { download(car, {Start(2026, 2, 10)}); }, 0},
+        {"one journey into it", [&](CCar& car) { download(car, {Start(2026, 1, 21), Start(2026, 2, 10)}); }, 1},
+        {"two downloads, three journeys",
+         [&](CCar& car) {
+             download(car, {Start(2026, 1, 21), Start(2026, 1, 22)});
+             download(car, {Start(2026, 1, 5)});
+         },
+         3},
+        {"closed further later: only those of the printed period",
+         [&](CCar& car) {
+             std::string message;
+             EXPECT_TRUE(ClosePeriod(car, "2026-02-28", message)) << message;
+             download(car, {Start(2026, 1, 21), Start(2026, 2, 20)});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto car = HistoryCar();
+        const std::string printed = DigestHex(car->m_history.Head()).substr(0, 16);
+        c.after(*car);
+        const CVerifyResult r = VerifyHistory(*car, std::nullopt, printed);
+        EXPECT_EQ(r.Whole(), c.added == 0);
+        const std::string finding = "kniha vytištěná s otiskem " + printed + " už neodpovídá: do uzavřeného období ";
+        bool found = false;
+        for (const std::string& f : r.findings)
+            found = found || f.rfind(finding, 0) == 0;
+        EXPECT_EQ(found, c.added > 0);
+        if (c.added == 1)
+            EXPECT_EQ(r.findings.back(), finding + "přibyla 1 jízda");
+        if (c.added == 3)
+            EXPECT_EQ(r.findings.back(), finding + "přibyly 3 jízdy");
+        // Without the printed digest the history itself is whole.
+        EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
+    }
+}
+
+// Before closing: how many journeys the closing takes in and how many of
+// them are not finished (no kind or no purpose).
+TEST(History, ClosingCountsTheUnfinishedJourneysOfThePeriod)
+{
+    ClockGuard clock;
+    auto car = HistoryCar(); // closed to 31. 1. 2026; one journey in February
+    auto details = [&](int index, JourneyKind kind, const char* purpose) {
+        CJourneyDetails d;
+        d.Set("", purpose, "");
+        d.SetKind(kind);
+        car->m_journeys.GetAt(index)->m_details.Set(d);
+    };
+    Add(*car, "Zlín", Start(2026, 2, 10));
+    Add(*car, "Kolín", Start(2026, 2, 11));
+    Add(*car, "Jihlava", Start(2026, 3, 2));
+    details(3, JourneyKind::Business, "Jednání");
+    details(4, JourneyKind::Unclassified, "Servis");
+    struct Case {
+        const char* day;
+        int journeys, unclassified, noPurpose, unfinished;
+        const char* text;
+    } cases[] = {
+        {"2026-01-31", 0, 0, 0, 0, "K uzavření do 31. 1. 2026 je 0 jízd."},
+        {"2026-02-10", 2, 1, 1, 1,
+         "K uzavření do 10. 2. 2026 jsou 2 jízdy, z toho 1 nezařazená nebo bez účelu jízdy (bez druhu jízdy 1, bez "
+         "účelu 1)."},
+        {"2026-02-28", 3, 2, 1, 2,
+         "K uzavření do 28. 2. 2026 jsou 3 jízdy, z toho 2 nezařazené nebo bez účelu jízdy (bez druhu jízdy 2, bez "
+         "účelu 1)."},
+        {"2026-03-31", 4, 3, 2, 3,
+         "K uzavření do 31. 3. 2026 jsou 4 jízdy, z toho 3 nezařazené nebo bez účelu jízdy (bez druhu jízdy 3, bez "
+         "účelu 2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        const SClosingCheck k = CheckClosing(*car, c.day);
+        EXPECT_EQ(k.journeys, c.journeys);
+        EXPECT_EQ(k.unclassified, c.unclassified);
+        EXPECT_EQ(k.noPurpose, c.noPurpose);
+        EXPECT_EQ(k.unfinished, c.unfinished);
+        EXPECT_EQ(ClosingCheckText(k, c.day), c.text);
+    }
+    // Only finished journeys: said so.
+    details(2, JourneyKind::Private, "Nákup");
+    EXPECT_EQ(ClosingCheckText(CheckClosing(*car, "2026-02-05"), "2026-02-05"),
+              "K uzavření do 5. 2. 2026 je 1 jízda, zařazená a s účelem jízdy.");
+    EXPECT_EQ(ClosedStatusText(CheckClosing(*car, "2026-02-28"), "2026-02-28"),
+              "Období do 28. 2. 2026 je uzavřené (uzavřeno 3 jízdy).");
 }
 
 TEST(History, LostHistoryStartsANewChainThatSaysSo)
@@ -267,6 +397,15 @@ TEST(History, TamperingIsFound)
              bytes = DocumentBytes(car);
          },
          "historie nevede přes otisk"},
+        {"an entry back-dated and the chain forged after it",
+         [](std::string& bytes, CCar& car) {
+             auto& e = car.m_history.entries;
+             e[2].time -= 30 * 86400;
+             for (std::size_t i = 3; i < e.size(); ++i)
+                 e[i].prev = EntryDigest(e[i - 1]);
+             bytes = DocumentBytes(car);
+         },
+         "má dřívější čas než záznam před ním"},
         {"a new consistent chain, checked against the remembered head",
          [](std::string& bytes, CCar& car) {
              car.m_history = CHistory();

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "model/car.h"
+#include "model/document_file.h"
+#include "model/history.h"
 #include "model/journey_key.h"
 
 namespace {
@@ -84,3 +86,67 @@ TEST(JourneyKey, ListOutOfStartOrderIsLookedAtWhole)
 }
 
 } // namespace
+
+// The keys of downloaded journeys: one fixed value per journey (the same on
+// every system: the document keeps it), asked journeys remembered only once
+// the download is over, and kept in the block, no part of the history's
+// state; a car without them writes the file it always wrote.
+TEST(DownloadedKeys, RememberedAndKeptInTheFile)
+{
+    const CJourney a = Make(100), b = Make(200, "Praha");
+    EXPECT_EQ(DownloadedKey(a), 0x0361875c2da64e12ull) << std::hex << DownloadedKey(a);
+    CJourney edited = a;
+    edited.m_type = 'J';
+    edited.m_pause = "oběd_0:30";
+    EXPECT_EQ(DownloadedKey(a), DownloadedKey(edited));
+    EXPECT_NE(DownloadedKey(a), DownloadedKey(Make(100, "Brno", "Novák", 11)));
+
+    CCar car;
+    const std::string plain = DocumentBytes(car);
+    car.InsertSorted(std::make_unique<CJourney>(b));
+    car.Recount();
+    const std::string withJourney = DocumentBytes(car);
+    {
+        CKnownJourneys known(car);
+        EXPECT_EQ(known.Find(a), CKnownJourneys::EKnown::No);
+        EXPECT_EQ(known.Find(b), CKnownJourneys::EKnown::InLogbook);
+        EXPECT_EQ(known.Find(a), CKnownJourneys::EKnown::No) << "remembered only once the download is over";
+        known.Remember(car);
+    }
+    EXPECT_EQ(car.m_downloaded.Keys().size(), 2u);
+    EXPECT_TRUE(car.m_downloaded.Contains(DownloadedKey(a)));
+    // b deleted since: still known, as downloaded.
+    car.m_journeys.RemoveAt(0);
+    car.Recount();
+    CKnownJourneys again(car);
+    EXPECT_EQ(again.Find(b), CKnownJourneys::EKnown::Downloaded);
+    EXPECT_EQ(again.Find(a), CKnownJourneys::EKnown::Downloaded);
+    EXPECT_EQ(again.Find(Make(300)), CKnownJourneys::EKnown::No);
+
+    // In the file: the journeys' bytes first, as always, then the block.
+    const std::string bytes = DocumentBytes(car);
+    EXPECT_EQ(bytes.substr(0, plain.size()), plain);
+    EXPECT_NE(bytes.find("DKEY"), std::string::npos);
+    LoadResult loaded = LoadDocumentFromBytes(bytes);
+    ASSERT_FALSE(loaded.Failed()) << loaded.message;
+    EXPECT_EQ(loaded.car->m_downloaded.Keys(), car.m_downloaded.Keys());
+    EXPECT_FALSE(loaded.car->m_block.damage.Any());
+    // No part of the history's state: a download that filed nothing may add keys.
+    CCar other;
+    other.InsertSorted(std::make_unique<CJourney>(b));
+    other.Recount();
+    const CDigest state = StateDigest(other);
+    other.m_downloaded.Add({DownloadedKey(a), DownloadedKey(b)});
+    EXPECT_EQ(StateDigest(other), state);
+    // Without keys, the file as it always was.
+    other.m_downloaded = CDownloadedKeys();
+    EXPECT_EQ(DocumentBytes(other), withJourney);
+
+    // Keys out of order are refused: the section is damaged, the journeys open.
+    CDownloadedKeys keys;
+    EXPECT_FALSE(keys.Assign({5, 3}));
+    EXPECT_FALSE(keys.Assign({3, 3}));
+    EXPECT_TRUE(keys.Assign({3, 5}));
+    keys.Add({9, 1, 5, 1});
+    EXPECT_EQ(keys.Keys(), (std::vector<std::uint64_t>{1, 3, 5, 9}));
+}

@@ -11,6 +11,7 @@
 #include "model/history.h"
 #include "model/logbook_changes.h"
 #include "model/timeutil.h"
+#include "support/logbook_fixture.h"
 
 namespace {
 
@@ -81,8 +82,9 @@ TEST(LogbookChanges, OdometerAndRefuellingRecordedOrRefused)
              r.push_back({At(2026, 2, 20, 10, 0), 5000, 20000, "", false});
          }),
          "refuel", false, "", "2026-02-20 10:00, 5,000 l, 200,00 Kč\n2026-03-01 10:00, 10,500 l, 400,50 Kč, OMV, plná nádrž"},
-        {"the make", [](CCar& car, std::string&) { return ChangeMake(car, "Škoda Fabia"); }, "settings", false,
-         "značka a model: (prázdné)", "značka a model: Škoda Fabia"},
+        {"the make, printed in the closed book too",
+         [](CCar& car, std::string& refusal) { return ChangeMake(car, "Škoda Fabia", &refusal); }, nullptr, true, "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,11 +132,40 @@ TEST(LogbookChanges, JourneyNumbersAsRanges)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescribeNumbers(c.numbers, c.limit), c.text);
-    // 500 journeys set at once: one short description.
+    // 500 journeys set at once: a short text where a limit is asked for, and
+    // every journey named by default (the history's entries).
     std::vector<int> many;
     for (int i = 1; i <= 1000; i += 2)
         many.push_back(i);
-    EXPECT_LT(DescribeNumbers(many).size(), 120u);
+    EXPECT_LT(DescribeNumbers(many, 20).size(), 120u);
+    const std::string all = DescribeNumbers(many);
+    EXPECT_EQ(all.find("další"), std::string::npos);
+    EXPECT_TRUE(all.starts_with("1, 3, 5, ")) << all;
+    EXPECT_TRUE(all.ends_with(", 997, 999")) << all;
+}
+
+// A change of 36 separate journeys: its entry names each of them, and the
+// filter by journey finds it for exactly those.
+TEST(LogbookChanges, AnEntryNamesEveryJourneyItChanged)
+{
+    auto car = std::make_unique<CCar>();
+    for (int i = 0; i < 80; ++i)
+        logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 1, 8, 0) + 60 * i, "Brno", "Šimek", 10, 20);
+    std::vector<CDetailsChange> changes;
+    for (int i = 0; i < 72; i += 2) {
+        CJourneyDetails d;
+        d.SetKind(JourneyKind::Business);
+        changes.push_back({i, d});
+    }
+    std::vector<CDetailsChange> before;
+    std::string refusal;
+    ASSERT_TRUE(ChangeJourneyDetails(*car, changes, before, refusal));
+    const CHistoryEntry& e = car->m_history.entries.back();
+    EXPECT_EQ(e.before.find("další"), std::string::npos) << e.before;
+    for (int number = 1; number <= 80; ++number) {
+        const bool changed = number % 2 == 1 && number <= 71;
+        EXPECT_EQ(FilterHistory(car->m_history, number, "", "").size(), changed ? 1u : 0u) << number;
+    }
 }
 
 // An entry about several journeys is found when the history is filtered by

@@ -579,3 +579,55 @@ TEST(JourneyDetails, OversizedNumbersInAnEntryAreRefused)
         EXPECT_FALSE(car.m_journeys.GetAt(0)->m_details.Has()) << c.name;
     }
 }
+
+static std::int32_t Minute(int y, int mo, int d, int h, int mi)
+{
+    std::int32_t s = 0;
+    EXPECT_TRUE(StartFromLocal(y, mo, d, h, mi, s));
+    return s;
+}
+
+// A reading fits when it is not lower than the one before and lies within
+// 5 % (at least 50 km) of that one plus the km driven between the two.
+TEST(Odometer, AReadingThatDoesNotFitTheKmDriven)
+{
+    CCar car;
+    for (int day = 1; day <= 10; ++day) {
+        auto j = std::make_unique<CJourney>(Minute(2024, 3, day, 8, 0));
+        j->m_distance = 200;
+        car.InsertSorted(std::move(j));
+    }
+    car.m_odometer.push_back({Minute(2024, 3, 1, 7, 0), 60000});
+    const struct {
+        int day;
+        std::uint64_t km;
+        const char* reason; // part of it; "" when it fits
+    } cases[] = {
+        {11, 62000, ""},                                   // 2000 km driven, exactly
+        {11, 62100, ""},                                   // within 5 % of 2000 km
+        {11, 61899, "by měl tachometr ukazovat 62000 km, rozdíl 101 km"},
+        {1, 59999, "je nižší než předchozí odečet"},       // lower, nothing driven
+        {2, 60250, ""},                                    // 200 km driven: 50 km tolerance
+        {2, 60251, "rozdíl 51 km"},
+        {11, 50000, "je nižší než předchozí odečet 01.03.2024 07:00 (60000 km)"},
+    };
+    for (const auto& c : cases) {
+        const COdometerReading r{Minute(2024, 3, c.day, 7, 30), c.km};
+        const std::string reason = ReadingMisfitIfAdded(car, car.m_odometer, r);
+        if (*c.reason)
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.day << " " << c.km << ": " << reason;
+        else
+            EXPECT_EQ(reason, "") << c.day << " " << c.km;
+    }
+    // A reading put before one that then no longer fits names that one.
+    car.m_odometer.push_back({Minute(2024, 3, 11, 7, 0), 62000});
+    EXPECT_TRUE(MisfitReadings(car).empty());
+    const std::string before = ReadingMisfitIfAdded(car, car.m_odometer, {Minute(2024, 3, 6, 7, 0), 63000});
+    EXPECT_NE(before.find("Odečet tachometru 11.03.2024 07:00 (62000 km) je nižší"), std::string::npos) << before;
+    // The car's own readings: the misfit ones by index.
+    car.m_odometer.push_back({Minute(2024, 3, 12, 7, 0), 100});
+    const auto misfits = MisfitReadings(car);
+    ASSERT_EQ(misfits.size(), 1u);
+    EXPECT_EQ(misfits[0].index, 2u);
+    EXPECT_EQ(NewReadingMisfits(car, car.m_odometer), "");
+}

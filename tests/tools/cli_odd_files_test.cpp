@@ -128,8 +128,9 @@ TEST(CliOddFiles, ASaveInPlaceCutShortNamesItsCopy)
     const std::string said = "jizdopis-cli: Unexpected file format.\njizdopis-cli: Ukládání dokumentu " + doc +
                              " bylo zřejmě přerušeno uprostřed zápisu. Kopie jeho předchozího obsahu je v souboru " +
                              copy +
-                             ". Program Jizdopis ji při otevření dokumentu nabídne k obnovení; dokument z ní lze "
-                             "obnovit i tak, že ji zkopírujete na jeho místo.\n";
+                             ". Program Jizdopis ji při otevření dokumentu nabídne k obnovení; v nástroji ji obnoví "
+                             "jizdopis-cli restore-copy " +
+                             doc + " a zahodí jizdopis-cli discard-copy " + doc + ".\n";
     const std::vector<std::string> commands[] = {
         {"show", doc},
         {"export", doc, "--format", "csv"},

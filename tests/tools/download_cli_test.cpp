@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "model/car.h"
+#include "model/document_file.h"
+#include "model/text.h"
 #include "support/test_env.h"
 
 extern char** environ;
@@ -155,6 +158,97 @@ TEST(CliDownload, IntoFileCreatesThenExtends)
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A journey the user corrected or deleted after a download is not filed
+// again by the next one while the unit still holds it as it was.
+TEST(CliDownload, CorrectedOrDeletedJourneysDoNotComeBack)
+{
+    const std::string dir = testenv::MakeTempSubdir("corrected");
+    testenv::WriteFile(dir + "/unit.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Prha", "driver": "Novák", "distance": 120, "duration": 95, "start": "2026-03-02 08:00"},
+        {"destination": "Brno", "driver": "Novák", "distance": 15, "duration": 20, "start": "2026-03-03 09:00"},
+        {"destination": "Kolín", "driver": "Nováková", "distance": 60, "duration": 50, "start": "2026-03-04 10:00"}]})");
+    CSimProcess sim({"--json", dir + "/unit.json"});
+    const std::string doc = dir + "/car.jzd";
+    SRun first = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("jizdopis-cli: Nových cest: 3, již v knize: 0\n"), std::string::npos) << first.err;
+    {
+        // The user corrects "Prha" to "Praha" and deletes the journey to Kolín.
+        LoadResult loaded = LoadDocument(doc);
+        ASSERT_FALSE(loaded.Failed()) << loaded.message;
+        CCar& car = *loaded.car;
+        for (auto& j : car.m_journeys)
+            if (j->m_destination == "Prha")
+                j->m_destination = "Praha";
+        ASSERT_EQ(car.m_journeys.GetAt(2)->m_destination, Utf8ToCp1250("Kolín"));
+        car.m_journeys.RemoveAt(2);
+        car.Recount();
+        ASSERT_TRUE(SaveDocument(doc, car).Ok());
+    }
+    SRun second = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("jizdopis-cli: Nových cest: 0, již v knize nebo odebráno: 3\n"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(JourneysIn(doc), 2);
+    SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "show", doc});
+    EXPECT_NE(shown.out.find("Praha"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("Prha"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("Kolín"), std::string::npos) << shown.out;
+    // Kept as they come, every journey is filed again, as always.
+    SRun kept = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc, "--keep-duplicates"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.err.find("jizdopis-cli: Nahráno cest: 3, z toho již dříve v knize: 1\n"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(JourneysIn(doc), 5);
+}
+
+// Journeys the unit holds for a closed month are filed (they are facts), but
+// said on standard error with a status of their own, marked in the
+// history, and the digest printed on the closed book no longer verifies.
+TEST(CliDownload, JourneysIntoTheClosedPeriodAreFiledAndSaid)
+{
+    const std::string dir = testenv::MakeTempSubdir("closed");
+    const std::string doc = dir + "/car.jzd";
+    testenv::WriteFile(dir + "/in.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Plzeň", "driver": "Novák", "distance": 90, "duration": 70, "start": "2026-03-10 08:00"}]})");
+    ASSERT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "import", dir + "/in.json", doc}).status, 0);
+    SRun closed = RunProgram({JIZDOPIS_CLI_PATH, "close", doc, "--to", "2026-03-31"});
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    const std::size_t at = closed.err.find("otisk historie ");
+    ASSERT_NE(at, std::string::npos) << closed.err;
+    const std::string printed = closed.err.substr(at + 15, 16);
+
+    testenv::WriteFile(dir + "/unit.json", R"({"plate": "1A2 3456", "journeys": [
+        {"destination": "Brno", "driver": "Novák", "distance": 120, "duration": 95, "start": "2026-03-21 08:00"},
+        {"destination": "Kolín", "driver": "Novák", "distance": 60, "duration": 50, "start": "2026-04-02 10:00"}]})");
+    CSimProcess sim({"--json", dir + "/unit.json"});
+    SRun got = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    EXPECT_EQ(got.status, 11) << got.err;
+    EXPECT_NE(got.err.find("Nových cest: 2, již v knize: 0"), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("Stahování uložilo 1 jízdu do uzavřeného období (do 31. 3. 2026):\n  2026-03-21 08:00, "
+                           "Brno, Novák, 120 km, 1:35"),
+              std::string::npos)
+        << got.err;
+    EXPECT_EQ(got.err.find("2026-04-02"), std::string::npos) << got.err;
+    EXPECT_EQ(JourneysIn(doc), 3);
+    SRun history = RunProgram({JIZDOPIS_CLI_PATH, "history", doc});
+    EXPECT_NE(history.out.find("v uzavřeném období: 1"), std::string::npos) << history.out;
+
+    // The history is whole; the book printed with the earlier digest is not.
+    EXPECT_EQ(RunProgram({JIZDOPIS_CLI_PATH, "verify", doc}).status, 0);
+    SRun verified = RunProgram({JIZDOPIS_CLI_PATH, "verify", doc, "--head", printed});
+    EXPECT_EQ(verified.status, 8) << verified.err;
+    EXPECT_NE(verified.err.find("kniha vytištěná s otiskem " + printed +
+                                " už neodpovídá: do uzavřeného období přibyla 1 jízda"),
+              std::string::npos)
+        << verified.err;
+
+    // Nothing new the next time: nothing to say, status 0.
+    SRun again = RunProgram({JIZDOPIS_CLI_PATH, "download", "--port", sim.Link(), "--into", doc});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("uzavřeného období"), std::string::npos) << again.err;
+}
+
 TEST(CliDownload, UnitHoldsTheJourneysOfAnExport)
 {
     // Journeys exported from one document come back through the unit the
@@ -210,7 +304,8 @@ TEST(CliDownload, FailedSaveLeavesTheJourneysInARescueFile)
     ASSERT_NE(at, std::string::npos) << r.err;
     std::string rescue = r.err.substr(at + mark.size());
     rescue = rescue.substr(0, rescue.find('\n'));
-    EXPECT_EQ(rescue.rfind(testenv::TempDir(), 0), 0u) << rescue; // in the temporary folder
+    // In the user's own rescue folder, not the shared temporary one.
+    EXPECT_EQ(rescue.rfind(testenv::TempDir() + "/home/.local/state/Jizdopis/zachrana/", 0), 0u) << rescue;
     EXPECT_EQ(JourneysIn(rescue), 12);
 }
 

@@ -276,3 +276,35 @@ TEST(HistoryCli, LogbookCommandsAreRecordedAndRefusedInTheClosedPeriod)
         EXPECT_EQ(v.status, 0) << v.err;
     }
 }
+
+// close says how many journeys it takes in and how many of them have no kind
+// or no purpose; --require-classified refuses while there are any.
+TEST(HistoryCli, CloseCountsUnfinishedJourneysAndCanRequireThemClassified)
+{
+    const std::string dir = testenv::MakeTempSubdir("history-cli-close");
+    const std::string in = dir + "/in.json", doc = dir + "/kniha.jzd";
+    testenv::WriteFile(in, kJson);
+    ASSERT_EQ(Cli({"import", in, doc}).status, 0);
+    const std::string before = testenv::ReadFile(doc);
+    CliRun refused = Cli({"close", doc, "--to", "2026-01-31", "--require-classified"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("K uzavření do 31. 1. 2026 jsou 2 jízdy, z toho 2 nezařazené nebo bez účelu jízdy "
+                               "(bez druhu jízdy 2, bez účelu 2)."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("období nebylo uzavřeno"), std::string::npos) << refused.err;
+    EXPECT_EQ(testenv::ReadFile(doc), before);
+
+    ASSERT_EQ(Cli({"classify", doc, "--to", "2026-01-31", "--purpose", "Jednání", "--kind", "business"}).status, 0);
+    CliRun closed = Cli({"close", doc, "--to", "2026-01-31", "--require-classified"});
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_NE(closed.err.find("K uzavření do 31. 1. 2026 jsou 2 jízdy, všechny zařazené a s účelem jízdy."),
+              std::string::npos)
+        << closed.err;
+    EXPECT_EQ(Read(doc)->m_history.ClosedDay(), "2026-01-31");
+    // Without the switch an unfinished period closes, the count said.
+    CliRun later = Cli({"close", doc, "--to", "2026-02-28"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.err.find("K uzavření do 28. 2. 2026 je 1 jízda, z toho 1 nezařazená"), std::string::npos)
+        << later.err;
+}

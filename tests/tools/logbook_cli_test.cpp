@@ -13,6 +13,7 @@
 #include "cli_run.h"
 #include "fileio/document_lock.h"
 #include "model/car.h"
+#include "model/crc32.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
 #include "model/timeutil.h"
@@ -193,6 +194,42 @@ TEST_F(LogbookCli, OdometerAndRefuelAddRecordsAndShowPrintsThem)
     EXPECT_EQ(after->m_refuels[3].m_price, 99999999999999ll);
 }
 
+// A reading lower than the one before, or off the km driven since it by
+// more than the tolerance, is said on standard error and added only with
+// --force; a reading that fits is added without a word.
+TEST_F(LogbookCli, AReadingThatDoesNotFitTheKmDrivenNeedsForce)
+{
+    // 10000 km on 1 May, then four journeys of 100 km (1 to 4 May).
+    ASSERT_EQ(Cli({"odometer", doc, "--at", "2024-05-01 07:00", "--km", "10000"}).status, 0);
+    const struct {
+        const char* at;
+        const char* km;
+        bool force;
+        int status;
+        const char* said; // on standard error, "" for nothing
+    } cases[] = {
+        {"2024-05-03 07:00", "9000", false, 11, "je nižší než předchozí odečet"},
+        {"2024-05-05 07:00", "10700", false, 11, "by měl tachometr ukazovat 10400 km, rozdíl 300 km"},
+        {"2024-05-05 07:00", "10430", false, 0, ""},
+        {"2024-05-06 07:00", "50", false, 11, "je nižší než předchozí odečet 05.05.2024 07:00 (10430 km)"},
+        {"2024-05-06 07:00", "50", true, 0, "je nižší než předchozí odečet"},
+    };
+    std::size_t readings = 1;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"odometer", doc, "--at", c.at, "--km", c.km};
+        if (c.force)
+            args.push_back("--force");
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, c.status) << c.at << " " << c.km << "\n" << run.err;
+        if (*c.said)
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err, "") << run.err;
+        readings += run.status == 0;
+        EXPECT_EQ(Read()->m_odometer.size(), readings) << c.at << " " << c.km;
+    }
+}
+
 TEST_F(LogbookCli, ShowPrintsDetailsAndTheUnmatched)
 {
     ASSERT_EQ(Cli({"classify", doc, "--destination", "Brno", "--purpose", "Servis „A“", "--kind", "private"}).status, 0);
@@ -221,8 +258,14 @@ TEST_F(LogbookCli, ShowPrintsDetailsAndTheUnmatched)
 TEST_F(LogbookCli, ChangesWaitForTheDocumentsLockAndKeepADamagedBlock)
 {
     // A damaged block after the journeys: kept in a rescue file before the
-    // document is saved over.
-    const std::string cut("\x89JZP\r\n", 6);
+    // document is saved over.  (Bytes after its last section: a damage that
+    // cannot have hidden a history; one that may have, which stops every
+    // change, is in damaged_history_cli_test.)
+    std::string cut = std::string("\x89JZP\r\n\x1A\n", 8) + std::string("\x02\x00\x00\x00\x00\x00", 6);
+    const std::uint32_t crc = Crc32(cut);
+    for (int i = 0; i < 4; ++i)
+        cut += static_cast<char>(crc >> (8 * i));
+    cut += "xy";
     testenv::WriteFile(doc, testenv::ReadFile(doc) + cut);
 
     CDocumentLock lock;

@@ -351,6 +351,31 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
     EXPECT_NE(error.find("at most 200 characters"), std::string::npos) << error;
 }
 
+TEST(LogbookJson, AnUnmatchedEntryWithAJourneysKeyIsRefused)
+{
+    // Opened, the entry would be given to the journey with its key: what was
+    // unmatched would become the journey's details without a word.
+    const char journey[] = R"({"destination": "Brno", "driver": "Novák", "distance": 120, "duration": 60, )"
+                           R"("startMinutes": 1000000})";
+    CCar plain;
+    std::string error;
+    ASSERT_TRUE(CarFromJson(std::string(R"({"plate": "A", "journeys": [)") + journey + "]}", plain, error)) << error;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(JourneyTextKey(*plain.m_journeys.GetAt(0))));
+    auto unmatched = [&](const char* textKey, int distance) {
+        return std::string(R"({"plate": "A", "journeys": [)") + journey + R"(], "unmatched": [{"position": 5, )" +
+               R"("startMinutes": 1000000, "distance": )" + std::to_string(distance) +
+               R"(, "duration": 60, "textKey": ")" + textKey + R"(", "purpose": "Cizí"}]})";
+    };
+    CCar car;
+    EXPECT_FALSE(CarFromJson(unmatched(key, 120), car, error));
+    EXPECT_NE(error.find("unmatched 1 has the key of a journey"), std::string::npos) << error;
+    // Another key stays unmatched, as before.
+    EXPECT_TRUE(CarFromJson(unmatched(key, 121), car, error)) << error;
+    EXPECT_EQ(car.m_unmatched.size(), 1u);
+}
+
 TEST(LogbookCsv, NewColumnsAfterTheOthersTextsStayText)
 {
     const std::string csv = CarToCsv(*LogbookCar());
@@ -494,4 +519,29 @@ TEST(LogbookXlsx, TextsThatLookLikeCodedCharactersShowAsTyped)
         EXPECT_NE(sheet.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << sheet;
         EXPECT_NE(fuel.find(std::string("<t>") + c.written + "</t>"), std::string::npos) << c.typed << "\n" << fuel;
     }
+}
+
+TEST(LogbookXlsx, TotalsAtTheLimitsNeverWrap)
+{
+    // 100,000 refuels at the largest litres and price the tool accepts: the
+    // sum is past any 64-bit count of hundredths; it is given as the bound
+    // and said so, never as a wrapped (negative) number.
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    CCar car;
+    car.m_refuels.resize(100000);
+    for (std::size_t i = 0; i < car.m_refuels.size(); ++i) {
+        car.m_refuels[i].m_at = static_cast<std::int32_t>(i);
+        car.m_refuels[i].m_millilitres = kMaxMillilitres;
+        car.m_refuels[i].m_price = kMaxPrice;
+        car.m_refuels[i].m_fullTank = true;
+    }
+    const std::string dir = testenv::MakeTempSubdir("xlsx-limits");
+    const std::string path = dir + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
+    ASSERT_FALSE(fuel.empty());
+    EXPECT_EQ(fuel.find("<v>-"), std::string::npos) << "a negative total";
+    EXPECT_NE(fuel.find("součet přesahuje"), std::string::npos);
 }

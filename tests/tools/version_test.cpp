@@ -19,10 +19,10 @@ void PrintTo(const SVersionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string RunVersion(const std::string& program, int* status)
+std::string RunVersion(const std::string& program, int* status, const char* option = " --version")
 {
     std::string out;
-    FILE* p = ::popen((program + " --version 2>&1").c_str(), "r");
+    FILE* p = ::popen((program + option + " 2>&1").c_str(), "r");
     if (!p) {
         *status = -1;
         return out;
@@ -47,6 +47,30 @@ TEST_P(VersionTest, PrintsNameAndBuildVersion)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string(c.name) + " " + JIZDOPIS_VERSION + "\n");
 }
+
+#ifdef JIZDOPIS_APP_PATH
+// The desktop program answers --help without a window (and so without a
+// display), with the switches it takes; --version beside a file too.
+TEST(ProgramHelp, PrintsAndEndsWithoutWindow)
+{
+    const std::string program = std::string("QT_QPA_PLATFORM= DISPLAY= WAYLAND_DISPLAY= ") + JIZDOPIS_APP_PATH;
+    struct Case {
+        const char* option;
+        const char* expected;
+    } cases[] = {
+        {" --help", "Použití: jizdopis [SOUBOR]"},
+        {" -h", "Použití: jizdopis [SOUBOR]"},
+        {" --help /nonexistent/car", "--logbook-pdf"},
+        {" /nonexistent/car --version", "jizdopis " JIZDOPIS_VERSION "\n"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        const std::string out = RunVersion(program, &status, c.option);
+        EXPECT_EQ(status, 0) << c.option;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.option << ": " << out;
+    }
+}
+#endif
 
 const SVersionCase kCases[] = {
     {JIZDOPIS_CLI_PATH, "jizdopis-cli"},

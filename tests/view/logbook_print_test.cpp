@@ -95,3 +95,75 @@ TEST(LogbookPrint, TheOdometerOfAPeriodWithoutJourneys)
 }
 
 } // namespace
+
+namespace {
+
+// The texts written in a column (from its left edge up to the next column),
+// in the order of the pages and lines, joined by spaces.
+std::string ColumnText(const CPrintRecorder& dc, int left, int right)
+{
+    std::string out;
+    for (const auto& page : dc.pages)
+        for (const auto& t : page.texts)
+            if (t.x >= left && t.x < right && t.y >= 185 && t.y < 2000)
+                out += (out.empty() ? "" : " ") + t.text;
+    return out;
+}
+
+// Long texts wrap within their cells and the rows grow: nothing is cut, also
+// where a row falls at the foot of a page.  The kind is "služ." or "soukr."
+// with a legend, and every page says "Strana N z M".
+TEST(LogbookPrint, LongTextsWrapAndNothingIsCut)
+{
+    const std::string purpose =
+        "Předání projektové dokumentace k rekonstrukci mostu přes Svratku investorovi a projednání "
+        "připomínek stavebního úřadu k druhé etapě stavby";
+    const std::string note = "Parkovné 40 Kč, dálniční známka platná; řidič převzal klíče od zasedačky";
+    for (int more : {0, 30, 34}) {
+        auto car = CarWithMoreJourneys(more);
+        // The journey to print last, with the long purpose and note.
+        CJourney& j = logbookfixture::AddJourney(*car, logbookfixture::At(2024, 1, 31, 10, 0), "Brno", "Šimek", 5, 9);
+        CJourneyDetails d;
+        d.Set("", purpose, note);
+        d.SetKind(JourneyKind::Business);
+        j.m_details.Set(d);
+        CPrintRecorder dc;
+        PrintLogbook(dc, *car, SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+        const std::string purposes = ColumnText(dc, 1590, 2110);
+        EXPECT_NE(purposes.find(purpose), std::string::npos) << more << ": " << purposes;
+        const std::string notes = ColumnText(dc, 3130, 3390);
+        EXPECT_NE(notes.find(note), std::string::npos) << more << ": " << notes;
+        EXPECT_EQ(purposes.find(".."), std::string::npos) << purposes;
+        const std::string kinds = ColumnText(dc, 2110, 2250);
+        EXPECT_NE(kinds.find("služ."), std::string::npos) << kinds;
+        EXPECT_NE(kinds.find("soukr."), std::string::npos) << kinds;
+        const std::string total = std::to_string(dc.pages.size());
+        for (std::size_t p = 0; p < dc.pages.size(); ++p) {
+            bool numbered = false, legend = false;
+            for (const auto& t : dc.pages[p].texts) {
+                numbered |= t.text == "Strana " + std::to_string(p + 1) + " z " + total;
+                legend |= t.text.starts_with("Druh: služ. = služební jízda, soukr. = soukromá");
+            }
+            EXPECT_TRUE(numbered) << more << ", page " << p + 1;
+            EXPECT_TRUE(legend) << more << ", page " << p + 1;
+        }
+    }
+}
+
+// A reading of the period that does not fit the km driven is named after
+// the odometer at the period's bounds.
+TEST(LogbookPrint, AReadingThatDoesNotFitIsNamed)
+{
+    auto car = logbookfixture::MakeCar();
+    car->m_odometer.push_back({logbookfixture::At(2024, 1, 15, 12, 0), 40000});
+    CPrintRecorder dc;
+    PrintLogbook(dc, *car, SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    std::string found;
+    for (const auto& page : dc.pages)
+        for (const auto& t : page.texts)
+            if (t.text.starts_with("Pozor: "))
+                found += t.text;
+    EXPECT_NE(found.find("Odečet tachometru 15.01.2024 12:00 (40000 km) je nižší"), std::string::npos) << found;
+}
+
+} // namespace

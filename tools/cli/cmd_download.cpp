@@ -41,8 +41,12 @@ const char kDownloadHelp[] =
     "the download waits for it (--wait seconds), its journeys kept meanwhile in a\n"
     "rescue file.\n"
     "Only new journeys are added: one with the same start, destination, driver,\n"
-    "distance and duration as a journey FILE held before is left out, and the\n"
-    "new and the already known are counted on standard error.\n"
+    "distance and duration as a journey FILE held before is left out, and so is\n"
+    "one an earlier download brought, even when it was corrected or deleted in\n"
+    "FILE since (FILE remembers the keys of downloaded journeys); the new and the\n"
+    "already known are counted on standard error.  --keep-duplicates adds every\n"
+    "journey.  Journeys added to the closed period of FILE are named on standard\n"
+    "error.\n"
     "The unit's messages go to standard output, a progress line to a terminal on\n"
     "standard error; Ctrl-C (or a closed terminal) cancels, keeping the journeys\n"
     "already received.\n"
@@ -51,7 +55,8 @@ const char kDownloadHelp[] =
     "5 the line was hung up, 6 cancelled, 7 an answer of the unit was longer or\n"
     "slower than it may be (a dump: more journeys than a unit holds, or slower\n"
     "than a quarter of the line's speed), 10 the dump ended early at a wrong\n"
-    "marker (the journeys that came are kept).\n";
+    "marker (the journeys that came are kept), 11 journeys were added to the\n"
+    "closed period of FILE.\n";
 
 const char kReplayHelp[] =
     "Plays back RAW, what passed on the line during one download (written by\n"
@@ -61,7 +66,8 @@ const char kReplayHelp[] =
     "question is answered Yes as often as the download did).  A capture that\n"
     "ends before the unit's answer did counts as a unit that fell silent\n"
     "(status 4).  Captures of earlier versions (the unit's bytes alone) play back\n"
-    "as before.  Exit statuses as 'download'.\n";
+    "as before.  Exit statuses as 'download' (11: journeys were added to the\n"
+    "closed period of FILE).\n";
 
 const char kPortHelp[] =
     "Without arguments lists the device of each port name; with a name and a\n"
@@ -244,17 +250,24 @@ int RunDownload(const SDownloadJob& job)
     counted.already = 0;
     counted.keptDuplicates = job.keepDuplicates;
     const bool save = !job.into.empty() && (r.filed > 0 || (!existed && r.outcome == EDownloadOutcome::Done));
+    SAdded added;
     if (save) {
-        SAdded added;
         if (AddToDocument(job.into, *car, job.keepDuplicates, !existed, std::chrono::seconds(job.waitSeconds),
                           added) != 0)
             status = 1;
         counted.filed = added.added;
         counted.already = added.already;
+        counted.removed = added.removed;
     }
     const std::string counts = NewJourneysLine(counted);
     if (!counts.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", counts.c_str());
+    // Journeys filed into the closed period: said, and a status of its own.
+    if (!added.closedWarning.empty()) {
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", job.into.c_str(), added.closedWarning.c_str());
+        if (status == 0)
+            status = kClosedFilingStatus;
+    }
     return status;
 }
 

@@ -12,6 +12,7 @@
 #endif
 
 #include "cli_common.h"
+#include "cli_history.h"
 #include "document_messages.h"
 #include "commands.h"
 #include "exchange/journey_csv.h"
@@ -20,6 +21,7 @@
 #include "fileio/output_check.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/history.h"
 #include "model/logbook.h"
 #include "model/text.h"
 
@@ -35,6 +37,7 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
         return false;
     }
     car = r.car ? std::move(r.car) : std::make_unique<CCar>();
+    NoteSavedCopy(path, r.savedCopy);
     // Data after the journeys that could not be read does not stop the
     // journeys; it is said, and the file stays as it is.
     if (car->m_block.damage.Any())
@@ -407,6 +410,9 @@ int CmdImport(const Args& args)
                               "into the list in order of their start.  On any error nothing is written.\n");
     cl.Positional("IN.json", in, "the JSON to read");
     cl.Positional("OUT", out, "the document to write");
+    bool force = false;
+    cl.Flag("--force", force,
+            "replace OUT even when it has a history of changes (its history and closed period are lost)");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
 
@@ -414,6 +420,25 @@ int CmdImport(const Args& args)
     if (const SOutputClash clash = CheckOutput(out, {in})) {
         Error(OutputClashMessage(clash, "Dokument", out));
         return 1;
+    }
+    // A document with a history is not replaced by one without it unasked.
+    if (!force && FileExists(out)) {
+        const LoadResult old = LoadDocument(out);
+        if (old.car && (!old.car->m_history.Empty() || HistoryUnreadable(*old.car))) {
+            const CCar& c = *old.car;
+            std::string what;
+            if (HistoryUnreadable(c)) {
+                what = "historii změn (teď poškozenou)";
+            } else {
+                what = "historii změn (" + std::to_string(c.m_history.entries.size()) + " záznamů, otisk " +
+                       DigestHex(c.m_history.Head()).substr(0, 16) + ")";
+                const std::string closed = c.m_history.ClosedDay();
+                what += closed.empty() ? "" : " a uzavřené období do " + CzechDay(closed);
+            }
+            Error(out + " má " + what + "; import by ho nahradil novým dokumentem bez historie a to vše by se "
+                  "ztratilo. Nic se nezapsalo. Chcete-li ho opravdu nahradit, zadejte --force.");
+            return kClosedPeriodStatus;
+        }
     }
     CCar car;
     std::string error;

@@ -11,6 +11,8 @@
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "fileio/document_lock.h"
+#include "fileio/inplace_copy.h"
 #include "model/history.h"
 #include "settings/history_settings.h"
 
@@ -31,6 +33,7 @@ bool Load(const std::string& path, std::unique_ptr<CCar>& car)
         return false;
     }
     car = r.car ? std::move(r.car) : std::make_unique<CCar>();
+    NoteSavedCopy(path, r.savedCopy);
     return true;
 }
 
@@ -59,14 +62,42 @@ std::string JsonText(const std::string& s)
 
 std::string JsonOrNull(const std::string& s) { return s.empty() ? "null" : JsonText(s); }
 
+// A text for a terminal: line breaks and tabs as blanks, every other
+// control character (C0, DEL and the C1 range, which a terminal takes for
+// commands that move the cursor or clear the screen) as \xNN or \u00NN, and
+// a backslash doubled, so that what is shown is what the entry holds.
+std::string Visible(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char buf[8];
+        if (c == '\n' || c == '\t' || c == '\r') {
+            out += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned char>(s[i + 1]));
+            out += buf;
+            ++i;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // A value for the table: one line, "-" when empty.
-std::string Cell(std::string s)
+std::string Cell(const std::string& s)
 {
     if (s.empty())
         return "-";
-    std::replace(s.begin(), s.end(), '\n', ' ');
-    std::replace(s.begin(), s.end(), '\t', ' ');
-    return s;
+    return Visible(s);
 }
 
 } // namespace
@@ -91,6 +122,8 @@ void RememberSavedHead(const std::string& path, const CCar& car)
 int RefuseClosed(const std::string& path, const std::string& refusal)
 {
     std::fprintf(stderr, "jizdopis-cli: %s: %s\n", path.c_str(), refusal.c_str());
+    std::fprintf(stderr, "jizdopis-cli: %s: období otevře jizdopis-cli reopen %s --reason DŮVOD\n", path.c_str(),
+                 path.c_str());
     return kClosedPeriodStatus;
 }
 
@@ -133,7 +166,7 @@ int CmdHistory(const Args& args)
                    ", \"reason\": " + (e.reason ? JsonText(*e.reason) : "null") + ", \"digest\": " +
                    JsonText(digest) + "}";
         } else {
-            out += time + "  " + e.user + "@" + e.host + "  " + e.action +
+            out += time + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
                    (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +
                    "\n    před: " + Cell(e.before) + "\n    po:   " + Cell(e.after) + "\n";
             if (e.reason)
@@ -181,17 +214,31 @@ int CmdVerify(const Args& args)
 int CmdClose(const Args& args)
 {
     std::string file, day;
+    bool requireClassified = false;
     CCommandLine cl("close",
                     "Closes the journeys up to the day (inclusive): the program and the tool no\n"
-                    "longer add, change or delete them.\n");
+                    "longer add, change or delete them.  Says first how many journeys the closing\n"
+                    "takes in and how many of them have no kind or no purpose;\n"
+                    "--require-classified refuses to close while there are any (status 1).\n");
     cl.Positional("FILE", file, "the document");
     cl.Option("--to", "YYYY-MM-DD", day, "the last day of the closed period", true);
+    cl.Flag("--require-classified", requireClassified,
+            "refuse to close while a journey of the period has no kind or no purpose");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     if (!IsDay(day))
         return cl.Fail("--to takes a date YYYY-MM-DD");
     return ChangeDocument(file, [&](CCar& car) {
         std::string message;
+        const SClosingCheck check = CheckClosing(car, day);
+        std::fprintf(stderr, "jizdopis-cli: %s: %s\n", file.c_str(), ClosingCheckText(check, day).c_str());
+        if (requireClassified && check.unfinished > 0) {
+            std::fprintf(stderr,
+                         "jizdopis-cli: %s: období nebylo uzavřeno, protože --require-classified žádá, aby "
+                         "všechny jeho jízdy byly zařazené a měly účel jízdy (jizdopis-cli classify)\n",
+                         file.c_str());
+            return 1;
+        }
         if (!ClosePeriod(car, day, message)) {
             Error(message);
             return 1;
@@ -219,5 +266,84 @@ int CmdReopen(const Args& args)
             return 1;
         }
         return 0;
-    });
+    }, true);
+}
+
+namespace {
+
+const char kCopyHelp[] =
+    "A save that had to write the document in place (its folder takes no new\n"
+    "file) keeps a copy of the earlier content until it completes.  When it was\n"
+    "cut short, the copy stays and the tool changes nothing until it is settled:\n"
+    "restore-copy puts the copy's content back into the document (then removes\n"
+    "the copy); discard-copy removes the copy and leaves the document as it is.\n";
+
+} // namespace
+
+int CmdRestoreCopy(const Args& args)
+{
+    std::string file;
+    CCommandLine cl("restore-copy", kCopyHelp);
+    cl.Positional("FILE", file, "the document");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    CDocumentLock lock;
+    if (int err = lock.Acquire(file)) {
+        Error(LockFailureMessage(err, file, SLockWait()));
+        return 1;
+    }
+    const std::string copy = FindInPlaceCopy(file);
+    if (copy.empty()) {
+        Error(file + ": kopie předchozího obsahu neexistuje; není co obnovit.");
+        return 1;
+    }
+    std::string bytes;
+    std::string error;
+    const LoadResult check = LoadDocument(copy);
+    if (check.status != LoadResult::Status::Loaded && check.status != LoadResult::Status::Empty) {
+        Error(copy + ": " + (check.message.empty() ? std::string(kMsgUnexpectedFormat) : check.message));
+        return 1;
+    }
+    if (!ReadRegularFile(copy, kMaxDocumentSize, bytes, error)) {
+        Error(copy + ": " + error);
+        return 1;
+    }
+    // The copy's bytes as they are; while the document is written the copy
+    // stays what to go back to, and a completed write removes it.
+    SReplaceOptions options;
+    options.writingInPlace = [&file](const std::string& c) { WritingInPlace(file, c); };
+    options.keepEarlierCopy = [](const std::string&) { return true; };
+    const SaveResult r =
+        WriteFileAtomically(file, [&bytes](IByteSink& sink) { sink.Write(bytes.data(), bytes.size()); }, options);
+    if (!r.Ok()) {
+        Error(r.message);
+        return 1;
+    }
+    if (FileExists(copy))
+        RemoveFile(copy);
+    std::fprintf(stderr, "jizdopis-cli: %s: obnoveno z kopie %s\n", file.c_str(), copy.c_str());
+    return 0;
+}
+
+int CmdDiscardCopy(const Args& args)
+{
+    std::string file;
+    CCommandLine cl("discard-copy", kCopyHelp);
+    cl.Positional("FILE", file, "the document");
+    if (const int status = cl.Parse(args); status >= 0)
+        return status;
+    CDocumentLock lock;
+    if (int err = lock.Acquire(file)) {
+        Error(LockFailureMessage(err, file, SLockWait()));
+        return 1;
+    }
+    const std::string copy = FindInPlaceCopy(file);
+    if (copy.empty()) {
+        Error(file + ": kopie předchozího obsahu neexistuje; není co zahodit.");
+        return 1;
+    }
+    RemoveFile(copy);
+    std::fprintf(stderr, "jizdopis-cli: %s: kopie %s je zahozená, dokument zůstává, jak je\n", file.c_str(),
+                 copy.c_str());
+    return 0;
 }

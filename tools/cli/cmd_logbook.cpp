@@ -100,7 +100,10 @@ const char kOdometerHelp[] =
     "at its start is the latest reading at or before its start plus the km of the\n"
     "journeys between; export and show give it.  Saved under the lock a download\n"
     "takes, with an entry in the history; a reading in the closed period is\n"
-    "refused with status 9.\n";
+    "refused with status 9.  A reading lower than the one before it, or off the\n"
+    "km driven since that one by more than 5 % (at least 50 km), is reported on\n"
+    "standard error and not added (status 11) unless --force is given: an\n"
+    "odometer can be replaced, so it is never refused outright.\n";
 
 const char kRefuelHelp[] =
     "Adds a refuelling: its local time, the litres, the price in CZK with VAT, the\n"
@@ -192,13 +195,18 @@ int CmdClassify(const Args& args)
     return status;
 }
 
+// A reading that does not fit the km driven, without --force.
+constexpr int kStatusReadingMisfit = 11;
+
 int CmdOdometer(const Args& args)
 {
     std::string file, at, km;
+    bool force = false;
     CCommandLine cl("odometer", kOdometerHelp);
     cl.Positional("FILE", file, "the document");
     cl.Option("--at", "\"YYYY-MM-DD HH:MM\"", at, "when the odometer was read (local time)", true);
     cl.Option("--km", "N", km, "what it showed, in whole km", true);
+    cl.Flag("--force", force, "add a reading that does not fit the km driven");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
     COdometerReading reading;
@@ -210,6 +218,19 @@ int CmdOdometer(const Args& args)
     reading.m_km = static_cast<std::uint64_t>(value);
     return ChangeDocument(file, [&](CCar& car) {
         std::vector<COdometerReading> readings = car.m_odometer;
+        if (!IsClosed(car, reading.m_at)) {
+            const std::string misfit = ReadingMisfitIfAdded(car, readings, reading);
+            if (!misfit.empty()) {
+                std::fprintf(stderr, "jizdopis-cli: %s: %s\n", file.c_str(), misfit.c_str());
+                if (!force) {
+                    std::fprintf(stderr,
+                                 "jizdopis-cli: %s: odečet nebyl přidán; je-li správný (například po výměně "
+                                 "tachometru), přidejte jej s --force\n",
+                                 file.c_str());
+                    return kStatusReadingMisfit;
+                }
+            }
+        }
         readings.push_back(reading);
         std::string refusal;
         if (!ChangeOdometerReadings(car, std::move(readings), refusal) && !refusal.empty())

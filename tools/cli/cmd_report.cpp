@@ -77,6 +77,7 @@ int CmdReport(const Args& args)
         return 1;
     }
     std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
+    NoteSavedCopy(file, read.savedCopy);
     if (car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, file, false));
     const CSummary summary = ComputeSummary(*car, by, period);

@@ -21,3 +21,5 @@ int CmdHistory(const Args& args);
 int CmdVerify(const Args& args);
 int CmdClose(const Args& args);
 int CmdReopen(const Args& args);
+int CmdRestoreCopy(const Args& args);
+int CmdDiscardCopy(const Args& args);

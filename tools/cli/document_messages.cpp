@@ -10,8 +10,22 @@ void LoadError(const std::string& path, const std::string& message, const std::s
     Error(message);
     if (!savedCopy.empty())
         Error(SavedCopyMessage(path, savedCopy) +
-              " Program Jizdopis ji při otevření dokumentu nabídne k obnovení; dokument z ní lze obnovit "
-              "i tak, že ji zkopírujete na jeho místo.");
+              " Program Jizdopis ji při otevření dokumentu nabídne k obnovení; v nástroji ji obnoví "
+              "jizdopis-cli restore-copy " + path + " a zahodí jizdopis-cli discard-copy " + path + ".");
+}
+
+std::string SavedCopyRefusal(const std::string& path, const std::string& savedCopy)
+{
+    return SavedCopyMessage(path, savedCopy) +
+           " Dokud tam je, žádná změna se neuloží: obnovte dokument z kopie příkazem jizdopis-cli restore-copy " +
+           path + ", nebo kopii zahoďte příkazem jizdopis-cli discard-copy " + path +
+           " (dokument pak zůstane, jak je teď).";
+}
+
+void NoteSavedCopy(const std::string& path, const std::string& savedCopy)
+{
+    if (!savedCopy.empty())
+        Error(SavedCopyRefusal(path, savedCopy));
 }
 
 void WritingInPlace(const std::string& path, const std::string& copy)

@@ -9,6 +9,7 @@
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
+#include "model/history.h"
 #include "cli_history.h"
 #include "terminal_ui.h"
 #include "cli_common.h"
@@ -37,6 +38,9 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     const SJourneysIntoFile r = AddJourneysToFile(path, got, options);
     counts.added = r.added;
     counts.already = r.already;
+    counts.removed = r.removed;
+    counts.closed = r.closed;
+    counts.closedWarning = r.closedWarning;
     if (!r.damage.empty())
         std::fprintf(stderr, "jizdopis-cli: %s\n", r.damage.c_str());
     if (r.saved) {
@@ -58,7 +62,7 @@ int AddToDocument(const std::string& path, const CCar& got, bool keepDuplicates,
     return 1;
 }
 
-int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change)
+int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change, bool overUnreadableHistory)
 {
     CDocumentLock lock;
     SLockWait wait;
@@ -79,7 +83,13 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& cha
     std::unique_ptr<CCar> car = loaded.car ? std::move(loaded.car) : std::make_unique<CCar>();
     if (car->m_block.damage.Any())
         std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, path, false).c_str());
+    if (!loaded.savedCopy.empty()) {
+        Error(SavedCopyRefusal(path, loaded.savedCopy));
+        return kClosedPeriodStatus;
+    }
     NoteLostHistory(path, *car);
+    if (!overUnreadableHistory && HistoryUnreadable(*car))
+        return RefuseClosed(path, UnreadableHistoryRefusal());
     const std::size_t entries = car->m_history.entries.size();
     if (int status = change(*car))
         return status;

@@ -24,7 +24,7 @@ const char kUsage[] =
     "  show FILE                       the car and its journeys as a table\n"
     "  export FILE --format json|csv|xlsx [-o OUT]\n"
     "                                  the journeys for other programs\n"
-    "  import IN.json OUT              a document made from JSON\n"
+    "  import IN.json OUT [--force]    a document made from JSON\n"
     "  report FILE [--by month|driver|type|day|kind] [--from DATE] [--to DATE]\n"
     "         [--format table|csv|json] [-o OUT]\n"
     "                                  the totals of a period\n"
@@ -36,7 +36,7 @@ const char kUsage[] =
     "  classify FILE [--from DATE] [--to DATE] [--destination TEXT]\n"
     "         [--only-unclassified] [--purpose TEXT] [--kind business|private]\n"
     "                                  purpose and kind of the matching journeys\n"
-    "  odometer FILE --at \"DATE HH:MM\" --km N\n"
+    "  odometer FILE --at \"DATE HH:MM\" --km N [--force]\n"
     "                                  a reading of the odometer\n"
     "  refuel FILE --at \"DATE HH:MM\" --litres L --price P [--place TEXT] [--full]\n"
     "                                  a refuelling\n"
@@ -48,12 +48,17 @@ const char kUsage[] =
     "  verify FILE [--head DIGEST]     checks the history (exit 8 when broken)\n"
     "  close FILE --to YYYY-MM-DD      closes the journeys up to that day\n"
     "  reopen FILE --reason TEXT       reopens the closed period\n"
+    "  restore-copy FILE | discard-copy FILE\n"
+    "                                  the copy a cut save left: put it back\n"
+    "                                  into FILE, or remove it\n"
     "\n"
     "'jizdopis-cli COMMAND --help' tells more about a command.  Exit status: 0\n"
     "done, 1 failed (the reason on standard error), 2 wrong arguments; verify: 8\n"
     "the history is broken or the document was changed outside it; a change in\n"
-    "the closed period: 9, nothing changed; download and replay: 3 to 7 and 10\n"
-    "(see their --help).\n"
+    "the closed period, any change while the history cannot be read, an import\n"
+    "over a document with a history without --force: 9, nothing changed; a\n"
+    "reading that does not fit the km driven, without --force: 11; download\n"
+    "and replay: 3 to 7 and 10 (see their --help).\n"
     "\n"
     "export --format csv writes the journeys for a spreadsheet set to Czech:\n"
     "UTF-8 with a byte order mark, ';' between fields, CRLF line ends, texts in\n"
@@ -81,6 +86,8 @@ const Command kCommands[] = {
     {"verify", CmdVerify},
     {"close", CmdClose},
     {"reopen", CmdReopen},
+    {"restore-copy", CmdRestoreCopy},
+    {"discard-copy", CmdDiscardCopy},
 };
 #ifdef _WIN32
 // The arguments as UTF-8, as the rest of the tool takes every text, whatever

@@ -6,6 +6,7 @@
 // inputs flip one byte of the result afterwards, to reach the checks.  The
 // reader must never crash or hang; a car read with no damage is written and
 // read back to the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.remove_prefix(1);
 
     // The known types first, so that most inputs name one of them.
-    static const char* const kTypes[] = {"CARD", "ODOM", "FUEL", "JRNY", "HIST", "ZZZZ"};
+    static const char* const kTypes[] = {"CARD", "ODOM", "FUEL", "JRNY", "HIST", "DKEY", "ZZZZ"};
+    constexpr unsigned kTypeCount = sizeof kTypes / sizeof kTypes[0];
     std::string sections;
     std::uint32_t count = 0;
     while (in.size() >= 2) {
@@ -48,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t n = static_cast<unsigned char>(in[1]);
         in.remove_prefix(2);
         std::string type;
-        if (t < 6 * 40) {
-            type = kTypes[t % 6];
+        if (t < kTypeCount * 34) {
+            type = kTypes[t % kTypeCount];
         } else if (in.size() >= 4) {
             type = std::string(in.substr(0, 4));
             in.remove_prefix(4);
@@ -74,8 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PutU32(block, count);
     PutU32(block, Crc32(block));
     block += sections;
-    if (mode & 1 && !block.empty())
-        block[(mode >> 1) % block.size()] ^= static_cast<char>(1u << (mode % 8));
+    // The bit from the mode's next three bits (not from its lowest, which
+    // is always set here); the byte anywhere in the block, from the whole
+    // input, so that the sections' headers far in are reached too.
+    if ((mode & 1) && !block.empty())
+        block[Crc32(std::string_view(reinterpret_cast<const char*>(data), size)) % block.size()] ^=
+            static_cast<char>(1u << ((mode >> 1) & 7));
 
     LoadResult r = LoadDocumentFromBytes(journeys + block);
     if (r.status != LoadResult::Status::Loaded || !r.car)

@@ -323,6 +323,10 @@ bool HaveSsse3()
 
 bool IsValidUtf8(std::string_view utf8, Utf8CheckWidth widest)
 {
+    // An empty text may point nowhere (a view of nothing): the wide checks
+    // would copy their last, short piece from that null pointer.
+    if (utf8.empty())
+        return true;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
 #ifdef JIZDOPIS_UTF8_SIMD
     if (widest >= Utf8CheckWidth::Avx2 && HaveAvx2())

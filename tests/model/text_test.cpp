@@ -206,3 +206,13 @@ TEST(Text, IsValidUtf8AgreesWithTheDefinition)
     EXPECT_TRUE(IsValidUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy, 😀 a €"));
     EXPECT_FALSE(IsValidUtf8("Příliš žluťoučký kůň \xC5"));
 }
+
+// An empty text is valid each way of checking, also a view of nothing (the
+// texts of an empty store of journey details), whose data is a null pointer.
+TEST(Text, IsValidUtf8TakesAnEmptyViewOfNothing)
+{
+    for (Utf8CheckWidth w : {Utf8CheckWidth::Bytes, Utf8CheckWidth::Ssse3, Utf8CheckWidth::Avx2}) {
+        EXPECT_TRUE(IsValidUtf8(std::string_view(), w));
+        EXPECT_TRUE(IsValidUtf8(std::string_view(""), w));
+    }
+}

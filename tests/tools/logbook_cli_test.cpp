@@ -208,10 +208,10 @@ TEST_F(LogbookCli, AReadingThatDoesNotFitTheKmDrivenNeedsForce)
         int status;
         const char* said; // on standard error, "" for nothing
     } cases[] = {
-        {"2024-05-03 07:00", "9000", false, 11, "je nižší než předchozí odečet"},
-        {"2024-05-05 07:00", "10700", false, 11, "by měl tachometr ukazovat 10400 km, rozdíl 300 km"},
+        {"2024-05-03 07:00", "9000", false, 12, "je nižší než předchozí odečet"},
+        {"2024-05-05 07:00", "10700", false, 12, "by měl tachometr ukazovat 10400 km, rozdíl 300 km"},
         {"2024-05-05 07:00", "10430", false, 0, ""},
-        {"2024-05-06 07:00", "50", false, 11, "je nižší než předchozí odečet 05.05.2024 07:00 (10430 km)"},
+        {"2024-05-06 07:00", "50", false, 12, "je nižší než předchozí odečet 05.05.2024 07:00 (10430 km)"},
         {"2024-05-06 07:00", "50", true, 0, "je nižší než předchozí odečet"},
     };
     std::size_t readings = 1;

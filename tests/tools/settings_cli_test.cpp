@@ -59,7 +59,7 @@ TEST(SettingsCli, ConcurrentWritersLoseNoChange)
                 const std::string at = "2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + " 20:00";
                 running.push_back(std::make_unique<CRunning>(std::vector<std::string>{
                     JIZDOPIS_CLI_PATH, "odometer", docs[static_cast<std::size_t>(d)], "--at", at, "--km",
-                    std::to_string(10000 + day * 100)}));
+                    "10000"})); // no journeys between them: the same km fit every reading
             }
             for (int com = 1; com <= 4; ++com)
                 running.push_back(std::make_unique<CRunning>(std::vector<std::string>{

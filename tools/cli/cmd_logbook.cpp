@@ -102,7 +102,7 @@ const char kOdometerHelp[] =
     "takes, with an entry in the history; a reading in the closed period is\n"
     "refused with status 9.  A reading lower than the one before it, or off the\n"
     "km driven since that one by more than 5 % (at least 50 km), is reported on\n"
-    "standard error and not added (status 11) unless --force is given: an\n"
+    "standard error and not added (status 12) unless --force is given: an\n"
     "odometer can be replaced, so it is never refused outright.\n";
 
 const char kRefuelHelp[] =
@@ -196,7 +196,7 @@ int CmdClassify(const Args& args)
 }
 
 // A reading that does not fit the km driven, without --force.
-constexpr int kStatusReadingMisfit = 11;
+constexpr int kStatusReadingMisfit = 12;
 
 int CmdOdometer(const Args& args)
 {

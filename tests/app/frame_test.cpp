@@ -834,6 +834,15 @@ TEST_F(FrameFixture, ClosedPeriodRefusesChangesAndTheHistoryWindowShowsIt)
         auto* date = dlg->findChild<QDateEdit*>(QStringLiteral("closeDate"));
         ASSERT_NE(date, nullptr);
         date->setDate(QDate(2001, 12, 31));
+        // The journeys are unclassified: the question that follows is
+        // answered "Přesto uzavřít".
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::AcceptRole)
+                    b->click();
+        });
         static_cast<QDialog*>(dlg)->accept();
     });
     Frame()->findChild<QAction*>(QStringLiteral("closePeriodAction"))->trigger();

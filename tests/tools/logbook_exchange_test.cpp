@@ -540,6 +540,7 @@ TEST(LogbookXlsx, TotalsAtTheLimitsNeverWrap)
     const std::string path = dir + "/kniha.xlsx";
     std::string error;
     ASSERT_TRUE(WriteCarXlsx(car, path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
     const std::string fuel = Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml");
     ASSERT_FALSE(fuel.empty());
     EXPECT_EQ(fuel.find("<v>-"), std::string::npos) << "a negative total";

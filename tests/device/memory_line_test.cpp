@@ -683,8 +683,9 @@ TEST(MemoryLine, ACaptureReplaysWithItsTurnsAndTimes)
         auto extract = MakeExtract(unit.line);
         ASSERT_TRUE(extract->Download("COM1", &car, ui));
         ASSERT_EQ(extract->GetLastReport().outcome, c.outcome);
-        if (c.filed >= 0)
+        if (c.filed >= 0) {
             EXPECT_EQ(car.m_journeys.GetCount(), c.filed);
+        }
         // Through the file's bytes, as a capture on the disk.
         CCapture capture;
         std::string error;

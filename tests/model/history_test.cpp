@@ -263,10 +263,12 @@ TEST(History, HeadDigestOfAClosedBookNoLongerMatchesAfterJourneysCameIntoIt)
         for (const std::string& f : r.findings)
             found = found || f.rfind(finding, 0) == 0;
         EXPECT_EQ(found, c.added > 0);
-        if (c.added == 1)
+        if (c.added == 1) {
             EXPECT_EQ(r.findings.back(), finding + "přibyla 1 jízda");
-        if (c.added == 3)
+        }
+        if (c.added == 3) {
             EXPECT_EQ(r.findings.back(), finding + "přibyly 3 jízdy");
+        }
         // Without the printed digest the history itself is whole.
         EXPECT_TRUE(VerifyHistory(*car, std::nullopt, "").Whole());
     }

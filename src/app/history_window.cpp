@@ -20,6 +20,7 @@
 
 #include "doc/jizdopis_doc.h"
 #include "model/history.h"
+#include "model/timeutil.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ QString ActionName(const std::string& action)
 
 bool IsDayText(const QString& s)
 {
-    return s.isEmpty() || QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid();
+    CDate d;
+    return s.isEmpty() || ParseDay(s.toStdString(), d);
 }
 
 } // namespace

@@ -701,11 +701,7 @@ bool CLogbookWindow::ShowInList(int row)
         return false;
     m_doc.UpdateAllViews();
     if (m_view) {
-        const int y = 30 + 16 * car->m_selected;
-        const QPoint pos = m_view->GetScrollPosition();
-        const int height = m_view->viewport()->height();
-        if (y < pos.y() || y + 16 > pos.y() + height)
-            m_view->ScrollToPosition(QPoint(pos.x(), std::max(0, y - height / 2)));
+        m_view->ScrollToRow(car->m_selected);
     }
     return true;
 }

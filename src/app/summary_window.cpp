@@ -462,11 +462,7 @@ bool CSummaryWindow::ShowGroupInList(int row)
     m_doc.UpdateAllViews();
     if (m_view) {
         // Scroll the list so that the selected row is in sight.
-        const int y = 30 + 16 * car->m_selected;
-        const QPoint pos = m_view->GetScrollPosition();
-        const int height = m_view->viewport()->height();
-        if (y < pos.y() || y + 16 > pos.y() + height)
-            m_view->ScrollToPosition(QPoint(pos.x(), std::max(0, y - height / 2)));
+        m_view->ScrollToRow(car->m_selected);
         // The main window comes forward when this window covers it.
         QWidget* main = m_view->window();
         if (main != this && main->frameGeometry().intersects(frameGeometry())) {

@@ -4,46 +4,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "model/amount.h"
 #include "model/logbook.h"
 
 namespace {
-
-// Digits with spaces between them, then an optional decimal part of at most
-// `decimals` digits; the value scaled by 10^decimals.
-std::optional<std::int64_t> ParseFixed(std::string_view text, int decimals)
-{
-    std::string digits;
-    int frac = -1; // digits after the decimal mark, -1 before it
-    bool any = false;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    std::size_t end = text.size();
-    while (end > i && text[end - 1] == ' ')
-        --end;
-    for (; i < end; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (frac >= 0 && ++frac > decimals)
-                return std::nullopt;
-            digits += c;
-            any = true;
-        } else if ((c == ',' || c == '.') && frac < 0 && decimals > 0) {
-            frac = 0;
-        } else if (c == ' ' && frac < 0) {
-            continue;
-        } else if (text.substr(i, 2) == "\xC2\xA0" && frac < 0) { // a no-break space
-            ++i;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!any || digits.size() > 15)
-        return std::nullopt;
-    for (int k = std::max(frac, 0); k < decimals; ++k)
-        digits += '0';
-    return std::strtoll(digits.c_str(), nullptr, 10);
-}
 
 std::string Comma(std::string s)
 {
@@ -57,47 +21,15 @@ std::string Comma(std::string s)
 
 std::optional<std::uint64_t> ParseKm(std::string_view text)
 {
-    const auto v = ParseFixed(text, 0);
-    if (!v || static_cast<std::uint64_t>(*v) > kMaxOdometerKm)
+    const auto v = ParseAmount(text, kKmAmount);
+    if (!v)
         return std::nullopt;
     return static_cast<std::uint64_t>(*v);
 }
 
-std::optional<std::int64_t> ParseLitres(std::string_view text)
-{
-    const auto v = ParseFixed(text, 3);
-    if (!v || *v <= 0 || *v > kMaxMillilitres)
-        return std::nullopt;
-    return v;
-}
+std::optional<std::int64_t> ParseLitres(std::string_view text) { return ParseAmount(text, kLitresAmount); }
 
-std::optional<std::int64_t> ParsePrice(std::string_view text)
-{
-    const auto v = ParseFixed(text, 2);
-    if (!v || *v > kMaxPrice)
-        return std::nullopt;
-    return v;
-}
-
-std::string FormatLitres(std::int64_t ml)
-{
-    const std::int64_t cl = (ml >= 0 ? ml + 5 : ml - 5) / 10;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%lld,%02lld", cl < 0 ? "-" : "", static_cast<long long>(std::llabs(cl) / 100),
-                  static_cast<long long>(std::llabs(cl) % 100));
-    return buf;
-}
-
-std::string FormatPrice(std::int64_t h)
-{
-    const std::int64_t a = std::llabs(h);
-    std::string whole = std::to_string(a / 100);
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(static_cast<std::size_t>(i), 1, ' ');
-    char frac[8];
-    std::snprintf(frac, sizeof frac, ",%02lld", static_cast<long long>(a % 100));
-    return (h < 0 ? "-" : "") + whole + frac;
-}
+std::optional<std::int64_t> ParsePrice(std::string_view text) { return ParseAmount(text, kPriceAmount); }
 
 std::string FormatDecimal(double value)
 {

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "model/amount.h"
 #include "model/summary.h"
 
 // The rules of the odometer and refuelling dialogs and the numbers of the
 // logbook as people read them: Czech decimal comma, spaces between
 // thousands.  Knows no widgets.
 
+// The amounts as ParseAmount (model/amount.h) reads them.
 // Whole km: digits, spaces between thousands allowed, at most kMaxOdometerKm
 // (model/logbook.h).  Nothing for anything else.
 std::optional<std::uint64_t> ParseKm(std::string_view text);
@@ -19,10 +21,6 @@ std::optional<std::int64_t> ParseLitres(std::string_view text);
 // Crowns with up to two decimals ("1 234,50") as hundredths, 0 to kMaxPrice.
 std::optional<std::int64_t> ParsePrice(std::string_view text);
 
-// "45,50" from millilitres (rounded to hundredths of a litre).
-std::string FormatLitres(std::int64_t millilitres);
-// "1 234,50" from hundredths of a crown.
-std::string FormatPrice(std::int64_t hundredths);
 // "7,25" (two decimals, decimal comma).
 std::string FormatDecimal(double value);
 

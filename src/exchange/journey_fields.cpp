@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "exchange/journey_json.h"
+#include "model/amount.h"
 #include "model/logbook.h"
 #include "model/summary.h"
 #include "model/text.h"
@@ -85,22 +86,11 @@ std::string Text(const json* v, const Place& at, const char* key, bool required)
     return Text1250(v, FieldName(at, key), required);
 }
 
-// "HH:MM", strictly.
-bool ParseClock(std::string_view s, int& h, int& mi)
-{
-    const auto digit = [&s](std::size_t i) { return s[i] >= '0' && s[i] <= '9'; };
-    if (s.size() != 5 || s[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
-        return false;
-    h = (s[0] - '0') * 10 + (s[1] - '0');
-    mi = (s[3] - '0') * 10 + (s[4] - '0');
-    return h <= 23 && mi <= 59;
-}
-
 // "YYYY-MM-DD HH:MM", strictly: a date that exists and a time of day.
 bool ParseDateTime(std::string_view s, int& y, int& mo, int& d, int& h, int& mi)
 {
     CDate date;
-    if (s.size() != 16 || s[10] != ' ' || !ParseDate(s.substr(0, 10), date) || !ParseClock(s.substr(11), h, mi))
+    if (!ParseLocalDateTime(s, date, h, mi))
         return false;
     y = date.year;
     mo = date.month;
@@ -196,27 +186,19 @@ std::int32_t LocalMinutes(const json* v, const FieldName& field)
     return ExistingLocalMinutes(y, mo, d, h, mi, field);
 }
 
-// A number with at most `decimals` places as a count of its smallest unit
-// (45.5 litres with 3 places is 45500).
-std::int64_t Decimal(const json* v, const FieldName& field, int decimals, double max)
+// A JSON number as an amount (model/amount.h): 45.5 litres is 45500.
+std::int64_t Amount(const json* v, const FieldName& field, const AmountRule& rule)
 {
     if (!v)
         throw ShapeError(field.Text() + " is missing");
-    const double scale = std::pow(10.0, decimals);
-    const auto rule = [&] {
-        return ShapeError(field.Text() + " must be a number from 0 to " + std::to_string(static_cast<long long>(max)) +
-                          " with at most " + std::to_string(decimals) + " decimal places");
-    };
-    if (!v->is_number())
-        throw rule();
-    const double x = v->get<double>();
-    if (!(x >= 0 && x <= max))
-        throw rule();
-    const double units = x * scale;
-    const double whole = std::round(units);
-    if (std::fabs(units - whole) > 1e-6 * std::max(1.0, whole))
-        throw rule();
-    return static_cast<std::int64_t>(whole);
+    std::optional<std::int64_t> units;
+    if (v->is_number())
+        units = AmountFromNumber(v->get<double>(), rule);
+    if (!units)
+        throw ShapeError(field.Text() + " must be a number " + (rule.positive ? "more than 0 and up" : "from 0") + " to " +
+                         std::to_string(rule.max / (rule.places == 3 ? 1000 : 100)) + " with at most " +
+                         std::to_string(rule.places) + " decimal places");
+    return *units;
 }
 
 JourneyKind Kind(const json* v, const FieldName& field)
@@ -421,8 +403,8 @@ void CarLogbookFromJson(const json& obj, CCar& car)
             throw ShapeError("refuels " + std::to_string(i + 1) + " must be an object");
         CRefuel refuel;
         refuel.m_at = LocalMinutes(Find(r, "at"), Item("refuels", i, "at"));
-        refuel.m_millilitres = Decimal(Find(r, "litres"), Item("refuels", i, "litres"), 3, static_cast<double>(kMaxMillilitres / 1000));
-        refuel.m_price = Decimal(Find(r, "price"), Item("refuels", i, "price"), 2, static_cast<double>(kMaxPrice / 100));
+        refuel.m_millilitres = Amount(Find(r, "litres"), Item("refuels", i, "litres"), kLitresAmount);
+        refuel.m_price = Amount(Find(r, "price"), Item("refuels", i, "price"), kPriceAmount);
         refuel.m_place = DetailText(Find(r, "place"), Item("refuels", i, "place"), kMaxPlace, false);
         refuel.m_fullTank = Bool(Find(r, "fullTank"), Item("refuels", i, "fullTank"));
         AddRefuel(car, std::move(refuel));

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "exchange/journey_fields.h"
+#include "exchange/json_text.h"
+#include "model/amount.h"
 #include "model/logbook.h"
 #include "model/text.h"
 #include "model/timeutil.h"
@@ -25,57 +27,11 @@ void AppendNumber(std::string& out, Int v)
     out.append(buf, r.ptr);
 }
 
-// A JSON string of UTF-8 text, escaped as nlohmann::json's dump() does it.
-void AppendString(std::string& out, std::string_view utf8)
-{
-    out += '"';
-    std::size_t run = 0; // start of the bytes that need no escape
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(utf8.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(u, sizeof u);
-            break;
-        }
-        }
-    }
-    out.append(utf8.data() + run, utf8.size() - run);
-    out += '"';
-}
+void AppendString(std::string& out, std::string_view utf8) { AppendJsonString(out, utf8); }
 
 void AppendText(std::string& out, const std::string& cp1250) { AppendString(out, Cp1250ToUtf8(cp1250)); }
 
 // A count of a small unit as a decimal number: 45500 with 3 places is 45.5.
-void AppendDecimal(std::string& out, std::int64_t units, int places)
-{
-    std::int64_t scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    AppendNumber(out, units / scale);
-    std::int64_t frac = units % scale;
-    if (frac == 0)
-        return;
-    std::string digits = std::to_string(frac);
-    digits.insert(0, static_cast<std::size_t>(places) - digits.size(), '0');
-    while (digits.back() == '0')
-        digits.pop_back();
-    out += '.';
-    out += digits;
-}
-
 void AppendOptional(std::string& out, const std::optional<std::uint64_t>& v)
 {
     if (v)
@@ -138,9 +94,9 @@ void AppendCarLogbook(std::string& out, const CCar& car)
         first = false;
         AppendString(out, FormatStart(r.m_at));
         out += ", \"litres\": ";
-        AppendDecimal(out, r.m_millilitres, 3);
+        out += AmountJson(r.m_millilitres, 3);
         out += ", \"price\": ";
-        AppendDecimal(out, r.m_price, 2);
+        out += AmountJson(r.m_price, 2);
         out += ", \"place\": ";
         AppendString(out, r.m_place);
         out += ", \"fullTank\": ";

@@ -70,22 +70,6 @@ std::string CleanUtf8(std::string s)
     return s;
 }
 
-bool ParseDay(const std::string& day, int& y, int& m, int& d)
-{
-    if (day.size() != 10 || day[4] != '-' || day[7] != '-')
-        return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (day[i] < '0' || day[i] > '9')
-            return false;
-    }
-    y = std::atoi(day.substr(0, 4).c_str());
-    m = std::atoi(day.substr(5, 2).c_str());
-    d = std::atoi(day.substr(8, 2).c_str());
-    const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
-                                          std::chrono::day(static_cast<unsigned>(d))};
-    return ymd.ok() && y >= 1970;
-}
-
 std::string Hex16(const CDigest& d) { return DigestHex(d).substr(0, 16); }
 
 std::string EntryName(std::size_t index, const CHistoryEntry& e)
@@ -414,9 +398,9 @@ std::int32_t ClosedLimit(const CCar& car)
 {
     if (HistoryUnreadable(car))
         return INT32_MAX;
-    int y, m, d;
+    CDate d;
     std::int32_t limit = 0;
-    if (!ParseDay(car.m_history.ClosedDay(), y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
+    if (!ParseDay(car.m_history.ClosedDay(), d) || !StartFromLocal(d.year, d.month, d.day + 1, 0, 0, limit))
         return INT32_MIN;
     return limit;
 }
@@ -425,10 +409,10 @@ bool IsClosed(const CCar& car, std::int32_t start) { return start < ClosedLimit(
 
 std::string CzechDay(const std::string& iso)
 {
-    int y, m, d;
-    if (!ParseDay(iso, y, m, d))
+    CDate d;
+    if (!ParseDay(iso, d))
         return iso;
-    return std::to_string(d) + ". " + std::to_string(m) + ". " + std::to_string(y);
+    return std::to_string(d.day) + ". " + std::to_string(d.month) + ". " + std::to_string(d.year);
 }
 
 std::string ClosedRefusal(const CCar& car)
@@ -443,8 +427,8 @@ std::string ClosedRefusal(const CCar& car)
 
 bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
 {
-    int y, m, d;
-    if (!ParseDay(day, y, m, d)) {
+    CDate d;
+    if (!ParseDay(day, d)) {
         message = "Datum uzavření „" + day + "“ není platné datum ve tvaru RRRR-MM-DD.";
         return false;
     }
@@ -453,7 +437,7 @@ bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
         return false;
     }
     std::int32_t limit = 0;
-    if (day > LatestClosingDay() || !StartFromLocal(y, m, d + 1, 0, 0, limit)) {
+    if (day > LatestClosingDay() || !StartFromLocal(d.year, d.month, d.day + 1, 0, 0, limit)) {
         message = "Období do " + CzechDay(day) + " nelze uzavřít: dokument umí uzavřít nejvýš období do " +
                   CzechDay(LatestClosingDay()) + ".";
         return false;
@@ -472,9 +456,9 @@ bool ClosePeriod(CCar& car, const std::string& day, std::string& message)
 SClosingCheck CheckClosing(const CCar& car, const std::string& day)
 {
     SClosingCheck c;
-    int y, m, d;
+    CDate d;
     std::int32_t limit = 0;
-    if (!ParseDay(day, y, m, d) || !StartFromLocal(y, m, d + 1, 0, 0, limit))
+    if (!ParseDay(day, d) || !StartFromLocal(d.year, d.month, d.day + 1, 0, 0, limit))
         return c;
     const std::int32_t from = ClosedLimit(car);
     for (const auto& j : car.m_journeys) {

@@ -1,11 +1,14 @@
 #include "model/logbook_changes.h"
 
+#include "model/amount.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <tuple>
 
+#include "model/amount.h"
 #include "model/car.h"
 #include "model/history.h"
 #include "model/timeutil.h"
@@ -51,19 +54,6 @@ std::string Common(std::size_t n, unsigned fields, Get get)
 }
 
 std::string Minutes(std::int32_t at) { return StartInstant(at).Format("%Y-%m-%d %H:%M"); }
-
-// "45,500" from 45500 with three places.
-std::string Fixed(std::int64_t v, int places)
-{
-    std::int64_t scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    const std::int64_t a = v < 0 ? -v : v;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s%lld,%0*lld", v < 0 ? "-" : "", static_cast<long long>(a / scale), places,
-                  static_cast<long long>(a % scale));
-    return buf;
-}
 
 // What is in one list and not in the other, either way (as multisets).
 template <class T, class Less>
@@ -191,7 +181,7 @@ std::string DescribeReading(const COdometerReading& r)
 
 std::string DescribeRefuel(const CRefuel& r)
 {
-    std::string out = Minutes(r.m_at) + ", " + Fixed(r.m_millilitres, 3) + " l, " + Fixed(r.m_price, 2) + " Kč";
+    std::string out = Minutes(r.m_at) + ", " + FormatAmount(r.m_millilitres, 3, ',') + " l, " + FormatAmount(r.m_price, 2, ',') + " Kč";
     if (!r.m_place.empty())
         out += ", " + r.m_place;
     if (r.m_fullTank)

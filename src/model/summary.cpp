@@ -14,17 +14,6 @@
 
 namespace {
 
-bool Digits(std::string_view s, std::size_t from, std::size_t n, int& out)
-{
-    out = 0;
-    for (std::size_t i = from; i < from + n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        out = out * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
 // The local date, minute of the day and weekday of instants, with the
 // C library's rules.  Journeys come mostly in time order, so the last local
 // day is kept: an instant within it needs no conversion.  A day is kept only
@@ -105,22 +94,6 @@ CDate FromKey(int key) { return CDate{key / 10000, key / 100 % 100, key % 100}; 
 
 } // namespace
 
-bool ParseDate(std::string_view s, CDate& out)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    CDate d;
-    if (!Digits(s, 0, 4, d.year) || !Digits(s, 5, 2, d.month) || !Digits(s, 8, 2, d.day))
-        return false;
-    using namespace std::chrono;
-    if (d.year < 1900 || !year_month_day(year(d.year), month(static_cast<unsigned>(d.month)),
-                                         day(static_cast<unsigned>(d.day)))
-                              .ok())
-        return false;
-    out = d;
-    return true;
-}
-
 bool ApplyPeriodOption(std::string_view option, const std::string& value, SummaryGrouping& by,
                        SummaryPeriod& period, std::string& problem)
 {
@@ -131,7 +104,7 @@ bool ApplyPeriodOption(std::string_view option, const std::string& value, Summar
         return false;
     }
     CDate d;
-    if (!ParseDate(value, d)) {
+    if (!ParseDay(value, d)) {
         problem = std::string(option) + " " + value + ": not a date YYYY-MM-DD that exists";
         return false;
     }
@@ -371,13 +344,13 @@ std::string GroupDisplayKey(SummaryGrouping by, const std::string& key)
     switch (by) {
     case SummaryGrouping::Month: {
         CDate d;
-        if (key.size() == 7 && ParseDate(key + "-01", d))
+        if (key.size() == 7 && ParseDay(key + "-01", d))
             return std::string(kMonths[d.month - 1]) + " " + std::to_string(d.year);
         return key;
     }
     case SummaryGrouping::Day: {
         CDate d;
-        return ParseDate(key, d) ? FormatDateCz(d) : key;
+        return ParseDay(key, d) ? FormatDateCz(d) : key;
     }
     case SummaryGrouping::Type:
         if (key == "B")

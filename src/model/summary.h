@@ -1,4 +1,5 @@
 #pragma once
+#include "model/timeutil.h"
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,17 +14,6 @@ class CCar;
 // outside the car's working time (the rule that colours the list).
 
 // A local calendar date.
-struct CDate {
-    int year = 0;
-    int month = 0; // 1..12
-    int day = 0;   // 1..31
-    int Key() const { return year * 10000 + month * 100 + day; }
-    friend bool operator==(const CDate&, const CDate&) = default;
-};
-
-// Strict "YYYY-MM-DD" of a date that exists (year 1900 to 9999); false
-// otherwise.
-bool ParseDate(std::string_view text, CDate& out);
 // "YYYY-MM-DD".
 std::string FormatDate(const CDate& date);
 // "DD.MM.YYYY", as the list shows dates.

@@ -1,5 +1,7 @@
 #include "model/timeutil.h"
 
+#include <chrono>
+
 #include <cstdio>
 #include <ctime>
 
@@ -108,4 +110,64 @@ std::string FormatDuration(std::uint32_t minutes)
     std::snprintf(buf, sizeof buf, "%02u:%02u", static_cast<unsigned>(minutes / 60),
                   static_cast<unsigned>(minutes % 60));
     return buf;
+}
+
+namespace {
+
+bool Digits(std::string_view s, std::size_t from, std::size_t n, int& out)
+{
+    out = 0;
+    for (std::size_t i = from; i < from + n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseDay(std::string_view s, CDate& out)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    CDate d;
+    if (!Digits(s, 0, 4, d.year) || !Digits(s, 5, 2, d.month) || !Digits(s, 8, 2, d.day))
+        return false;
+    using namespace std::chrono;
+    if (d.year < 1900 || !year_month_day(year(d.year), month(static_cast<unsigned>(d.month)),
+                                         day(static_cast<unsigned>(d.day)))
+                              .ok())
+        return false;
+    out = d;
+    return true;
+}
+
+bool ParseClock(std::string_view s, int& hour, int& minute)
+{
+    int h = 0, mi = 0;
+    if (s.size() != 5 || s[2] != ':' || !Digits(s, 0, 2, h) || !Digits(s, 3, 2, mi) || h > 23 || mi > 59)
+        return false;
+    hour = h;
+    minute = mi;
+    return true;
+}
+
+bool ParseLocalDateTime(std::string_view s, CDate& day, int& hour, int& minute)
+{
+    CDate d;
+    int h = 0, mi = 0;
+    if (s.size() != 16 || s[10] != ' ' || !ParseDay(s.substr(0, 10), d) || !ParseClock(s.substr(11), h, mi))
+        return false;
+    day = d;
+    hour = h;
+    minute = mi;
+    return true;
+}
+
+bool ParseLocalMinutes(std::string_view text, std::int32_t& out)
+{
+    CDate d;
+    int h = 0, mi = 0;
+    return ParseLocalDateTime(text, d, h, mi) && StartFromExistingLocal(d.year, d.month, d.day, h, mi, out);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 // The local calendar time of t (seconds since 1970 UTC), thread-safe on
 // every system.  False when the C library cannot represent it.
@@ -64,3 +65,23 @@ CTime StartInstant(std::int32_t start);
 // A count of minutes as hours and minutes "HH:MM": the whole hours, past 24
 // too (at least two digits), and two-digit minutes.  1505 gives "25:05".
 std::string FormatDuration(std::uint32_t minutes);
+
+// A day of the calendar.
+struct CDate {
+    int year = 0;
+    int month = 0; // 1..12
+    int day = 0;   // 1..31
+    int Key() const { return year * 10000 + month * 100 + day; }
+    friend bool operator==(const CDate&, const CDate&) = default;
+};
+
+// The one reader of days and local times that people and files write.
+// Strict "YYYY-MM-DD" of a day that exists (years 1900 to 9999).
+bool ParseDay(std::string_view text, CDate& out);
+// Strict "HH:MM" of a time of day (00:00 to 23:59).
+bool ParseClock(std::string_view text, int& hour, int& minute);
+// Strict "YYYY-MM-DD HH:MM": a day as ParseDay and a time as ParseClock.
+bool ParseLocalDateTime(std::string_view text, CDate& day, int& hour, int& minute);
+// The same as minutes since local 2000-01-01 00:00 (StartFromExistingLocal):
+// false also for a time the clocks skip in spring.
+bool ParseLocalMinutes(std::string_view text, std::int32_t& out);

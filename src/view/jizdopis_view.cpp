@@ -57,6 +57,14 @@ QPoint CJizdopisView::GetScrollPosition() const
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
+void CJizdopisView::ScrollToRow(int index)
+{
+    const QPoint pos = GetScrollPosition();
+    const int y = listlayout::ScrollYToShowRow(index, pos.y(), viewport()->height());
+    if (y != pos.y())
+        ScrollToPosition(QPoint(pos.x(), y));
+}
+
 void CJizdopisView::ScrollToPosition(QPoint pos)
 {
     horizontalScrollBar()->setValue(pos.x());

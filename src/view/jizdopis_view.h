@@ -38,6 +38,8 @@ public:
     // The document point shown at the top left of the window.
     QPoint GetScrollPosition() const;
     void ScrollToPosition(QPoint pos);
+    // Scrolls so that journey row `index` is in sight (listlayout::ScrollYToShowRow).
+    void ScrollToRow(int index);
     // Shrinks the main window in each direction in which the view shows more
     // than the scroll area; never enlarges it.
     void ResizeParentToFit();

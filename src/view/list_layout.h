@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -30,6 +31,19 @@ inline constexpr int kBandLeft = 5;
 inline constexpr int kTableWidth = 700;
 // The longest duration text the "Doba" column holds in the list font.
 inline constexpr std::size_t kDurationFits = 6; // "999:59"
+
+// The top of journey row `index` (0 for the first journey).
+inline constexpr int RowTop(int index) { return kFirstRowY + kRowHeight * index; }
+// The vertical scroll position that brings journey row `index` into sight
+// of a window `height` pixels high now scrolled to `scrollY`: scrollY itself
+// when the whole row is in sight, else one that puts the row in the middle.
+inline constexpr int ScrollYToShowRow(int index, int scrollY, int height)
+{
+    const int y = RowTop(index);
+    if (y >= scrollY && y + kRowHeight <= scrollY + height)
+        return scrollY;
+    return std::max(0, y - height / 2);
+}
 
 inline constexpr Rgb kHeaderText{0, 0, 0};
 inline constexpr Rgb kRowBackground{255, 255, 255};

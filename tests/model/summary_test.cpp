@@ -39,9 +39,9 @@ SummaryPeriod Period(const char* from, const char* to)
 {
     SummaryPeriod p;
     CDate d;
-    if (from && ParseDate(from, d))
+    if (from && ParseDay(from, d))
         p.from = d;
-    if (to && ParseDate(to, d))
+    if (to && ParseDay(to, d))
         p.to = d;
     return p;
 }
@@ -209,11 +209,11 @@ TEST(Summary, CancelledComputationGivesNoResult)
 TEST(Summary, DatesAreStrictAndMustExist)
 {
     CDate d;
-    EXPECT_TRUE(ParseDate("2024-02-29", d));
+    EXPECT_TRUE(ParseDay("2024-02-29", d));
     EXPECT_EQ(d, (CDate{2024, 2, 29}));
     for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "2024-1-01", "24-01-01", "2024-01-32",
                             "2024/01/01", "", "2024-01-01x"})
-        EXPECT_FALSE(ParseDate(bad, d)) << bad;
+        EXPECT_FALSE(ParseDay(bad, d)) << bad;
 }
 
 TEST(Summary, QuickChoicesAroundTheTurnOfTheYear)

@@ -330,7 +330,7 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
         {R"({"plate": "A", "odometerReadings": [{"at": "2024-02-03 10:00", "km": -5}]})",
          R"(odometerReadings 1: "km" must be a whole number from 0 to 999999999999)"},
         {R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": 1.2345, "price": 10}]})",
-         R"(refuels 1: "litres" must be a number from 0 to 1000000000 with at most 3 decimal places)"},
+         R"(refuels 1: "litres" must be a number more than 0 and up to 1000000000 with at most 3 decimal places)"},
         {R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": 1, "price": 10.001}]})",
          R"(refuels 1: "price" must be a number from 0 to 1000000000000 with at most 2 decimal places)"},
         {R"({"plate": "A", "refuels": {"at": "2024-02-03 10:00"}})", R"("refuels" must be an array)"},

@@ -19,6 +19,7 @@
 #include "exchange/journey_json.h"
 #include "exchange/journey_xlsx.h"
 #include "fileio/output_check.h"
+#include "model/amount.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/history.h"
@@ -82,18 +83,6 @@ std::string Utf8Printable(std::string utf8)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
     return utf8;
-}
-
-// A count of a small unit as a decimal number with all its places: 45500
-// with 3 places is "45.500".
-std::string Fixed(std::int64_t units, int places)
-{
-    std::int64_t scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    std::string frac = std::to_string(units % scale);
-    frac.insert(0, static_cast<std::size_t>(places) - frac.size(), '0');
-    return std::to_string(units / scale) + "." + frac;
 }
 
 // A journey's details in one line, the fields that are set.
@@ -312,7 +301,7 @@ int CmdShow(const Args& args)
         out += "\nRefuelling:\n";
         for (std::size_t i = 0; i < car->m_refuels.size(); ++i) {
             const CRefuel& r = car->m_refuels[i];
-            out += "  " + FormatStart(r.m_at) + "  " + Fixed(r.m_millilitres, 3) + " l  " + Fixed(r.m_price, 2) +
+            out += "  " + FormatStart(r.m_at) + "  " + FormatAmount(r.m_millilitres, 3, '.') + " l  " + FormatAmount(r.m_price, 2, '.') +
                    " CZK" + (r.m_fullTank ? "  full" : "") + (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
             for (const CConsumption& c : stretches) {
                 if (c.m_to == static_cast<int>(i)) {

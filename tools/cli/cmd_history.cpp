@@ -8,6 +8,7 @@
 #include "cli_history.h"
 #include "commands.h"
 #include "document_messages.h"
+#include "exchange/json_text.h"
 #include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
@@ -37,30 +38,7 @@ bool Load(const std::string& path, std::unique_ptr<CCar>& car)
     return true;
 }
 
-std::string JsonText(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonOrNull(const std::string& s) { return s.empty() ? "null" : JsonText(s); }
+std::string JsonOrNull(const std::string& s) { return s.empty() ? "null" : JsonString(s); }
 
 // A text for a terminal: line breaks and tabs as blanks, every other
 // control character (C0, DEL and the C1 range, which a terminal takes for
@@ -159,12 +137,12 @@ int CmdHistory(const Args& args)
         const std::string digest = DigestHex(EntryDigest(e));
         if (format == "json") {
             out += first ? "\n" : ",\n";
-            out += "  {\"time\": " + JsonText(time) + ", \"user\": " + JsonText(e.user) +
-                   ", \"host\": " + JsonText(e.host) + ", \"action\": " + JsonText(e.action) +
+            out += "  {\"time\": " + JsonString(time) + ", \"user\": " + JsonString(e.user) +
+                   ", \"host\": " + JsonString(e.host) + ", \"action\": " + JsonString(e.action) +
                    ", \"journey\": " + (e.journey > 0 ? std::to_string(e.journey) : "null") +
                    ", \"before\": " + JsonOrNull(e.before) + ", \"after\": " + JsonOrNull(e.after) +
-                   ", \"reason\": " + (e.reason ? JsonText(*e.reason) : "null") + ", \"digest\": " +
-                   JsonText(digest) + "}";
+                   ", \"reason\": " + (e.reason ? JsonString(*e.reason) : "null") + ", \"digest\": " +
+                   JsonString(digest) + "}";
         } else {
             out += time + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
                    (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +

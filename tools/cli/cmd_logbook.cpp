@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "model/car.h"
 #include "model/document_block.h"
+#include "model/amount.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
 #include "model/logbook_changes.h"
@@ -25,64 +26,6 @@
 #include "model/timeutil.h"
 
 namespace {
-
-// "YYYY-MM-DD HH:MM" as minutes since local 2000-01-01 00:00; a time in the
-// hour the clocks skip in spring is no time at all.
-bool ParseLocalMinutes(const std::string& text, std::int32_t& out)
-{
-    CDate d;
-    if (text.size() != 16 || text[10] != ' ' || text[13] != ':' || !ParseDate(text.substr(0, 10), d))
-        return false;
-    const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (!digit(11) || !digit(12) || !digit(14) || !digit(15))
-        return false;
-    const int h = (text[11] - '0') * 10 + (text[12] - '0');
-    const int mi = (text[14] - '0') * 10 + (text[15] - '0');
-    if (h > 23 || mi > 59)
-        return false;
-    return StartFromExistingLocal(d.year, d.month, d.day, h, mi, out);
-}
-
-// A decimal number with at most `places` digits after the point (a decimal
-// comma is taken too), as a count of its smallest unit: "45,5" with 3 places
-// is 45500.  False too above max (in that unit).
-bool ParseDecimal(const std::string& text, int places, std::int64_t max, std::int64_t& out)
-{
-    std::int64_t whole = 0, frac = 0;
-    int fracDigits = 0;
-    bool point = false, digits = false;
-    for (char c : text) {
-        if (c == '.' || c == ',') {
-            if (point)
-                return false;
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            if (point) {
-                if (++fracDigits > places)
-                    return false;
-                frac = frac * 10 + (c - '0');
-            } else {
-                whole = whole * 10 + (c - '0');
-                if (whole > max)
-                    return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    if (!digits)
-        return false;
-    for (int i = fracDigits; i < places; ++i)
-        frac *= 10;
-    std::int64_t scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    if (whole > max / scale || whole * scale + frac > max)
-        return false;
-    out = whole * scale + frac;
-    return true;
-}
 
 // --- classify ---------------------------------------------------------------------
 
@@ -138,7 +81,7 @@ int CmdClassify(const Args& args)
         if (!cl.Given(option))
             continue;
         CDate d;
-        if (!ParseDate(*text, d))
+        if (!ParseDay(*text, d))
             return cl.Fail(std::string(option) + " " + *text + ": not a date YYYY-MM-DD that exists");
         (std::string(option) == "--from" ? period.from : period.to) = d;
     }
@@ -213,7 +156,9 @@ int CmdOdometer(const Args& args)
     if (!ParseLocalMinutes(at, reading.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
     std::int64_t value = 0;
-    if (!ParseDecimal(km, 0, static_cast<std::int64_t>(kMaxOdometerKm), value))
+    if (auto v = ParseAmount(km, kKmAmount))
+        value = *v;
+    else
         return cl.Fail("--km " + km + ": not a whole number of km from 0 to " + std::to_string(kMaxOdometerKm));
     reading.m_km = static_cast<std::uint64_t>(value);
     return ChangeDocument(file, [&](CCar& car) {
@@ -255,12 +200,16 @@ int CmdRefuel(const Args& args)
     CRefuel refuel;
     if (!ParseLocalMinutes(at, refuel.m_at))
         return cl.Fail("--at " + at + ": not a local time YYYY-MM-DD HH:MM that exists");
-    if (!ParseDecimal(litres, 3, kMaxMillilitres, refuel.m_millilitres))
+    if (ParseAmount(litres, AmountRule{kLitresAmount.places, kLitresAmount.max, false}) == std::int64_t{0})
+        return cl.Fail("--litres " + litres + ": a refuelling takes more than 0 litres");
+    if (auto v = ParseAmount(litres, kLitresAmount))
+        refuel.m_millilitres = *v;
+    else
         return cl.Fail("--litres " + litres + ": not a number up to " + std::to_string(kMaxMillilitres / 1000) +
                         " with at most 3 decimal places");
-    if (refuel.m_millilitres == 0)
-        return cl.Fail("--litres " + litres + ": a refuelling takes more than 0 litres");
-    if (!ParseDecimal(price, 2, kMaxPrice, refuel.m_price))
+    if (auto v = ParseAmount(price, kPriceAmount))
+        refuel.m_price = *v;
+    else
         return cl.Fail("--price " + price + ": not a number up to " + std::to_string(kMaxPrice / 100) +
                         " with at most 2 decimal places");
     const std::string why = CheckDetailText(place, kMaxPlace, "Místo");

@@ -1,9 +1,16 @@
 #include "fileio/paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #ifdef _WIN32
+#include <filesystem>
+#include <system_error>
+
 #include "fileio/win32_util.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -59,5 +66,28 @@ std::string TempFolder()
 #else
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
+#endif
+}
+
+bool MakeOwnFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+#ifdef _WIN32
+    std::error_code ec;
+    const std::filesystem::path p(win32::Widen(folder));
+    std::filesystem::create_directories(p, ec);
+    return std::filesystem::is_directory(std::filesystem::symlink_status(p, ec));
+#else
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/')
+            continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 0077) == 0;
 #endif
 }

@@ -9,42 +9,12 @@
 #include "fileio/paths.h"
 #include "fileio/safe_replace.h"
 
-#ifdef _WIN32
-#include <filesystem>
-#include <system_error>
-
-#include "fileio/win32_util.h"
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
-// Makes the folder with the parents it lacks, for the owner alone; true when
-// it is a folder of this user's (not a link) afterwards.
-bool MakeOwnFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-#ifdef _WIN32
-    std::error_code ec;
-    const std::filesystem::path p(win32::Widen(folder));
-    std::filesystem::create_directories(p, ec);
-    return std::filesystem::is_directory(std::filesystem::symlink_status(p, ec));
-#else
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/')
-            continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 0077) == 0;
-#endif
-}
+// The name of try n (0, 1, 2 ...) at base: base, base-1, base-2 ...
+std::string Candidate(const std::string& base, int n) { return n == 0 ? base : base + "-" + std::to_string(n); }
+constexpr int kCandidates = 100;
 
 } // namespace
 
@@ -62,8 +32,8 @@ std::string WriteNewRescueFile(const std::vector<std::string>& bases, const std:
     for (const std::string& base : bases) {
         if (!own.empty() && FolderOf(base) == own && !MakeOwnFolder(own))
             continue;
-        for (int n = 0; n < 100; ++n) {
-            const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+        for (int n = 0; n < kCandidates; ++n) {
+            const std::string name = Candidate(base, n);
             const int err = CreateNewFile(name);
             if (err == EEXIST)
                 continue;
@@ -78,7 +48,7 @@ std::string WriteNewRescueFile(const std::vector<std::string>& bases, const std:
     return {};
 }
 
-std::string WriteRescueFile(const std::string& path, const std::function<void(IByteSink&)>& write)
+std::string RescueBase(const std::string& path, const std::string& kind)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
@@ -89,9 +59,25 @@ std::string WriteRescueFile(const std::string& path, const std::function<void(IB
     ::localtime_r(&now, &tm);
 #endif
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::vector<std::string> bases = {path + ".rescue-" + stamp};
+    return path + kind + stamp;
+}
+
+std::string PlannedRescueFile(const std::string& path, const std::string& kind)
+{
+    const std::string base = RescueBase(path, kind);
+    for (int n = 0; n < kCandidates; ++n) {
+        if (!StampOfFile(Candidate(base, n)).exists)
+            return Candidate(base, n);
+    }
+    return base;
+}
+
+std::string WriteRescueFile(const std::string& path, const std::function<void(IByteSink&)>& write,
+                            const std::string& kind, const std::string& first)
+{
+    std::vector<std::string> bases = {first.empty() ? RescueBase(path, kind) : first};
     if (const std::string own = RescueFolder(); !own.empty())
-        bases.push_back(InFolder(own, NameOf(path) + ".rescue-" + stamp));
+        bases.push_back(RescueBase(InFolder(own, NameOf(path)), kind));
     return WriteNewRescueFile(bases, write);
 }
 

@@ -5,11 +5,19 @@
 
 #include "fileio/byte_sink.h"
 
-// Writes what could not be saved at path into a new file beside it
-// ("PATH.rescue-YYYYMMDD-HHMMSS", "-1", "-2" ... when taken), or in the
-// user's own rescue folder (RescueFolder) when that fails.  The name of the
-// file written, or empty.
-std::string WriteRescueFile(const std::string& path, const std::function<void(IByteSink&)>& write);
+// The one way rescued data is written.  What could not be saved at path (or
+// what of it could not be read) goes into a new file beside it
+// (first, or "PATH<kind>YYYYMMDD-HHMMSS" with "-1", "-2" ... when taken), or
+// in the user's own rescue folder (RescueFolder) when that fails.  The name
+// of the file written, or empty.
+std::string WriteRescueFile(const std::string& path, const std::function<void(IByteSink&)>& write,
+                            const std::string& kind = ".rescue-", const std::string& first = {});
+// "PATH<kind>YYYYMMDD-HHMMSS" at the local time now.
+std::string RescueBase(const std::string& path, const std::string& kind);
+// The name WriteRescueFile would take first now, to tell the user before it
+// writes: the first of the names it tries that no file has.  The write
+// itself takes its name exclusively all the same.
+std::string PlannedRescueFile(const std::string& path, const std::string& kind);
 
 // Writes into a new file named base, or base-1, base-2 ... when taken, for
 // each base in turn: the name is taken exclusively (O_EXCL|O_NOFOLLOW, mode

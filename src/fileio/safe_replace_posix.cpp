@@ -74,21 +74,6 @@ void WriteWhole(int fd, const std::string& path, const std::function<void(IByteS
         throw CFileException(errno, path);
 }
 
-// Makes folder with the parents it lacks, for the owner only; true when it
-// is a folder of this user's (not a link) afterwards.
-bool MakeOwnFolder(const std::string& folder)
-{
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/')
-            continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
-
 // Writes the content of fd into a new file that then takes the name place:
 // the descriptor stays open for reading it back in copy.
 bool WriteCopyAt(int fd, const std::string& place, CFd& copy)

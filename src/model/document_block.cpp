@@ -612,32 +612,14 @@ std::string BlockDamageMessage(const CBlockDamage& damage, const std::string& pa
 
 namespace {
 
-std::string Stamp()
-{
-    std::tm tm{};
-    ToLocalTm(static_cast<std::int64_t>(std::time(nullptr)), tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    return stamp;
-}
-
-bool Exists(const std::string& path) { return StampOfFile(path).exists; }
-
-std::string FreeName(const std::string& base)
-{
-    for (int n = 0; n < 1000; ++n) {
-        const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
-        if (!Exists(name))
-            return name;
-    }
-    return base + "-" + std::to_string(std::rand());
-}
+// Rescued blocks are "DOCUMENT.rescue-block-YYYYMMDD-HHMMSS".
+const char kRescueBlockKind[] = ".rescue-block-";
 
 } // namespace
 
 std::string RescueFileName(const std::string& documentPath)
 {
-    return FreeName(documentPath + ".rescue-block-" + Stamp());
+    return PlannedRescueFile(documentPath, kRescueBlockKind);
 }
 
 bool RescueUnreadBlock(const std::string& path, const CCar& car, std::string& message, std::string& notice)
@@ -650,11 +632,9 @@ bool RescueUnreadBlock(const std::string& path, const CCar& car, std::string& me
     // Each name is taken exclusively: a file or link planted at it is never
     // written through.  When the document's folder takes no new file, the
     // user's own rescue folder (not the shared temporary one).
-    std::vector<std::string> bases;
-    bases.push_back(!d.plannedRescue.empty() ? d.plannedRescue : path + ".rescue-block-" + Stamp());
-    if (const std::string own = RescueFolder(); !own.empty())
-        bases.push_back(InFolder(own, NameOf(path) + ".rescue-block-" + Stamp()));
-    const std::string name = WriteNewRescueFile(bases, [&d](IByteSink& sink) { sink.Write(d.unread.data(), d.unread.size()); });
+    const std::string name = WriteRescueFile(
+        path, [&d](IByteSink& sink) { sink.Write(d.unread.data(), d.unread.size()); }, kRescueBlockKind,
+        d.plannedRescue);
     if (name.empty()) {
         message = "Dokument se neuložil: data za jízdami, která nešlo přečíst, se nepodařilo odložit do "
                   "záložního souboru ani do složky " +

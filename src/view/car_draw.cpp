@@ -71,7 +71,7 @@ int CCar::Draw(IDrawSurface& dc)
         const CJourney* j = m_journeys.GetAt(index);
         if (!j)
             break;
-        const int y = kFirstRowY + kRowHeight * n;
+        const int y = RowTop(n);
         const CTime start = base.AddMinutes(j->m_start);
 
         dc.SetBkColor(kRowBackground);

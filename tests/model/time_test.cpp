@@ -130,3 +130,47 @@ TEST(CTimeFields, DayOfWeekCountsFromSunday)
 }
 
 } // namespace
+
+// One reader of days and local times serves the report's period, the closed
+// period, the import and the tool: a table of what it takes.
+TEST(LocalTimeText, DaysAndTimesAreStrictAndMustExist)
+{
+    testenv::ScopedTimeZone tz("Europe/Prague");
+    const struct {
+        const char* text;
+        bool day, dateTime, minutes; // ParseDay, ParseLocalDateTime, ParseLocalMinutes
+    } cases[] = {
+        {"2024-02-29", true, false, false},
+        {"2023-02-29", false, false, false},
+        {"1900-01-01", true, false, false},
+        {"1969-12-31", true, false, false}, // a closed period before 1970 is a day like any other
+        {"1899-12-31", false, false, false},
+        {"2024-1-01", false, false, false},
+        {"2024/01/01", false, false, false},
+        {"2024-05-14 07:30", false, true, true},
+        {"2024-05-14 23:59", false, true, true},
+        {"2024-05-14 24:00", false, false, false},
+        {"2024-05-14 7:30", false, false, false},
+        {"2024-05-14T07:30", false, false, false},
+        {"2024-05-14 07:60", false, false, false},
+        {"2024-03-31 02:30", false, true, false}, // the hour the clocks skip in spring
+        {"2024-10-27 02:30", false, true, true},  // the hour that comes twice in autumn
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDate d;
+        int h = 0, mi = 0;
+        std::int32_t minutes = 0;
+        EXPECT_EQ(ParseDay(c.text, d), c.day);
+        EXPECT_EQ(ParseLocalDateTime(c.text, d, h, mi), c.dateTime);
+        EXPECT_EQ(ParseLocalMinutes(c.text, minutes), c.minutes);
+    }
+    CDate d;
+    int h = 0, mi = 0;
+    ASSERT_TRUE(ParseLocalDateTime("2024-05-14 07:30", d, h, mi));
+    EXPECT_EQ(d, (CDate{2024, 5, 14}));
+    EXPECT_EQ(h * 60 + mi, 7 * 60 + 30);
+    std::int32_t minutes = 0;
+    ASSERT_TRUE(ParseLocalMinutes("2000-01-02 00:00", minutes));
+    EXPECT_EQ(minutes, 24 * 60);
+}

@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli_run.h"
+#include "dialogs/logbook_records.h"
+#include "exchange/journey_json.h"
 #include "fileio/document_lock.h"
 #include "model/car.h"
 #include "model/crc32.h"
@@ -56,6 +59,80 @@ protected:
     }
     std::string dir, doc;
 };
+
+// One table of amounts through the three places that read them: the
+// refuelling dialog's rule, the tool's refuel and (for the texts that are
+// JSON numbers) the import.  Each takes what the others take.
+TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> litres; // millilitres
+        std::optional<std::int64_t> price;  // hundredths
+    } cases[] = {
+        {"45,5", 45500, 4550},
+        {"45.5", 45500, 4550},
+        {"1 045,5", 1045500, 104550},
+        {"1\xC2\xA0" "045,5", 1045500, 104550},         // a no-break space between thousands
+        {"1\xE2\x80\xAF" "045.25", 1045250, 104525},    // a narrow no-break space
+        {" 30 ", 30000, 3000},
+        {"30", 30000, 3000},
+        {",5", 500, 50},
+        {"45,", 45000, 4500},
+        {"1.125", 1125, std::nullopt},
+        {"1.2345", std::nullopt, std::nullopt},
+        {"0", std::nullopt, 0},
+        {"0,000", std::nullopt, std::nullopt},
+        {"1000000000", 1000000000000, 100000000000},
+        {"1000000000.001", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"+1", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+        {"1,2,3", std::nullopt, std::nullopt},
+        {"1.5,0", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(ParseLitres(c.text), c.litres);
+        EXPECT_EQ(ParsePrice(c.text), c.price);
+
+        // The tool: the amount as litres (with a price that holds), then as
+        // the price (with litres that hold).
+        const std::size_t before = Read()->m_refuels.size();
+        const int asLitres = Cli({"refuel", doc, "--at", "2024-05-01 07:30", "--litres", c.text, "--price", "1"}).status;
+        EXPECT_EQ(asLitres, c.litres ? 0 : 2);
+        if (c.litres) {
+            auto car = Read();
+            ASSERT_EQ(car->m_refuels.size(), before + 1);
+            EXPECT_EQ(car->m_refuels.back().m_millilitres, *c.litres);
+        }
+        const int asPrice = Cli({"refuel", doc, "--at", "2024-05-02 07:30", "--litres", "1", "--price", c.text}).status;
+        EXPECT_EQ(asPrice, c.price ? 0 : 2);
+        if (c.price) {
+            auto car = Read();
+            EXPECT_EQ(car->m_refuels.back().m_price, *c.price);
+        }
+
+        // The import, where the text is a number in JSON.
+        const std::string t = c.text;
+        const bool jsonNumber = !t.empty() && t.find_first_not_of("0123456789.") == std::string::npos &&
+                                t.front() != '.' && t.back() != '.';
+        if (!jsonNumber)
+            continue;
+        for (bool litres : {true, false}) {
+            const std::string json = std::string(R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": )") +
+                                     (litres ? t : "1") + R"(, "price": )" + (litres ? "1" : t) + "}]}";
+            CCar car;
+            std::string error;
+            const auto& expected = litres ? c.litres : c.price;
+            EXPECT_EQ(CarFromJson(json, car, error), expected.has_value()) << json << ": " << error;
+            if (expected && car.m_refuels.size() == 1)
+                EXPECT_EQ(litres ? car.m_refuels[0].m_millilitres : car.m_refuels[0].m_price, *expected);
+        }
+    }
+}
 
 TEST_F(LogbookCli, ClassifySetsTheMatchingJourneysAndSaysHowMany)
 {

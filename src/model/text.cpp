@@ -420,3 +420,14 @@ std::string Utf16LeToCp1250(std::string_view utf16le)
     }
     return out;
 }
+
+std::string CleanUtf8(std::string s)
+{
+    if (IsValidUtf8(s))
+        return s;
+    for (char& c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '?';
+    }
+    return s;
+}

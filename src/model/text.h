@@ -45,6 +45,9 @@ bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error
 // ways are compared in the tests).
 enum class Utf8CheckWidth { Bytes, Ssse3, Avx2 };
 bool IsValidUtf8(std::string_view utf8, Utf8CheckWidth widest = Utf8CheckWidth::Avx2);
+// A text from the environment as UTF-8: as it is when valid, else with every
+// byte past ASCII as '?' (its ASCII letters kept).
+std::string CleanUtf8(std::string s);
 // The number of characters (code points) of valid UTF-8.
 std::size_t Utf8Length(std::string_view utf8);
 

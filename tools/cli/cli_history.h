@@ -18,12 +18,3 @@ void RememberSavedHead(const std::string& path, const CCar& car);
 inline constexpr int kClosedPeriodStatus = 9;
 // Says the refusal on standard error; kClosedPeriodStatus.
 int RefuseClosed(const std::string& path, const std::string& refusal);
-
-// Reads the document under the download's lock, lets change alter the car
-// (recording in the history what it does; a non-zero status ends it without
-// a save), and saves it atomically when the history grew.  The status.
-// While the document's history cannot be read every change is refused
-// (kClosedPeriodStatus, saying how to go on), but for the reopening that
-// starts a new one (overUnreadableHistory).
-int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& change,
-                   bool overUnreadableHistory = false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_common.h"
+#include "document_command.h"
 #include "document_messages.h"
 #include "commands.h"
 #include "device/capture.h"
@@ -143,11 +144,9 @@ int RunDownload(const SDownloadJob& job)
         }
         existed = FileExists(job.into);
         if (existed) {
-            LoadResult loaded = LoadDocument(job.into);
-            if (loaded.Failed()) {
-                LoadError(job.into, loaded.message, loaded.savedCopy);
+            std::string savedCopy; // settled when the journeys are added
+            if (!OpenDocument(job.into, SOpenNotes{false, false}, &savedCopy))
                 return 1;
-            }
         }
     }
     // The capture is an output like any other: never the document (nor its

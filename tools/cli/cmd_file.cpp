@@ -13,6 +13,7 @@
 
 #include "cli_common.h"
 #include "cli_history.h"
+#include "document_command.h"
 #include "document_messages.h"
 #include "commands.h"
 #include "exchange/journey_csv.h"
@@ -27,26 +28,6 @@
 #include "model/text.h"
 
 namespace {
-
-// Opens a document as the program does.  A zero-length file holds no record;
-// the program then shows a new car, and so does the tool.
-bool Open(const std::string& path, std::unique_ptr<CCar>& car)
-{
-    LoadResult r = LoadDocument(path);
-    if (r.Failed()) {
-        LoadError(path, r.message, r.savedCopy);
-        return false;
-    }
-    car = r.car ? std::move(r.car) : std::make_unique<CCar>();
-    NoteSavedCopy(path, r.savedCopy);
-    // Data after the journeys that could not be read does not stop the
-    // journeys; it is said, and the file stays as it is.
-    if (car->m_block.damage.Any())
-        Error(BlockDamageMessage(car->m_block.damage, path, false));
-    if (!car->m_unmatched.empty())
-        Error(UnmatchedMessage(*car));
-    return true;
-}
 
 // Text from the file made safe for a terminal: control characters and the
 // bytes the code page leaves undefined show as '?'.
@@ -239,8 +220,8 @@ int CmdShow(const Args& args)
     cl.Positional("FILE", file, "the document");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
-    std::unique_ptr<CCar> car;
-    if (!Open(file, car))
+    std::unique_ptr<CCar> car = OpenDocument(file, SOpenNotes{true, true});
+    if (!car)
         return 1;
 
     std::size_t destWidth = 11, driverWidth = 6;
@@ -356,8 +337,8 @@ int CmdExport(const Args& args)
             return 1;
         }
     }
-    std::unique_ptr<CCar> car;
-    if (!Open(file, car))
+    std::unique_ptr<CCar> car = OpenDocument(file, SOpenNotes{true, true});
+    if (!car)
         return 1;
     if (format == "xlsx") {
         std::string error;
@@ -375,19 +356,7 @@ int CmdExport(const Args& args)
         else
             write(CarToCsv(*car));
     };
-    if (!haveOutput) {
-        bool ok = true;
-        produce([&ok](std::string_view piece) { ok = ok && WriteStdout(piece); });
-        return ok ? 0 : 1;
-    }
-    SaveResult s = WriteOutputFile(output, [&produce](IArchiveSink& sink) {
-        produce([&sink](std::string_view piece) { sink.Write(piece.data(), piece.size()); });
-    });
-    if (!s.Ok()) {
-        Error(s.status == SaveResult::Status::FileError ? s.message : "cannot write " + output + ": " + s.message);
-        return 1;
-    }
-    return 0;
+    return WriteCommandOutput(haveOutput, output, produce);
 }
 
 int CmdImport(const Args& args)

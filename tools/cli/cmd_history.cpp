@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "cli_common.h"
 #include "cli_history.h"
+#include "document_command.h"
 #include "commands.h"
 #include "document_messages.h"
 #include "exchange/json_text.h"
@@ -15,6 +17,7 @@
 #include "fileio/document_lock.h"
 #include "fileio/inplace_copy.h"
 #include "model/history.h"
+#include "model/timeutil.h"
 #include "settings/history_settings.h"
 
 namespace {
@@ -23,19 +26,8 @@ constexpr int kBroken = 8;
 
 bool IsDay(const std::string& s)
 {
-    return s.size() == 10 && s[4] == '-' && s[7] == '-' && CzechDay(s) != s;
-}
-
-bool Load(const std::string& path, std::unique_ptr<CCar>& car)
-{
-    LoadResult r = LoadDocument(path);
-    if (r.Failed()) {
-        LoadError(path, r.message, r.savedCopy);
-        return false;
-    }
-    car = r.car ? std::move(r.car) : std::make_unique<CCar>();
-    NoteSavedCopy(path, r.savedCopy);
-    return true;
+    CDate d;
+    return ParseDay(s, d);
 }
 
 std::string JsonOrNull(const std::string& s) { return s.empty() ? "null" : JsonString(s); }
@@ -121,11 +113,9 @@ int CmdHistory(const Args& args)
         return cl.Fail("--from and --to take a date YYYY-MM-DD");
     if (format != "table" && format != "json")
         return cl.Fail("--format " + format + ": not table or json");
-    std::unique_ptr<CCar> car;
-    if (!Load(file, car))
+    std::unique_ptr<CCar> car = OpenDocument(file);
+    if (!car)
         return 1;
-    if (car->m_block.damage.Any())
-        std::fprintf(stderr, "jizdopis-cli: %s\n", BlockDamageMessage(car->m_block.damage, file, false).c_str());
 
     std::string out = format == "json" ? "[" : "";
     bool first = true;
@@ -176,8 +166,8 @@ int CmdVerify(const Args& args)
     if (cl.Given("--head") && (head.size() < 16 || head.size() > 64 ||
                                head.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
         return cl.Fail("--head takes 16 to 64 hexadecimal digits");
-    std::unique_ptr<CCar> car;
-    if (!Load(file, car))
+    std::unique_ptr<CCar> car = OpenDocument(file, SOpenNotes{false, false});
+    if (!car)
         return 1;
     const CVerifyResult r = VerifyHistory(*car, RememberedHead(file), head);
     std::printf("%s\n", r.summary.c_str());
@@ -258,10 +248,15 @@ const char kCopyHelp[] =
 
 } // namespace
 
-int CmdRestoreCopy(const Args& args)
+namespace {
+
+// What restore-copy and discard-copy share: the document under its lock and
+// the copy of its earlier content, which settle then puts back or removes.
+int SettleCopy(const Args& args, const char* command, const char* verb,
+               const std::function<int(const std::string& file, const std::string& copy)>& settle)
 {
     std::string file;
-    CCommandLine cl("restore-copy", kCopyHelp);
+    CCommandLine cl(command, kCopyHelp);
     cl.Positional("FILE", file, "the document");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
@@ -272,9 +267,14 @@ int CmdRestoreCopy(const Args& args)
     }
     const std::string copy = FindInPlaceCopy(file);
     if (copy.empty()) {
-        Error(file + ": kopie předchozího obsahu neexistuje; není co obnovit.");
+        Error(file + ": kopie předchozího obsahu neexistuje; není co " + verb + ".");
         return 1;
     }
+    return settle(file, copy);
+}
+
+int RestoreCopy(const std::string& file, const std::string& copy)
+{
     std::string bytes;
     std::string error;
     const LoadResult check = LoadDocument(copy);
@@ -303,25 +303,16 @@ int CmdRestoreCopy(const Args& args)
     return 0;
 }
 
-int CmdDiscardCopy(const Args& args)
+int DiscardCopy(const std::string& file, const std::string& copy)
 {
-    std::string file;
-    CCommandLine cl("discard-copy", kCopyHelp);
-    cl.Positional("FILE", file, "the document");
-    if (const int status = cl.Parse(args); status >= 0)
-        return status;
-    CDocumentLock lock;
-    if (int err = lock.Acquire(file)) {
-        Error(LockFailureMessage(err, file, SLockWait()));
-        return 1;
-    }
-    const std::string copy = FindInPlaceCopy(file);
-    if (copy.empty()) {
-        Error(file + ": kopie předchozího obsahu neexistuje; není co zahodit.");
-        return 1;
-    }
     RemoveFile(copy);
     std::fprintf(stderr, "jizdopis-cli: %s: kopie %s je zahozená, dokument zůstává, jak je\n", file.c_str(),
                  copy.c_str());
     return 0;
 }
+
+} // namespace
+
+int CmdRestoreCopy(const Args& args) { return SettleCopy(args, "restore-copy", "obnovit", RestoreCopy); }
+
+int CmdDiscardCopy(const Args& args) { return SettleCopy(args, "discard-copy", "zahodit", DiscardCopy); }

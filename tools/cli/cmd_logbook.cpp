@@ -14,6 +14,7 @@
 
 #include "cli_common.h"
 #include "cli_history.h"
+#include "document_command.h"
 #include "commands.h"
 #include "model/car.h"
 #include "model/document_block.h"

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "cli_common.h"
+#include "document_command.h"
 #include "document_messages.h"
 #include "commands.h"
 #include "fileio/output_check.h"
+#include "model/car.h"
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/summary.h"
@@ -71,25 +73,12 @@ int CmdReport(const Args& args)
             return 1;
         }
     }
-    LoadResult read = LoadDocument(file);
-    if (read.Failed()) {
-        LoadError(file, read.message, read.savedCopy);
+    std::unique_ptr<CCar> car = OpenDocument(file);
+    if (!car)
         return 1;
-    }
-    std::unique_ptr<CCar> car = read.car ? std::move(read.car) : std::make_unique<CCar>();
-    NoteSavedCopy(file, read.savedCopy);
-    if (car->m_block.damage.Any())
-        Error(BlockDamageMessage(car->m_block.damage, file, false));
     const CSummary summary = ComputeSummary(*car, by, period);
     const std::string text = format == "json"  ? SummaryToJson(summary, car->m_plate)
                              : format == "csv" ? SummaryToCsv(summary)
                                                : SummaryToTable(summary, car->m_plate);
-    if (!haveOutput)
-        return WriteStdout(text) ? 0 : 1;
-    SaveResult s = WriteOutputFile(output, [&text](IArchiveSink& sink) { sink.Write(text.data(), text.size()); });
-    if (!s.Ok()) {
-        Error(s.status == SaveResult::Status::FileError ? s.message : "cannot write " + output + ": " + s.message);
-        return 1;
-    }
-    return 0;
+    return WriteCommandOutput(haveOutput, output, [&text](const OutputPiece& write) { write(text); });
 }

@@ -121,6 +121,10 @@ bool CJizdopisApp::ProcessShellCommand(const CCommandLineInfo& info)
         return true;
     case CCommandLineInfo::ShowHelp:
     case CCommandLineInfo::ShowVersion:
+    case CCommandLineInfo::Pdf:
+    case CCommandLineInfo::ReportPdf:
+    case CCommandLineInfo::LogbookPdf:
+    case CCommandLineInfo::Wrong:
         return false; // answered by main before any window
     case CCommandLineInfo::FileOpen:
         if (m_doc->OpenDocumentFile(info.file) != CJizdopisDoc::OpenResult::Opened) {

@@ -75,24 +75,18 @@ public:
 
 int Run(int argc, char** argv)
 {
-    const bool reportPdf = WantsReportPdfCommand(argc, argv);
-    const bool logbookPdf = WantsLogbookPdfCommand(argc, argv);
-    const bool pdf = WantsPdfCommand(argc, argv);
-    if (!reportPdf && !logbookPdf && !pdf) {
-        // Asked how to call the program or which version it is: the answer,
-        // and no window (and no display) at all.
-        std::vector<std::string> args(argv + 1, argv + argc);
-        const CCommandLineInfo info = ParseCommandLine(args);
-        if (info.action == CCommandLineInfo::ShowHelp) {
-            std::fputs(CommandLineHelp(), stdout);
-            return 0;
-        }
-        if (info.action == CCommandLineInfo::ShowVersion) {
-            std::printf("jizdopis %s\n", JIZDOPIS_VERSION);
-            return 0;
-        }
+    // Asked how to call the program or which version it is, or called
+    // wrongly: the answer, and no window (and no display) at all.
+    const CCommandLineInfo asked = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (asked.action) {
+    case CCommandLineInfo::ShowHelp: std::fputs(CommandLineHelp(), stdout); return 0;
+    case CCommandLineInfo::ShowVersion: std::printf("jizdopis %s\n", JIZDOPIS_VERSION); return 0;
+    case CCommandLineInfo::Wrong:
+        std::fprintf(stderr, "jizdopis: %s\n\n%s", asked.error.c_str(), asked.usage.c_str());
+        return 2;
+    default: break;
     }
-    if (reportPdf || logbookPdf || pdf) {
+    if (asked.WithoutWindow()) {
         // No window is shown: no display is needed either.  Windows' own
         // platform needs none and draws with the system's fonts; elsewhere
         // the offscreen one.
@@ -101,13 +95,20 @@ int Run(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
         QGuiApplication gapp(argc, argv);
+        // The names as Qt has them (wide on Windows), read again.
         std::vector<std::string> args;
         const QStringList all = QCoreApplication::arguments();
         for (int i = 1; i < all.size(); ++i)
             args.push_back(all[i].toStdString());
-        if (logbookPdf)
-            return RunLogbookPdfCommand(args);
-        return reportPdf ? RunReportPdfCommand(args) : RunPdfCommand(args);
+        const CCommandLineInfo info = ParseCommandLine(args);
+        switch (info.action) {
+        case CCommandLineInfo::Pdf: return RunPdfCommand(info.pdf);
+        case CCommandLineInfo::ReportPdf: return RunReportPdfCommand(info.pdf.output, info.file, info.by, info.period);
+        case CCommandLineInfo::LogbookPdf: return RunLogbookPdfCommand(info.pdf.output, info.file, info.period);
+        default:
+            std::fprintf(stderr, "jizdopis: %s\n\n%s", info.error.c_str(), info.usage.c_str());
+            return 2;
+        }
     }
     CGuardedApplication qapp(argc, argv);
     // Lets the desktop match the windows to the installed desktop entry.

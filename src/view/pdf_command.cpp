@@ -1,7 +1,6 @@
 #include "view/pdf_command.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "model/car.h"
@@ -10,22 +9,8 @@
 #include "view/pdf_switch.h"
 #include "view/print_commands.h"
 
-bool WantsPdfCommand(int argc, char** argv)
+int RunPdfCommand(const PdfSwitch& sw)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--pdf") == 0)
-            return true;
-    return false;
-}
-
-int RunPdfCommand(const std::vector<std::string>& args)
-{
-    PdfSwitch sw;
-    std::string error;
-    if (!ParsePdfSwitch(args, sw, error)) {
-        std::fprintf(stderr, "jizdopis: %s\n\n%s", error.c_str(), PdfSwitchUsage());
-        return 2;
-    }
     std::unique_ptr<CCar> car = LoadForPrintout(sw.output, sw.file);
     if (!car)
         return 1;

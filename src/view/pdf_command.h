@@ -5,15 +5,13 @@
 
 class CCar;
 
-// Whether the arguments (after the program name) ask for --pdf: the program
-// then runs without a window (and without a display).
-bool WantsPdfCommand(int argc, char** argv);
+struct PdfSwitch;
 
-// Carries out --pdf OUT.pdf FILE [--first N] [--last M] [--all]: reads the
-// document, writes its printout to the PDF file.  Needs a QGuiApplication.
-// Returns the program's exit status (0 written, 1 failed, 2 bad arguments);
-// messages go to standard error.
-int RunPdfCommand(const std::vector<std::string>& args);
+// Carries out --pdf OUT.pdf FILE [--first N] [--last M] [--all] (the
+// command line read by doc/command_line.h): reads the document, writes its
+// printout to the PDF file.  Needs a QGuiApplication.  Returns the
+// program's exit status (0 written, 1 failed); messages go to standard error.
+int RunPdfCommand(const PdfSwitch& sw);
 
 // Reads the document file for a printout into output, the one way both PDF
 // commands take: an output that would take the place of the document (or

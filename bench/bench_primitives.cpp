@@ -3,11 +3,15 @@
 // margin a user would notice:
 //   - the streaming JSON parser (exchange/json_stream_parser.h) against
 //     nlohmann::json's SAX parser, over the export of 100,000 journeys;
-//   - CRC-32 (model/crc32.h) against zlib's crc32, over a document's worth
-//     of bytes and over the small pieces a section header is;
+//   - CRC-32 (model/crc32.h), ours until its 2.8 to 3.7 times zlib's speed
+//     proved to be some 8 ms per open of the largest document: it is zlib's
+//     now, and this measures the model's call against zlib called directly,
+//     over a document's worth of bytes and over the small pieces a section
+//     header is;
 //   - SHA-256 (model/sha256.h) against OpenSSL's libcrypto and nettle, over
 //     long texts and over the few bytes the history feeds it at a time.
-// The libraries are linked into this benchmark only, never into the program.
+// The libraries are linked into this benchmark only (zlib into the program
+// too, for the CRC-32).
 // Run through scripts/bench, or alone with --benchmark_repetitions=5 on a
 // busy machine and read the best of the runs.
 #include <benchmark/benchmark.h>
@@ -182,16 +186,16 @@ template <class F> void CrcPieces(benchmark::State& state, F update)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (kCrcTotal / piece * piece)));
 }
 
-void BM_Crc32Ours(benchmark::State& state)
+void BM_Crc32Model(benchmark::State& state)
 {
     CrcPieces(state, [](std::uint32_t crc, const char* p, std::size_t n) { return Crc32Update(crc, p, n); });
 }
-BENCHMARK(BM_Crc32Ours)->Arg(18)->Arg(4096)->Arg(kCrcTotal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crc32Model)->Arg(18)->Arg(4096)->Arg(kCrcTotal)->Unit(benchmark::kMicrosecond);
 
 #ifdef JIZDOPIS_BENCH_ZLIB
 void BM_Crc32Zlib(benchmark::State& state)
 {
-    // zlib and ours agree, or the comparison means nothing.
+    // zlib and the model agree, or the comparison means nothing.
     if (crc32(0, reinterpret_cast<const Bytef*>("123456789"), 9) != Crc32("123456789"))
         state.SkipWithError("zlib's CRC-32 differs");
     CrcPieces(state, [](std::uint32_t crc, const char* p, std::size_t n) {

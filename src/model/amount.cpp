@@ -1,5 +1,6 @@
 #include "model/amount.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

@@ -1,20 +1,13 @@
 #include "model/document_block.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 
 #include "model/archive.h"
 #include "model/car.h"
 #include "model/crc32.h"
-#include "model/document_file.h"
 #include "model/text.h"
-#include "model/timeutil.h"
-#include "fileio/paths.h"
-#include "fileio/rescue_file.h"
 
 // --- the block ---------------------------------------------------------------
 

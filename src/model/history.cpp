@@ -1,12 +1,14 @@
 #include "model/history.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 
 #include "model/archive.h"
 #include "model/car.h"
+#include "model/czech_plural.h"
 #include "model/document_block.h"
 #include "model/text.h"
 #include "model/timeutil.h"

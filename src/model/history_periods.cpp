@@ -1,6 +1,8 @@
 #include "model/history.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "model/car.h"
 #include "model/czech_plural.h"

@@ -413,6 +413,62 @@ TEST(CommandLine, Forms)
     }
 }
 
+// The PDF switches are read with CLI11: "--opt=value" as "--opt value", the
+// output after its switch or first of the two names, and a wrong argument is
+// said with the usage lines of its switch.
+TEST(CommandLine, PdfSwitches)
+{
+    using A = CCommandLineInfo;
+    struct Case {
+        std::vector<std::string> args;
+        A::Action action;
+        std::string output, file;
+    } cases[] = {
+        {{"--pdf=o.pdf", "a.jzd", "--first=2", "--last=9"}, A::Pdf, "o.pdf", "a.jzd"},
+        {{"--pdf", "o.pdf", "a.jzd", "--all"}, A::Pdf, "o.pdf", "a.jzd"},
+        {{"--pdf", "--first", "61", "o.pdf", "a.jzd"}, A::Pdf, "o.pdf", "a.jzd"},
+        {{"--report-pdf", "o.pdf", "a.jzd", "--by=kind", "--from=2024-01-01"}, A::ReportPdf, "o.pdf", "a.jzd"},
+        {{"--logbook-pdf=o.pdf", "a.jzd", "--to", "2024-12-31"}, A::LogbookPdf, "o.pdf", "a.jzd"},
+        {{"--report-pdf", "o.pdf", "a.jzd", "--first", "2"}, A::Wrong, "", ""},
+        {{"--logbook-pdf", "o.pdf", "a.jzd", "--by", "day"}, A::Wrong, "", ""},
+        {{"--logbook-pdf", "o.pdf", "a.jzd", "--from", "2024-02-30"}, A::Wrong, "", ""},
+        {{"--pdf", "o.pdf", "a.jzd", "--report-pdf"}, A::Wrong, "", ""},
+        {{"--report-pdf", "o.pdf"}, A::Wrong, "", ""},
+        {{"a.jzd", "b.jzd"}, A::Wrong, "", ""},
+        {{"--first", "3", "a.jzd"}, A::Wrong, "", ""},
+        {{"--bogus"}, A::Wrong, "", ""},
+        {{"--bogus", "--help"}, A::ShowHelp, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const A info = ParseCommandLine(c.args);
+        EXPECT_EQ(info.action, c.action) << info.error;
+        if (c.action == A::Wrong) {
+            EXPECT_FALSE(info.error.empty());
+            EXPECT_EQ(info.usage.rfind("usage: jizdopis", 0), 0u) << info.usage;
+            continue;
+        }
+        EXPECT_EQ(info.pdf.output, c.output);
+        EXPECT_EQ(info.file, c.file);
+    }
+    const A pdf = ParseCommandLine({"--pdf=o.pdf", "a.jzd", "--first=2", "--last=9"});
+    EXPECT_EQ(pdf.pdf.range.m_firstJourney, 2u);
+    EXPECT_EQ(pdf.pdf.range.m_lastJourney, 9u);
+    const A report = ParseCommandLine({"--report-pdf", "o.pdf", "a.jzd", "--by=kind", "--from=2024-01-01"});
+    EXPECT_EQ(report.by, SummaryGrouping::Kind);
+    ASSERT_TRUE(report.period.from.has_value());
+    EXPECT_EQ(*report.period.from, (CDate{2024, 1, 1}));
+    EXPECT_FALSE(report.period.to.has_value());
+    // The usage of --report-pdf names every grouping it takes.
+    const A wrong = ParseCommandLine({"--report-pdf", "o.pdf", "a.jzd", "--by", "week"});
+    EXPECT_EQ(wrong.action, A::Wrong);
+    EXPECT_NE(wrong.usage.find("--by month|driver|type|day|kind"), std::string::npos) << wrong.usage;
+    EXPECT_EQ(wrong.usage.find("--logbook-pdf"), std::string::npos) << wrong.usage;
+}
+
 TEST(Strings, PromptsAndTips)
 {
     EXPECT_EQ(CommandPrompt(ID_FILE_NEW), "Create a new document");

@@ -419,41 +419,38 @@ TEST(CommandLine, Forms)
 TEST(CommandLine, PdfSwitches)
 {
     using A = CCommandLineInfo;
-    struct Case {
-        std::vector<std::string> args;
-        A::Action action;
-        std::string output, file;
-    } cases[] = {
-        {{"--pdf=o.pdf", "a.jzd", "--first=2", "--last=9"}, A::Pdf, "o.pdf", "a.jzd"},
-        {{"--pdf", "o.pdf", "a.jzd", "--all"}, A::Pdf, "o.pdf", "a.jzd"},
-        {{"--pdf", "--first", "61", "o.pdf", "a.jzd"}, A::Pdf, "o.pdf", "a.jzd"},
-        {{"--report-pdf", "o.pdf", "a.jzd", "--by=kind", "--from=2024-01-01"}, A::ReportPdf, "o.pdf", "a.jzd"},
-        {{"--logbook-pdf=o.pdf", "a.jzd", "--to", "2024-12-31"}, A::LogbookPdf, "o.pdf", "a.jzd"},
-        {{"--report-pdf", "o.pdf", "a.jzd", "--first", "2"}, A::Wrong, "", ""},
-        {{"--logbook-pdf", "o.pdf", "a.jzd", "--by", "day"}, A::Wrong, "", ""},
-        {{"--logbook-pdf", "o.pdf", "a.jzd", "--from", "2024-02-30"}, A::Wrong, "", ""},
-        {{"--pdf", "o.pdf", "a.jzd", "--report-pdf"}, A::Wrong, "", ""},
-        {{"--report-pdf", "o.pdf"}, A::Wrong, "", ""},
-        {{"a.jzd", "b.jzd"}, A::Wrong, "", ""},
-        {{"--first", "3", "a.jzd"}, A::Wrong, "", ""},
-        {{"--bogus"}, A::Wrong, "", ""},
-        {{"--bogus", "--help"}, A::ShowHelp, "", ""},
+    // Each of these writes o.pdf from a.jzd.
+    const std::vector<std::pair<std::vector<std::string>, A::Action>> right = {
+        {{"--pdf=o.pdf", "a.jzd", "--first=2", "--last=9"}, A::Pdf},
+        {{"--pdf", "o.pdf", "a.jzd", "--all"}, A::Pdf},
+        {{"--pdf", "--first", "61", "o.pdf", "a.jzd"}, A::Pdf},
+        {{"--report-pdf", "o.pdf", "a.jzd", "--by=kind", "--from=2024-01-01"}, A::ReportPdf},
+        {{"--logbook-pdf=o.pdf", "a.jzd", "--to", "2024-12-31"}, A::LogbookPdf},
     };
-    for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
-        const A info = ParseCommandLine(c.args);
-        EXPECT_EQ(info.action, c.action) << info.error;
-        if (c.action == A::Wrong) {
-            EXPECT_FALSE(info.error.empty());
-            EXPECT_EQ(info.usage.rfind("usage: jizdopis", 0), 0u) << info.usage;
-            continue;
-        }
-        EXPECT_EQ(info.pdf.output, c.output);
-        EXPECT_EQ(info.file, c.file);
+    for (const auto& [args, action] : right) {
+        const A info = ParseCommandLine(args);
+        EXPECT_EQ(info.action, action) << args[0] << ": " << info.error;
+        EXPECT_EQ(info.pdf.output, "o.pdf") << args[0];
+        EXPECT_EQ(info.file, "a.jzd") << args[0];
     }
+    // Each of these is refused with the usage lines.
+    const std::vector<std::vector<std::string>> wrongArgs = {
+        {"--report-pdf", "o.pdf", "a.jzd", "--first", "2"},
+        {"--logbook-pdf", "o.pdf", "a.jzd", "--by", "day"},
+        {"--logbook-pdf", "o.pdf", "a.jzd", "--from", "2024-02-30"},
+        {"--pdf", "o.pdf", "a.jzd", "--report-pdf"},
+        {"--report-pdf", "o.pdf"},
+        {"a.jzd", "b.jzd"},
+        {"--first", "3", "a.jzd"},
+        {"--bogus"},
+    };
+    for (const auto& args : wrongArgs) {
+        const A info = ParseCommandLine(args);
+        EXPECT_EQ(info.action, A::Wrong) << args[0];
+        EXPECT_FALSE(info.error.empty()) << args[0];
+        EXPECT_EQ(info.usage.rfind("usage: jizdopis", 0), 0u) << info.usage;
+    }
+    EXPECT_EQ(ParseCommandLine({"--bogus", "--help"}).action, A::ShowHelp);
     const A pdf = ParseCommandLine({"--pdf=o.pdf", "a.jzd", "--first=2", "--last=9"});
     EXPECT_EQ(pdf.pdf.range.m_firstJourney, 2u);
     EXPECT_EQ(pdf.pdf.range.m_lastJourney, 9u);

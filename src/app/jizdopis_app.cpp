@@ -124,8 +124,7 @@ bool CJizdopisApp::ProcessShellCommand(const CCommandLineInfo& info)
     case CCommandLineInfo::Pdf:
     case CCommandLineInfo::ReportPdf:
     case CCommandLineInfo::LogbookPdf:
-    case CCommandLineInfo::Wrong:
-        return false; // answered by main before any window
+    case CCommandLineInfo::Wrong: return false; // answered by main before any window
     case CCommandLineInfo::FileOpen:
         if (m_doc->OpenDocumentFile(info.file) != CJizdopisDoc::OpenResult::Opened) {
             m_exitCode = 1;

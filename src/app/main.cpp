@@ -105,9 +105,7 @@ int Run(int argc, char** argv)
         case CCommandLineInfo::Pdf: return RunPdfCommand(info.pdf);
         case CCommandLineInfo::ReportPdf: return RunReportPdfCommand(info.pdf.output, info.file, info.by, info.period);
         case CCommandLineInfo::LogbookPdf: return RunLogbookPdfCommand(info.pdf.output, info.file, info.period);
-        default:
-            std::fprintf(stderr, "jizdopis: %s\n\n%s", info.error.c_str(), info.usage.c_str());
-            return 2;
+        default: std::fprintf(stderr, "jizdopis: %s\n\n%s", info.error.c_str(), info.usage.c_str()); return 2;
         }
     }
     CGuardedApplication qapp(argc, argv);

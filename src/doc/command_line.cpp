@@ -109,8 +109,7 @@ CCommandLineInfo Wrong(CCommandLineInfo info, std::string error, std::string usa
 bool JourneyNumber(const std::string& option, const std::string& text, unsigned& out, std::string& error)
 {
     std::uint32_t value = 0;
-    if (auto message =
-            ddx::ParseUIntInRange(text, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney, value)) {
+    if (auto message = ddx::ParseUIntInRange(text, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney, value)) {
         error = option + " " + text + ": " + *message;
         return false;
     }
@@ -189,8 +188,8 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         return info;
     }
 
-    const int switches = (pdfOption->count() ? 1 : 0) + (reportOption->count() ? 1 : 0) +
-                         (logbookOption->count() ? 1 : 0);
+    const int switches =
+        (pdfOption->count() ? 1 : 0) + (reportOption->count() ? 1 : 0) + (logbookOption->count() ? 1 : 0);
     info.pdf.present = pdfOption->count() > 0;
     if (switches > 1)
         return Wrong(info, "--pdf, --report-pdf and --logbook-pdf go one at a time",

@@ -195,8 +195,8 @@ std::int64_t Amount(const json* v, const FieldName& field, const AmountRule& rul
     if (v->is_number())
         units = AmountFromNumber(v->get<double>(), rule);
     if (!units)
-        throw ShapeError(field.Text() + " must be a number " + (rule.positive ? "more than 0 and up" : "from 0") + " to " +
-                         std::to_string(rule.max / (rule.places == 3 ? 1000 : 100)) + " with at most " +
+        throw ShapeError(field.Text() + " must be a number " + (rule.positive ? "more than 0 and up" : "from 0") +
+                         " to " + std::to_string(rule.max / (rule.places == 3 ? 1000 : 100)) + " with at most " +
                          std::to_string(rule.places) + " decimal places");
     return *units;
 }

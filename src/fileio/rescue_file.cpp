@@ -9,7 +9,6 @@
 #include "fileio/paths.h"
 #include "fileio/safe_replace.h"
 
-
 namespace {
 
 // The name of try n (0, 1, 2 ...) at base: base, base-1, base-2 ...

@@ -9,9 +9,9 @@
 // text: by the dialogs, the tool and the import alike.
 
 struct AmountRule {
-    int places;          // digits after the decimal mark: 0 for km, 3 for litres, 2 for crowns
-    std::int64_t max;    // in the smallest unit
-    bool positive;       // more than 0 (litres), or 0 allowed
+    int places;       // digits after the decimal mark: 0 for km, 3 for litres, 2 for crowns
+    std::int64_t max; // in the smallest unit
+    bool positive;    // more than 0 (litres), or 0 allowed
 };
 
 // Whole km up to kMaxOdometerKm, litres as millilitres (more than 0) up to

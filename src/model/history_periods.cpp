@@ -125,9 +125,8 @@ SClosingCheck CheckClosing(const CCar& car, const std::string& day)
 
 std::string ClosingCheckText(const SClosingCheck& c, const std::string& day)
 {
-    std::string text = std::string("K uzavření do ") + CzechDay(day) + " " +
-                       CzechForm(c.journeys, "je", "jsou", "je") + " " +
-                       CzechCount(c.journeys, "jízda", "jízdy", "jízd");
+    std::string text = std::string("K uzavření do ") + CzechDay(day) + " " + CzechForm(c.journeys, "je", "jsou", "je") +
+                       " " + CzechCount(c.journeys, "jízda", "jízdy", "jízd");
     if (c.journeys == 0)
         return text + ".";
     if (c.unfinished == 0)
@@ -154,8 +153,9 @@ bool ReopenPeriod(CCar& car, const std::string& reason, std::string& message)
         car.m_history.unreadRestart =
             "Historii změn v souboru nešlo přečíst (data za jízdami byla poškozená); dosavadní historie i "
             "uzavřené období se ztratily a nová historie začíná zde." +
-            (car.m_history.lostHead ? " Poslední známý otisk dosavadní historie: " + DigestHex(*car.m_history.lostHead) + "."
-                                    : std::string());
+            (car.m_history.lostHead
+                 ? " Poslední známý otisk dosavadní historie: " + DigestHex(*car.m_history.lostHead) + "."
+                 : std::string());
         RecordChange(car, CHistoryChange{"reopen", 0, "(neznámé: historie nešla přečíst)", "", reason});
         return true;
     }

@@ -23,7 +23,6 @@ std::string IsoUtc(std::int64_t time)
     return buf;
 }
 
-
 bool ListsJourney(const CHistoryEntry& entry, std::int64_t journey)
 {
     const std::string_view prefix = kSeveralJourneys;

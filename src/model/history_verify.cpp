@@ -174,7 +174,6 @@ CVerifyResult VerifyHistory(const CCar& car, const std::optional<CDigest>& remem
     }
     const std::size_t n = h.entries.size();
     const char* noun = n == 1 ? " záznam" : n >= 2 && n <= 4 ? " záznamy" : " záznamů";
-    r.summary += "Historie má " + std::to_string(n) + noun + ", poslední otisk " +
-                 DigestHex(digests.back()) + ".";
+    r.summary += "Historie má " + std::to_string(n) + noun + ", poslední otisk " + DigestHex(digests.back()) + ".";
     return r;
 }

@@ -181,7 +181,8 @@ std::string DescribeReading(const COdometerReading& r)
 
 std::string DescribeRefuel(const CRefuel& r)
 {
-    std::string out = Minutes(r.m_at) + ", " + FormatAmount(r.m_millilitres, 3, ',') + " l, " + FormatAmount(r.m_price, 2, ',') + " Kč";
+    std::string out = Minutes(r.m_at) + ", " + FormatAmount(r.m_millilitres, 3, ',') + " l, " +
+                      FormatAmount(r.m_price, 2, ',') + " Kč";
     if (!r.m_place.empty())
         out += ", " + r.m_place;
     if (r.m_fullTank)

@@ -97,7 +97,7 @@ constexpr std::size_t kCrcStep = 128 * 1024;
 // Bytes this many and more go to an archive as they are, not through the
 // room in hand.
 constexpr std::size_t kStraightBytes = 64 * 1024;
-}
+} // namespace
 
 CSectionWriter::CSectionWriter(CArchive& out, bool takeCrc) : m_out(&out), m_takeCrc(takeCrc) {}
 

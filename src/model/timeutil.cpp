@@ -135,9 +135,8 @@ bool ParseDay(std::string_view s, CDate& out)
     if (!Digits(s, 0, 4, d.year) || !Digits(s, 5, 2, d.month) || !Digits(s, 8, 2, d.day))
         return false;
     using namespace std::chrono;
-    if (d.year < 1900 || !year_month_day(year(d.year), month(static_cast<unsigned>(d.month)),
-                                         day(static_cast<unsigned>(d.day)))
-                              .ok())
+    if (d.year < 1900 ||
+        !year_month_day(year(d.year), month(static_cast<unsigned>(d.month)), day(static_cast<unsigned>(d.day))).ok())
         return false;
     out = d;
     return true;

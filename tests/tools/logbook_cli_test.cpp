@@ -73,8 +73,12 @@ TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
         {"45,5", 45500, 4550},
         {"45.5", 45500, 4550},
         {"1 045,5", 1045500, 104550},
-        {"1\xC2\xA0" "045,5", 1045500, 104550},         // a no-break space between thousands
-        {"1\xE2\x80\xAF" "045.25", 1045250, 104525},    // a narrow no-break space
+        {"1\xC2\xA0"
+         "045,5",
+         1045500, 104550}, // a no-break space between thousands
+        {"1\xE2\x80\xAF"
+         "045.25",
+         1045250, 104525}, // a narrow no-break space
         {" 30 ", 30000, 3000},
         {"30", 30000, 3000},
         {",5", 500, 50},
@@ -101,7 +105,8 @@ TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
         // The tool: the amount as litres (with a price that holds), then as
         // the price (with litres that hold).
         const std::size_t before = Read()->m_refuels.size();
-        const int asLitres = Cli({"refuel", doc, "--at", "2024-05-01 07:30", "--litres", c.text, "--price", "1"}).status;
+        const int asLitres =
+            Cli({"refuel", doc, "--at", "2024-05-01 07:30", "--litres", c.text, "--price", "1"}).status;
         EXPECT_EQ(asLitres, c.litres ? 0 : 2);
         if (c.litres) {
             auto car = Read();
@@ -122,8 +127,9 @@ TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
         if (!jsonNumber)
             continue;
         for (bool litres : {true, false}) {
-            const std::string json = std::string(R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": )") +
-                                     (litres ? t : "1") + R"(, "price": )" + (litres ? "1" : t) + "}]}";
+            const std::string json =
+                std::string(R"({"plate": "A", "refuels": [{"at": "2024-02-03 10:00", "litres": )") +
+                (litres ? t : "1") + R"(, "price": )" + (litres ? "1" : t) + "}]}";
             CCar car;
             std::string error;
             const auto& expected = litres ? c.litres : c.price;

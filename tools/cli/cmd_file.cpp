@@ -282,8 +282,9 @@ int CmdShow(const Args& args)
         out += "\nRefuelling:\n";
         for (std::size_t i = 0; i < car->m_refuels.size(); ++i) {
             const CRefuel& r = car->m_refuels[i];
-            out += "  " + FormatStart(r.m_at) + "  " + FormatAmount(r.m_millilitres, 3, '.') + " l  " + FormatAmount(r.m_price, 2, '.') +
-                   " CZK" + (r.m_fullTank ? "  full" : "") + (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
+            out += "  " + FormatStart(r.m_at) + "  " + FormatAmount(r.m_millilitres, 3, '.') + " l  " +
+                   FormatAmount(r.m_price, 2, '.') + " CZK" + (r.m_fullTank ? "  full" : "") +
+                   (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
             for (const CConsumption& c : stretches) {
                 if (c.m_to == static_cast<int>(i)) {
                     if (auto l = c.LitresPer100Km()) {

@@ -131,8 +131,8 @@ int CmdHistory(const Args& args)
                    ", \"host\": " + JsonString(e.host) + ", \"action\": " + JsonString(e.action) +
                    ", \"journey\": " + (e.journey > 0 ? std::to_string(e.journey) : "null") +
                    ", \"before\": " + JsonOrNull(e.before) + ", \"after\": " + JsonOrNull(e.after) +
-                   ", \"reason\": " + (e.reason ? JsonString(*e.reason) : "null") + ", \"digest\": " +
-                   JsonString(digest) + "}";
+                   ", \"reason\": " + (e.reason ? JsonString(*e.reason) : "null") +
+                   ", \"digest\": " + JsonString(digest) + "}";
         } else {
             out += time + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
                    (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +

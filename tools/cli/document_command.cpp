@@ -59,7 +59,8 @@ int ChangeDocument(const std::string& path, const std::function<int(CCar&)>& cha
     SLockWait wait;
     wait.waiting = [&path, &wait] {
         std::fprintf(stderr, "jizdopis-cli: Dokument %s právě zapisuje jiný program; čekám nejvýš %d s.\n",
-                     path.c_str(), static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()));
+                     path.c_str(),
+                     static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()));
         std::fflush(stderr);
     };
     if (int err = lock.Acquire(path, wait)) {

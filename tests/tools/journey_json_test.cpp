@@ -10,6 +10,7 @@
 #include <random>
 
 #include "exchange/journey_json.h"
+#include "exchange/json_text.h"
 #include "model/document_file.h"
 #include "model/text.h"
 
@@ -515,3 +516,12 @@ TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
 }
 
 } // namespace
+
+// The one writer of JSON strings (the export's and history's) escapes as
+// nlohmann's dump() does: every control character, \b and \f too.
+TEST(JsonText, EscapesAsNlohmann)
+{
+    for (const std::string s : {std::string("plain"), std::string("a\"b\\c"), std::string("\b\f\n\r\t"),
+                                std::string("\x01\x1f\x7f"), std::string("\xC5\xBD" "ofie"), std::string(1, '\0')})
+        EXPECT_EQ(JsonString(s), nlohmann::json(s).dump()) << s;
+}

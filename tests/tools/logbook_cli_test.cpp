@@ -102,15 +102,16 @@ TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
         EXPECT_EQ(ParseLitres(c.text), c.litres);
         EXPECT_EQ(ParsePrice(c.text), c.price);
 
-        // The tool: the amount as litres (with a price that holds), then as
-        // the price (with litres that hold).
-        const std::size_t before = Read()->m_refuels.size();
+        // The tool, on a document without refuelling: the amount as litres
+        // (with a price that holds), then as the price (with litres that
+        // hold) a day later.
+        ASSERT_TRUE(SaveDocument(doc, CCar()).Ok());
         const int asLitres =
             Cli({"refuel", doc, "--at", "2024-05-01 07:30", "--litres", c.text, "--price", "1"}).status;
         EXPECT_EQ(asLitres, c.litres ? 0 : 2);
         if (c.litres) {
             auto car = Read();
-            ASSERT_EQ(car->m_refuels.size(), before + 1);
+            ASSERT_EQ(car->m_refuels.size(), 1u);
             EXPECT_EQ(car->m_refuels.back().m_millilitres, *c.litres);
         }
         const int asPrice = Cli({"refuel", doc, "--at", "2024-05-02 07:30", "--litres", "1", "--price", c.text}).status;

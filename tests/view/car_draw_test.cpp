@@ -344,16 +344,17 @@ TEST(ListLayout, ScrollToShowARow)
     const struct {
         int index, scrollY, height, expected;
     } cases[] = {
-        {0, 0, 400, 0},        // in sight: stays
-        {20, 0, 400, 0},       // row at 350..366, in sight
-        {23, 0, 400, 198},     // row at 398..414 is cut: it goes to the middle
-        {100, 0, 400, 1430},   // far below
+        {0, 0, 400, 0},         // in sight: stays
+        {20, 0, 400, 0},        // row at 350..366, in sight
+        {23, 0, 400, 198},      // row at 398..414 is cut: it goes to the middle
+        {100, 0, 400, 1430},    // far below
         {100, 1700, 400, 1430}, // above the window
         {100, 1420, 400, 1420}, // whole in sight
-        {1, 500, 400, 0},      // near the top: never above 0
+        {1, 500, 400, 0},       // near the top: never above 0
     };
     for (const auto& c : cases)
-        EXPECT_EQ(listlayout::ScrollYToShowRow(c.index, c.scrollY, c.height), c.expected) << c.index << " " << c.scrollY;
+        EXPECT_EQ(listlayout::ScrollYToShowRow(c.index, c.scrollY, c.height), c.expected)
+            << c.index << " " << c.scrollY;
     EXPECT_EQ(listlayout::RowTop(0), listlayout::kFirstRowY);
     EXPECT_EQ(listlayout::RowTop(3) - listlayout::RowTop(2), listlayout::kRowHeight);
 }

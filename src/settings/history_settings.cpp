@@ -1,8 +1,5 @@
 #include "settings/history_settings.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "settings/settings_file.h"
 
 namespace {
@@ -11,11 +8,7 @@ const char kSection[] = "History";
 
 std::string KeyOf(const std::string& path)
 {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    if (ec)
-        full = path;
-    return DigestHex(Sha256(full.generic_string())).substr(0, 16);
+    return DocumentSettingsKey(path);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
@@ -131,7 +132,9 @@ TEST_F(LogbookWindowAsUsersMeetIt, DoubleClickShowsTheJourneyInTheMainWindowRais
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     CLogbookTableView* table = window->Table();
     const QRect cell = table->visualRect(window->Model()->index(4, Col::Destination));
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // As the window system gives it: press, release, press, double-click.
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       table->viewport()->mapTo(window, cell.center()));
     EXPECT_EQ(m_app.Document().m_car->m_first + m_app.Document().m_car->m_selected, 4);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_app.MainFrame(); }));
 }
@@ -153,7 +156,7 @@ TEST_F(LogbookWindowAsUsersMeetIt, OpensWhereTheJourneysAreAndAsItWasLeft)
 
     const SummaryPeriod tenDays{CDate{2024, 1, 1}, CDate{2024, 1, 10}};
     window->SetPeriod(tenDays);
-    window->resize(1000, 520);
+    window->resize(740, 480);
     window->Table()->setColumnWidth(Col::Purpose, 333);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -162,7 +165,7 @@ TEST_F(LogbookWindowAsUsersMeetIt, OpensWhereTheJourneysAreAndAsItWasLeft)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Period(), tenDays);
     EXPECT_EQ(window->Model()->rowCount(), 3);
-    EXPECT_EQ(window->size(), QSize(1000, 520));
+    EXPECT_EQ(window->size(), QSize(740, 480));
     EXPECT_EQ(window->Table()->columnWidth(Col::Purpose), 333);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -291,7 +294,7 @@ TEST_F(LogbookWindowAsUsersMeetIt, StatusBarSaysWhatAnExportAndAReopeningDid)
             ASSERT_NE(files, nullptr);
             offered = QFileInfo(files->selectedFiles().value(0)).fileName();
             files->selectFile(QString::fromStdString(dir + "/export.csv"));
-            files->accept();
+            static_cast<QDialog*>(files)->accept();
         });
         choice->accept();
     });

@@ -122,7 +122,7 @@ void CLogbookDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         const int role = m_confirmed ? CLogbookModel::kConfirmedRole
                          : edit->isModified() || edit->text() != index.data(Qt::EditRole).toString()
                              ? int(Qt::EditRole)
-                                              : CLogbookModel::kPassedThroughRole;
+                             : CLogbookModel::kPassedThroughRole;
         model->setData(index, edit->text(), role);
     }
 }

@@ -9,10 +9,7 @@ class QStringListModel;
 class CLogbookDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    CLogbookDelegate(QStringListModel* purposes, QObject* parent)
-        : QStyledItemDelegate(parent), m_purposes(purposes)
-    {
-    }
+    CLogbookDelegate(QStringListModel* purposes, QObject* parent) : QStyledItemDelegate(parent), m_purposes(purposes) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

@@ -63,10 +63,7 @@ void CLogbookModel::Refresh()
         emit dataChanged(index(0, 0), index(rowCount() - 1, CLogbookTable::kColumnCount - 1));
 }
 
-int CLogbookModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_table.RowCount();
-}
+int CLogbookModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table.RowCount(); }
 
 int CLogbookModel::columnCount(const QModelIndex& parent) const
 {
@@ -80,8 +77,7 @@ QVariant CLogbookModel::data(const QModelIndex& index, int role) const
     const bool closed = m_table.IsClosed(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return U(m_table.Text(index.row(), index.column()));
+    case Qt::EditRole: return U(m_table.Text(index.row(), index.column()));
     case Qt::AccessibleTextRole: {
         const QString text = U(m_table.Text(index.row(), index.column()));
         return closed && index.column() == CLogbookTable::Number ? text + QStringLiteral(" (uzavřená)") : text;
@@ -108,8 +104,7 @@ QVariant CLogbookModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(CLogbookTable::IsNumeric(index.column()) ? Qt::AlignRight | Qt::AlignVCenter
                                                                             : Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

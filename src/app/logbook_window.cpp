@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,8 +39,8 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 constexpr int kWidths[CLogbookTable::kColumnCount] = {5, 12, 6, 6, 25, 25, 24, 11, 5, 9, 9, 20, 14};
 // Texts a column shows whole whatever the font: a journey number of six
 // digits, a date, a time, the odometer of seven digits.
-const char* const kWidest[CLogbookTable::kColumnCount] = {"999999", "31.12.2099", "23:59", "23:59", "", "", "",
-                                                          "soukromá", "99999", "9999999", "9999999", "", ""};
+const char* const kWidest[CLogbookTable::kColumnCount] = {"999999",   "31.12.2099", "23:59",   "23:59",   "", "", "",
+                                                          "soukromá", "99999",      "9999999", "9999999", "", ""};
 // A column kept narrower than this by hand is taken as this wide.
 constexpr int kNarrowest = 24;
 
@@ -50,8 +51,8 @@ QString PlateText(const CCar& car)
 
 } // namespace
 
-CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent)
-    : QDialog(parent), m_doc(doc), m_view(view), m_today(Today()), m_session(*doc.m_car), m_car(doc.m_car.get())
+CLogbookWindow::CLogbookWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent) :
+    QDialog(parent), m_doc(doc), m_view(view), m_today(Today()), m_session(*doc.m_car), m_car(doc.m_car.get())
 {
     setObjectName(QStringLiteral("LogbookWindow"));
     setWindowTitle(QStringLiteral("Kniha jízd"));
@@ -237,7 +238,10 @@ void CLogbookWindow::FitToScreen(int contentsMargin)
     const LogbookWindowSettings kept = LogbookWindowSetting();
     QSize size(kept.width, kept.height);
     if (size.isEmpty()) {
-        int wide = 2 * contentsMargin + 4;
+        // The columns, the table's frame and its scroll bar: the note shows
+        // without scrolling sideways.
+        int wide = 2 * contentsMargin + 2 * m_tableView->frameWidth() +
+                   m_tableView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tableView) + 4;
         for (int c = 0; c < CLogbookTable::kColumnCount; ++c)
             wide += m_tableView->columnWidth(c);
         size = QSize(std::max(wide, 900), 600);

@@ -224,4 +224,3 @@ void CLogbookWindow::AskSetForSelected()
     if (purpose || kind)
         SetForSelected(purpose, kind);
 }
-

@@ -9,7 +9,8 @@ std::string SafePlate(const std::string& plate)
 {
     std::string out;
     for (const char c : plate) {
-        const bool bad = static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        const bool bad =
+            static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
         out += bad ? '-' : c;
     }
     const std::size_t first = out.find_first_not_of(" .");

@@ -38,17 +38,11 @@ std::string LowerTyped(std::string_view s)
     return out;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 } // namespace
 
-CLogbookSession::CLogbookSession(const CCar& car) : m_table(car)
-{
-    m_purposes = KnownPurposes(car);
-}
+CLogbookSession::CLogbookSession(const CCar& car) : m_table(car) { m_purposes = KnownPurposes(car); }
 
 void CLogbookSession::Start(const CCar& car)
 {
@@ -133,10 +127,9 @@ std::string CLogbookSession::NothingForDestination(int row) const
 {
     if (m_table.IndexOf(row) < 0)
         return "není vybraná žádná cesta";
-    const bool nothingToGive = m_table.Text(row, CLogbookTable::Purpose).empty() &&
-                               m_table.Text(row, CLogbookTable::Kind).empty();
-    return nothingToGive ? "vybraná cesta nemá účel ani druh jízdy"
-                         : "žádná další nezařazená cesta se stejným cílem";
+    const bool nothingToGive =
+        m_table.Text(row, CLogbookTable::Purpose).empty() && m_table.Text(row, CLogbookTable::Kind).empty();
+    return nothingToGive ? "vybraná cesta nemá účel ani druh jízdy" : "žádná další nezařazená cesta se stejným cílem";
 }
 
 // --- typing the kind ----------------------------------------------------------------

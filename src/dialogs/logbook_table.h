@@ -27,7 +27,11 @@ public:
 
     explicit CLogbookTable(const CCar& car) : m_car(&car) {}
     // Another car (a new or opened document); Rebuild finds its rows.
-    void SetCar(const CCar& car) { m_car = &car; m_kept = -1; }
+    void SetCar(const CCar& car)
+    {
+        m_car = &car;
+        m_kept = -1;
+    }
     const CCar& Car() const { return *m_car; }
 
     // The period and the filter; Rebuild finds the rows again.

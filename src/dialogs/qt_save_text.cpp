@@ -7,7 +7,7 @@
 #include "model/document_file.h"
 
 QString SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
-                const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle)
+                   const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle)
 {
     QFileDialog dialog(parent, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

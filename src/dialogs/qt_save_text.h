@@ -11,4 +11,4 @@ class QWidget;
 // written whole.  A failure is shown in a warning under warningTitle.
 // Returns the path written, empty when nothing was (cancelled or failed).
 QString SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
-                const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle);
+                   const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle);

@@ -364,7 +364,8 @@ namespace {
 // was unknown).
 std::string ReopenedStatusText(const std::string& day)
 {
-    return (day.empty() ? std::string("Období je znovu otevřené") : "Období do " + CzechDay(day) + " je znovu otevřené") +
+    return (day.empty() ? std::string("Období je znovu otevřené")
+                        : "Období do " + CzechDay(day) + " je znovu otevřené") +
            "; důvod je zapsán v historii změn.";
 }
 

@@ -6,10 +6,7 @@ namespace {
 
 const char kSection[] = "History";
 
-std::string KeyOf(const std::string& path)
-{
-    return DocumentSettingsKey(path);
-}
+std::string KeyOf(const std::string& path) { return DocumentSettingsKey(path); }
 
 } // namespace
 

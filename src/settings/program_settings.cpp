@@ -16,10 +16,7 @@ const char kLogbookSection[] = "Logbook";
 const char kLogbookSize[] = "Size";
 const char kLogbookColumns[] = "Columns";
 
-std::string PeriodKey(const std::string& documentPath)
-{
-    return "Period." + DocumentSettingsKey(documentPath);
-}
+std::string PeriodKey(const std::string& documentPath) { return "Period." + DocumentSettingsKey(documentPath); }
 
 // A whole number from 1 to 100000 (a size in pixels); 0 for anything else.
 int Pixels(const std::string& text)

@@ -64,7 +64,10 @@ protected:
         QApplication::processEvents();
         return m_app.MainFrame()->findChild<CLogbookWindow*>();
     }
-    const CJourneyDetails& Details(int index) { return m_app.Document().m_car->m_journeys.GetAt(index)->m_details.Get(); }
+    const CJourneyDetails& Details(int index)
+    {
+        return m_app.Document().m_car->m_journeys.GetAt(index)->m_details.Get();
+    }
     static void Key(Qt::Key key)
     {
         QTest::keyClick(QApplication::focusWidget(), key);
@@ -105,7 +108,8 @@ TEST_F(LogbookWindowAsUsersMeetIt, StaysBesideTheMainWindowAndFollowsTheDocument
     EXPECT_EQ(window->Model()->index(0, Col::OdometerStart).data().toString(), QStringLiteral("60000"));
 
     // A journey added in the main window comes into the rows.
-    logbookfixture::AddJourney(*m_app.Document().m_car, logbookfixture::At(2024, 1, 30, 9, 0), "Tábor", "Šimek", 90, 80);
+    logbookfixture::AddJourney(*m_app.Document().m_car, logbookfixture::At(2024, 1, 30, 9, 0), "Tábor", "Šimek", 90,
+                               80);
     m_app.Document().UpdateAllViews();
     EXPECT_EQ(window->Model()->rowCount(), 7);
 
@@ -185,7 +189,9 @@ TEST_F(LogbookWindowAsUsersMeetIt, KindByItsFirstLettersAndDeleteEmptiesACell)
         int row;
         const char* typed;
         JourneyKind kind;
-    } cases[] = {{3, "so", JourneyKind::Private}, {4, "sl", JourneyKind::Business}, {1, "sou", JourneyKind::Private},
+    } cases[] = {{3, "so", JourneyKind::Private},
+                 {4, "sl", JourneyKind::Business},
+                 {1, "sou", JourneyKind::Private},
                  {0, "ps", JourneyKind::Business}};
     for (const auto& c : cases) {
         table->setCurrentIndex(window->Model()->index(c.row, Col::Kind));

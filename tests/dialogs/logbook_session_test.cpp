@@ -78,11 +78,21 @@ TEST(LogbookKindTyped, FirstLettersReachTheKind)
         const char* typed;
         std::optional<JourneyKind> kind;
     } cases[] = {
-        {"s", JourneyKind::Business},        {"sl", JourneyKind::Business},  {"SLU", JourneyKind::Business},
-        {"služební", JourneyKind::Business}, {"SLUŽ", JourneyKind::Business}, {"so", JourneyKind::Private},
-        {"Sou", JourneyKind::Private},       {"SOUKROMÁ", JourneyKind::Private}, {"p", JourneyKind::Private},
-        {"P", JourneyKind::Private},         {"", std::nullopt},             {"x", std::nullopt},
-        {"sx", std::nullopt},                {"pr", std::nullopt},           {"soukromáá", std::nullopt},
+        {"s", JourneyKind::Business},
+        {"sl", JourneyKind::Business},
+        {"SLU", JourneyKind::Business},
+        {"služební", JourneyKind::Business},
+        {"SLUŽ", JourneyKind::Business},
+        {"so", JourneyKind::Private},
+        {"Sou", JourneyKind::Private},
+        {"SOUKROMÁ", JourneyKind::Private},
+        {"p", JourneyKind::Private},
+        {"P", JourneyKind::Private},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+        {"sx", std::nullopt},
+        {"pr", std::nullopt},
+        {"soukromáá", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLogbookSession::KindFromTyped(c.typed), c.kind) << c.typed;
@@ -214,8 +224,8 @@ TEST(RefuelLitres, ThreePlacesWhenTheyHaveThree)
     const struct {
         std::int64_t ml;
         const char* expected;
-    } cases[] = {{45500, "45,50"}, {45125, "45,125"}, {45120, "45,12"}, {5, "0,005"}, {1000, "1,00"},
-                 {999999999, "999999,999"}};
+    } cases[] = {{45500, "45,50"}, {45125, "45,125"}, {45120, "45,12"},
+                 {5, "0,005"},     {1000, "1,00"},    {999999999, "999999,999"}};
     for (const auto& c : cases) {
         EXPECT_EQ(FormatLitresExact(c.ml), c.expected) << c.ml;
         EXPECT_EQ(ParseLitres(FormatLitresExact(c.ml)), c.ml) << "read back as it was kept";

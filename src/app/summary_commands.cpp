@@ -1,11 +1,10 @@
 #include "app/summary_commands.h"
 
-#include <QAction>
 #include <QDialog>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 
+#include "app/main_frame.h"
 #include "app/summary_window.h"
 #include "dialogs/qt_busy_cursor.h"
 #include "dialogs/qt_export_dlg.h"
@@ -81,19 +80,8 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
 
 } // namespace
 
-void InstallSummaryCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu)
+void InstallSummaryCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc& doc)
 {
-    auto* summary = new QAction(QStringLiteral("&Přehled..."), &frame);
-    summary->setObjectName(QStringLiteral("summaryAction"));
-    // The command's number gives its prompt in the status line.
-    summary->setProperty("jizdopisCommand", ID_SUMMARY);
-    summary->setMenuRole(QAction::NoRole);
-    QObject::connect(summary, &QAction::triggered, &frame, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
-    auto* exportAction = new QAction(QStringLiteral("&Exportovat..."), &frame);
-    exportAction->setObjectName(QStringLiteral("exportAction"));
-    exportAction->setProperty("jizdopisCommand", ID_EXPORT);
-    exportAction->setMenuRole(QAction::NoRole);
-    QObject::connect(exportAction, &QAction::triggered, &frame, [&frame, &doc] { Export(frame, doc); });
-    menu->addAction(summary);
-    menu->addAction(exportAction);
+    frame.SetCommandHandler(ID_SUMMARY, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
+    frame.SetCommandHandler(ID_EXPORT, [&frame, &doc] { Export(frame, doc); });
 }

@@ -20,6 +20,7 @@ std::vector<CommandEntry> MakeTable()
         {ID_FILE_SAVE_AS, "&Zálohovat...", {}, "", "", O::Document},
         {ID_FILE_PRINT, "&Tisknout...", {"Ctrl+P"}, "print", "", O::View},
         {ID_FILE_PRINT_PREVIEW, "Ná&hled na tisk", {}, "", "", O::View},
+        {ID_FILE_PRINT_DIRECT, "", {}, "", "", O::View}, // printing without the printer dialog
         {ID_FILE_PRINT_SETUP, "Nas&tavení tiskárny", {}, "", "", O::Application},
         {ID_SUMMARY, "&Přehled...", {}, "", "summaryAction", O::Window},
         {ID_EXPORT, "&Exportovat...", {}, "", "exportAction", O::Window},

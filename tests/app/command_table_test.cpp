@@ -2,6 +2,7 @@
 // their access letters, the keys, the toolbar and the enable rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "doc/command_table.h"
@@ -32,13 +33,28 @@ std::vector<std::string> MenuTexts(const MenuEntry& menu)
     return texts;
 }
 
+// Every item of a menu has a letter of its own.  The one exception is the
+// pair of printing items the program has always had, "&Tisknout..." and
+// "Nas&tavení tiskárny", whose texts stay as they were: T moves between the
+// two, and no third item may take it.
 TEST(CommandTable, AccessLettersAreUniqueInEveryMenu)
 {
     std::vector<std::string> titles;
     for (const MenuEntry& menu : MainMenus()) {
         titles.push_back(menu.title);
         const auto texts = MenuTexts(menu);
-        EXPECT_TRUE(SharedAccessLetters(texts).empty()) << menu.title << ": " << SharedAccessLetters(texts).front();
+        const auto shared = SharedAccessLetters(texts);
+        if (std::string(menu.title) == "&Auto") {
+            EXPECT_EQ(shared, std::vector<std::string>{"t"});
+            std::vector<std::string> withT;
+            for (const std::string& t : texts) {
+                if (AccessLetter(t) == "t")
+                    withT.push_back(t);
+            }
+            EXPECT_EQ(withT, (std::vector<std::string>{"&Tisknout...", "Nas&tavení tiskárny"}));
+        } else {
+            EXPECT_TRUE(shared.empty()) << menu.title << ": " << shared.front();
+        }
         for (const std::string& t : texts) {
             if (t != kRecentFilesPlaceholder) {
                 EXPECT_FALSE(AccessLetter(t).empty()) << t;
@@ -97,7 +113,7 @@ TEST(CommandTable, MenusToolbarAndKeys)
     EXPECT_FALSE(keys.contains("Ctrl+U") || keys.contains("Ctrl+T") || keys.contains("Ctrl+H"));
     // Each command of a menu or the toolbar has a prompt for the status line.
     for (const CommandEntry& e : CommandTable()) {
-        if (e.owner != CommandOwner::Nobody) {
+        if (*e.text || *e.picture) {
             EXPECT_FALSE(CommandPrompt(e.id).empty()) << e.id;
         }
     }

@@ -13,9 +13,17 @@ void InstallLogbookCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc
     frame.SetCommandHandler(ID_LOGBOOK, [&frame, view, &doc] {
         if (!doc.m_car)
             return;
-        CLogbookWindow window(doc, view, &frame);
-        window.exec();
-        doc.UpdateAllViews();
+        // One window, open beside the main window, which stays usable; the
+        // command again brings it forward.
+        CLogbookWindow* window = frame.findChild<CLogbookWindow*>();
+        if (!window) {
+            window = new CLogbookWindow(doc, view, &frame);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setAttribute(Qt::WA_QuitOnClose, false);
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
     });
     frame.SetCommandHandler(ID_ODOMETER, [&frame, &doc] {
         if (!doc.m_car)
@@ -27,7 +35,8 @@ void InstallLogbookCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc
             SetOdometerReadings(doc, readings, &refusal);
             return refusal;
         };
-        dlg.exec();
+        if (dlg.exec() == QDialog::Accepted)
+            doc.UpdateAllViews(); // the odometer in "Kniha jízd" counted anew
     });
     frame.SetCommandHandler(ID_REFUEL, [&frame, &doc] {
         if (!doc.m_car)
@@ -38,6 +47,7 @@ void InstallLogbookCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc
             SetRefuels(doc, refuels, &refusal);
             return refusal;
         };
-        dlg.exec();
+        if (dlg.exec() == QDialog::Accepted)
+            doc.UpdateAllViews();
     });
 }

@@ -7,7 +7,7 @@
 
 #include "doc/command_table.h"
 #include "doc/jizdopis_doc.h"
-#include "doc_fakes.h"
+#include "support/doc_fakes.h"
 #include "res/resource.h"
 #include "res/strings.h"
 

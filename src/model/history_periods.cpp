@@ -19,9 +19,8 @@ std::string UnreadableHistoryRefusal()
 {
     return "Historii změn dokumentu nejde přečíst (data za jízdami jsou poškozená), takže nelze poznat, "
            "které období je uzavřené; dokud se to nevyřeší, žádná změna se neuloží. Obnovte soubor ze zálohy, "
-           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen "
-           "SOUBOR --reason DŮVOD) a uveďte důvod: nová historie pak začne záznamem, že dosavadní historie "
-           "se ztratila.";
+           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto a uveďte důvod: nová historie "
+           "pak začne záznamem, že dosavadní historie se ztratila.";
 }
 
 std::string LatestClosingDay()

@@ -74,7 +74,8 @@ std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t jou
 const char kHistoryHonestLimit[] =
     "Historie odhalí změnu provedenou mimo ni. Kdo má soubor v rukou, může ale napsat novou historii, "
     "která bude sama v sobě souvislá: důkazem je proto jen otisk uložený jinde (na výtisku knihy jízd "
-    "nebo zaslaný účetní), kterým musí historie dál procházet (jizdopis-cli verify --head).";
+    "nebo zaslaný účetní), kterým musí historie dál procházet; otisk hlavy ukazuje okno Historie změn "
+    "v nabídce Auto.";
 
 std::string HistoryFooter(const CCar& car)
 {

@@ -32,7 +32,7 @@ std::unique_ptr<CCar> OpenDocument(const std::string& path, SOpenNotes notes, st
     if (notes.damage && car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, path, false));
     if (notes.unmatched && !car->m_unmatched.empty())
-        Error(UnmatchedMessage(*car));
+        Error(UnmatchedMessage(*car, EMessageFor::Tool));
     return car;
 }
 

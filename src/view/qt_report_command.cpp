@@ -1,12 +1,12 @@
-#include "view/report_command.h"
+#include "view/qt_report_command.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "view/pdf_command.h"
+#include "view/qt_pdf_command.h"
 #include "model/car.h"
 #include "model/summary.h"
-#include "view/summary_print_job.h"
+#include "view/qt_summary_print_job.h"
 
 int RunReportPdfCommand(const std::string& output, const std::string& file, SummaryGrouping by,
                         const SummaryPeriod& period)

@@ -1,12 +1,12 @@
-#include "view/logbook_command.h"
+#include "view/qt_logbook_command.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "model/car.h"
 #include "model/summary.h"
-#include "view/logbook_print_job.h"
-#include "view/pdf_command.h"
+#include "view/qt_logbook_print_job.h"
+#include "view/qt_pdf_command.h"
 
 int RunLogbookPdfCommand(const std::string& output, const std::string& file, const SummaryPeriod& period)
 {

@@ -60,7 +60,7 @@ int CSummaryModel::rowCount(const QModelIndex& parent) const
 
 int CSummaryModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 9;
+    return parent.isValid() ? 0 : 11;
 }
 
 QVariant CSummaryModel::data(const QModelIndex& index, int role) const
@@ -91,13 +91,22 @@ QVariant CSummaryModel::data(const QModelIndex& index, int role) const
     case 5: return QString::number(t.outsideDistance);
     case 6: return QString::number(t.businessDistance);
     case 7: return QString::number(t.privateDistance);
-    case 8: return U(FormatShare(BusinessShare(t)));
+    case 8: return QString::number(t.unclassifiedDistance);
+    case 9: return U(FormatShare(BusinessShare(t)));
+    case 10: return U(FormatShare(BusinessShareOfClassified(t)));
     default: return QVariant();
     }
 }
 
 QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        if (section == 9)
+            return QStringLiteral("Služební km ze všech km období, nezařazené jízdy započteny");
+        if (section == 10)
+            return QStringLiteral("Služební km ze zařazených km (služebních a soukromých)");
+        return QVariant();
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -109,7 +118,9 @@ QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int
     case 5: return QStringLiteral("Km mimo prac. dobu");
     case 6: return QStringLiteral("Km služebně");
     case 7: return QStringLiteral("Km soukromě");
-    case 8: return QStringLiteral("Podíl služebních");
+    case 8: return QStringLiteral("Km nezařazené");
+    case 9: return QStringLiteral("Podíl služebních");
+    case 10: return QStringLiteral("Podíl ze zařazených");
     default: return QVariant();
     }
 }
@@ -264,7 +275,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addLayout(tables, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(900, 480);
+    resize(1100, 480);
 
     // Tab goes through the controls as they stand: left to right, top down.
     QList<QWidget*> order = m_period->DateControls();

@@ -23,6 +23,7 @@
 #include "model/document_file.h"
 #include "model/history.h"
 #include "model/logbook.h"
+#include "model/summary.h"
 #include "model/text.h"
 
 namespace {
@@ -239,7 +240,14 @@ const char kExportHelp[] =
     "pauseText (the pause text, also in pause), odometerStart and odometerEnd;\n"
     "to the CSV the columns origin, purpose, kind, note, odometerStart and\n"
     "odometerEnd after the others.  A car without any of it gives the JSON and\n"
-    "CSV it always gave.\n";
+    "CSV it always gave.\n"
+    "\n"
+    "--from and --to export the journeys that start (local date) in that period,\n"
+    "both days included, each with its number in the document and its origin and\n"
+    "odometer as in the whole car, and the readings and refuelling dated in the\n"
+    "period (the consumption still counted over the whole car); the bytes of the\n"
+    "program's export of that period.  A malformed or impossible date is an\n"
+    "error (exit status 2).\n";
 
 } // namespace
 
@@ -308,23 +316,24 @@ int CmdShow(const Args& args)
             out += "  " + FormatStart(r.m_at) + "  " + std::to_string(r.m_km) + " km\n";
     }
     if (!car->m_refuels.empty()) {
-        const std::vector<CConsumption> stretches = ConsumptionBetweenFullTanks(*car);
+        const CConsumptionFigures figures(*car);
         out += "\nRefuelling:\n";
         for (std::size_t i = 0; i < car->m_refuels.size(); ++i) {
             const CRefuel& r = car->m_refuels[i];
             out += "  " + FormatStart(r.m_at) + "  " + Fixed(r.m_millilitres, 3) + " l  " + Fixed(r.m_price, 2) +
                    " CZK" + (r.m_fullTank ? "  full" : "") + (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
-            for (const CConsumption& c : stretches) {
-                if (c.m_to == static_cast<int>(i)) {
-                    if (auto l = c.LitresPer100Km()) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "  %.2f l/100 km over %llu km", *l,
-                                      static_cast<unsigned long long>(c.m_km));
-                        out += buf;
-                    }
-                }
+            if (auto l = figures.At(i)) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "  %.2f l/100 km over %llu km", *l,
+                              static_cast<unsigned long long>(figures.KmAt(i)));
+                out += buf;
             }
             out += "\n";
+        }
+        if (auto average = figures.Average([](std::size_t) { return true; })) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "  average %.2f l/100 km\n", *average);
+            out += buf;
         }
     }
     if (!car->m_unmatched.empty()) {
@@ -340,13 +349,23 @@ int CmdShow(const Args& args)
 
 int CmdExport(const Args& args)
 {
-    std::string file, format, output;
+    std::string file, format, output, fromText, toText;
     CCommandLine cl("export", kExportHelp);
     cl.Positional("FILE", file, "the document");
     cl.Option("--format,-f", "json|csv|xlsx", format, "the format", true);
+    cl.Option("--from", "YYYY-MM-DD", fromText,
+              "only the journeys that start (local date) on this day or later, with the readings and refuelling "
+              "of the period");
+    cl.Option("--to", "YYYY-MM-DD", toText, "only the journeys that start on this day or earlier");
     cl.Option("-o,--output", "OUT", output, "write to OUT instead of standard output");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
+    SummaryGrouping by = SummaryGrouping::Month;
+    SummaryPeriod period;
+    std::string problem;
+    for (const auto& [option, value] : {std::pair{"--from", &fromText}, {"--to", &toText}})
+        if (cl.Given(option) && !ApplyPeriodOption(option, *value, by, period, problem))
+            return cl.Fail(problem);
     const bool haveOutput = cl.Given("--output");
     if (format != "json" && format != "csv" && format != "xlsx")
         return cl.Fail("--format " + format + ": not json, csv or xlsx");
@@ -370,9 +389,15 @@ int CmdExport(const Args& args)
     std::unique_ptr<CCar> car;
     if (!Open(file, car))
         return 1;
+    // A period's journeys keep their numbers in the document, as the
+    // program's export of a period writes them.
+    std::optional<CExportPart> part;
+    if (!period.IsAll())
+        part = ExportPartOf(*car, period);
+    const CExportPart* chosen = part ? &*part : nullptr;
     if (format == "xlsx") {
         std::string error;
-        if (!WriteCarXlsx(*car, output, error)) {
+        if (!WriteCarXlsx(*car, output, error, chosen)) {
             Error(error);
             return 1;
         }
@@ -382,9 +407,9 @@ int CmdExport(const Args& args)
     // never held whole.
     auto produce = [&](const JsonWriter& write) {
         if (format == "json")
-            WriteCarJson(*car, write);
+            WriteCarJson(*car, write, chosen);
         else
-            write(CarToCsv(*car));
+            write(CarToCsv(*car, chosen));
     };
     if (!haveOutput) {
         bool ok = true;

@@ -58,10 +58,7 @@ int CSummaryModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(m_summary->groups.size()) + 1;
 }
 
-int CSummaryModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 11;
-}
+int CSummaryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 11; }
 
 QVariant CSummaryModel::data(const QModelIndex& index, int role) const
 {

@@ -312,6 +312,7 @@ void WriteCarJson(const CCar& car, const JsonWriter& write, const CExportPart* p
 std::string CarToJson(const CCar& car, const CExportPart* part)
 {
     std::string text;
-    WriteCarJson(car, [&text](std::string_view piece) { text += piece; }, part);
+    WriteCarJson(
+        car, [&text](std::string_view piece) { text += piece; }, part);
     return text;
 }

@@ -304,9 +304,10 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error, 
             w.Number(row, 8, static_cast<double>(value));
         }
         // The shares as the summary shows them (a per cent with one decimal).
-        const std::pair<const char*, std::optional<std::int64_t>> shares[] = {
-            {"Podíl služebních km ze všech km", BusinessShare(totals)},
-            {"Podíl služebních km ze zařazených km", BusinessShareOfClassified(totals)}};
+        const std::pair<const char*, std::optional<std::int64_t>> shares[] = {{"Podíl služebních km ze všech km",
+                                                                               BusinessShare(totals)},
+                                                                              {"Podíl služebních km ze zařazených km",
+                                                                               BusinessShareOfClassified(totals)}};
         for (const auto& [name, tenths] : shares) {
             ++row;
             w.Text(row, 0, name);

@@ -135,8 +135,9 @@ std::string SummaryToTable(const CSummary& s, const std::string& plate)
     auto row = [&](const std::string& key, const SummaryTotals& t) {
         return Pad(key, keyWidth, false) + "  " + Pad(std::to_string(t.journeys), 8, true) + "  " +
                Pad(std::to_string(t.distance), 10, true) + "  " + Pad(FormatHours(t.duration), 10, true) + "  " +
-               Pad(std::to_string(t.outsideJourneys), 16, true) + "  " + Pad(std::to_string(t.outsideDistance), 12, true) +
-               "  " + Pad(std::to_string(t.businessDistance), 11, true) + "  " +
+               Pad(std::to_string(t.outsideJourneys), 16, true) + "  " +
+               Pad(std::to_string(t.outsideDistance), 12, true) + "  " +
+               Pad(std::to_string(t.businessDistance), 11, true) + "  " +
                Pad(std::to_string(t.privateDistance), 10, true) + "  " +
                Pad(std::to_string(t.unclassifiedDistance), 15, true) + "  " +
                Pad(FormatShare(BusinessShare(t)), 10, true) + "  " +
@@ -146,10 +147,10 @@ std::string SummaryToTable(const CSummary& s, const std::string& plate)
     out += "Plate:  " + Printable(Cp1250ToUtf8(plate)) + "\n";
     out += "Period: " + (s.period.from ? FormatDate(*s.period.from) : std::string("...")) + " to " +
            (s.period.to ? FormatDate(*s.period.to) : std::string("...")) + "\n\n";
-    out += Pad(keyHeader, keyWidth, false) + "  " + Pad("Journeys", 8, true) + "  " + Pad("Distance", 10, true) +
-           "  " + Pad("Duration", 10, true) + "  " + Pad("Outside journeys", 16, true) + "  " +
-           Pad("Outside km", 12, true) + "  " + Pad("Business km", 11, true) + "  " + Pad("Private km", 10, true) +
-           "  " + Pad("Unclassified km", 15, true) + "  " + Pad("Business", 10, true) + "  " +
+    out += Pad(keyHeader, keyWidth, false) + "  " + Pad("Journeys", 8, true) + "  " + Pad("Distance", 10, true) + "  " +
+           Pad("Duration", 10, true) + "  " + Pad("Outside journeys", 16, true) + "  " + Pad("Outside km", 12, true) +
+           "  " + Pad("Business km", 11, true) + "  " + Pad("Private km", 10, true) + "  " +
+           Pad("Unclassified km", 15, true) + "  " + Pad("Business", 10, true) + "  " +
            Pad("Business of classified", 21, true) + "\n";
     for (std::size_t i = 0; i < s.groups.size(); ++i)
         out += row(keys[i], s.groups[i].totals);

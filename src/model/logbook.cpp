@@ -367,8 +367,8 @@ std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car)
     return out;
 }
 
-CConsumptionFigures::CConsumptionFigures(const CCar& car)
-    : m_stretches(ConsumptionBetweenFullTanks(car)), m_closing(car.m_refuels.size(), -1)
+CConsumptionFigures::CConsumptionFigures(const CCar& car) :
+    m_stretches(ConsumptionBetweenFullTanks(car)), m_closing(car.m_refuels.size(), -1)
 {
     for (std::size_t i = 0; i < m_stretches.size(); ++i)
         m_closing[static_cast<std::size_t>(m_stretches[i].m_to)] = static_cast<int>(i);

@@ -189,8 +189,7 @@ public:
     // The km of that stretch (0 where none closes there).
     std::uint64_t KmAt(std::size_t refuel) const;
     // The average of the stretches that close at the refuellings chosen.
-    template <class Chosen>
-    std::optional<double> Average(Chosen chosen) const
+    template <class Chosen> std::optional<double> Average(Chosen chosen) const
     {
         CSaturatingSum ml;
         std::uint64_t km = 0;

@@ -112,8 +112,7 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_EQ(window.Model()->rowCount(), 10);
     EXPECT_EQ(Row(window, 3).front(), "Chalupa");
     // Nothing classified: every km unclassified, no share of classified km.
-    EXPECT_EQ(Row(window, 9),
-              (QStringList{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
+    EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
 
     // Business, private and unclassified km, the business share of all km
     // and of the classified km.
@@ -125,7 +124,8 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_TRUE(WaitForCount(window));
     EXPECT_EQ(Row(window, window.Model()->rowCount() - 1),
               (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "30", "40", "150", "13,6 %", "42,9 %"}));
-    const QStringList heads = {"Km služebně", "Km soukromě", "Km nezařazené", "Podíl služebních", "Podíl ze zařazených"};
+    const QStringList heads = {"Km služebně", "Km soukromě", "Km nezařazené", "Podíl služebních",
+                               "Podíl ze zařazených"};
     for (int c = 6; c < 11; ++c)
         EXPECT_EQ(window.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), heads[c - 6]) << c;
 }

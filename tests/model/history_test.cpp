@@ -625,13 +625,13 @@ TEST(HistoryTimes, LocalTimeCzechDatesAndLocalDays)
         const char* text;
         std::optional<CDate> day;
     } typed[] = {
-        {"1. 3. 2026", CDate{2026, 3, 1}},   {"1.3.2026", CDate{2026, 3, 1}},
-        {"01.03.2026", CDate{2026, 3, 1}},   {" 31. 12. 2025 ", CDate{2025, 12, 31}},
-        {"2026-03-01", CDate{2026, 3, 1}},   {"29. 2. 2024", CDate{2024, 2, 29}},
-        {"29. 2. 2026", std::nullopt},       {"1. 13. 2026", std::nullopt},
-        {"1. 3.", std::nullopt},             {"1. 3. 26", std::nullopt},
-        {"1 3 2026", std::nullopt},          {"1. 3. 2026 x", std::nullopt},
-        {"2026-3-1", std::nullopt},          {"", std::nullopt},
+        {"1. 3. 2026", CDate{2026, 3, 1}}, {"1.3.2026", CDate{2026, 3, 1}},
+        {"01.03.2026", CDate{2026, 3, 1}}, {" 31. 12. 2025 ", CDate{2025, 12, 31}},
+        {"2026-03-01", CDate{2026, 3, 1}}, {"29. 2. 2024", CDate{2024, 2, 29}},
+        {"29. 2. 2026", std::nullopt},     {"1. 13. 2026", std::nullopt},
+        {"1. 3.", std::nullopt},           {"1. 3. 26", std::nullopt},
+        {"1 3 2026", std::nullopt},        {"1. 3. 2026 x", std::nullopt},
+        {"2026-3-1", std::nullopt},        {"", std::nullopt},
     };
     for (const auto& c : typed) {
         CDate d;

@@ -13,6 +13,7 @@
 #include "model/logbook.h"
 #include "model/pause_text.h"
 #include "model/summary.h"
+#include "model/text.h"
 #include "model/timeutil.h"
 
 namespace {
@@ -436,27 +437,22 @@ TEST(PauseText, AsTheInformationDialogShowsIt)
 {
     const struct {
         unsigned char type;
-        const char* pause; // Windows-1250
+        const char* pause; // UTF-8 here, Windows-1250 in the journey
         const char* shown;
     } cases[] = {
-        {'P', "Ob\xEC" "d_0:44", "Oběd, 0:44"},
-        {'P', "_0:0", "0:0"},
-        {'P', "Sklad", "Sklad"},
-        {'P', "Sklad_", "Sklad_"},
-        {'P', "", ""},
-        {'J', "_0:0", ""},
-        {'J', "Ob\xEC" "d_0:44", ""},
-        {'B', "_1:10", ""},
+        {'P', "Oběd_0:44", "Oběd, 0:44"}, {'P', "_0:0", "0:0"}, {'P', "Sklad", "Sklad"},
+        {'P', "Sklad_", "Sklad_"},        {'P', "", ""},         {'J', "_0:0", ""},
+        {'J', "Oběd_0:44", ""},           {'B', "_1:10", ""},
     };
     for (const auto& c : cases) {
         CJourney j(0);
         j.m_type = c.type;
-        j.m_pause = c.pause;
+        j.m_pause = Utf8ToCp1250(c.pause);
         EXPECT_EQ(PauseForPeople(j), c.shown) << c.pause << " " << c.type;
     }
     std::string place, length;
-    SplitPause("Ob\xEC" "d_0:44", place, length);
-    EXPECT_EQ(place, "Ob\xEC" "d     ");
+    SplitPause(Utf8ToCp1250("Oběd_0:44"), place, length);
+    EXPECT_EQ(Cp1250ToUtf8(place), "Oběd     ");
     EXPECT_EQ(length, "0:44");
 }
 

@@ -566,9 +566,9 @@ TEST(LogbookExport, APeriodKeepsTheDocumentsNumbersAndTheWholeCarsFigures)
     ASSERT_EQ(csv.substr(0, 3 + header.size()), "\xEF\xBB\xBF" + header);
     // The third journey of the document: its number 3, the origin suggested
     // by the journey before the period, the odometer from the reading of 1 May.
-    EXPECT_EQ(csv.substr(3 + header.size()),
-              "3;J;74;\"602 00\";\"Řidič 1\";205;75;2024-05-15 13:05;" + std::to_string(Start(2024, 5, 15, 13, 5)) +
-                  ";\"Oběd_0:45\";\"007\";\"\";;\"\";123497;123702\r\n");
+    EXPECT_EQ(csv.substr(3 + header.size()), "3;J;74;\"602 00\";\"Řidič 1\";205;75;2024-05-15 13:05;" +
+                                                 std::to_string(Start(2024, 5, 15, 13, 5)) +
+                                                 ";\"Oběd_0:45\";\"007\";\"\";;\"\";123497;123702\r\n");
 
     const auto json = nlohmann::json::parse(ExportJourneys(*car, ExportFormat::Json, period));
     ASSERT_EQ(json["journeys"].size(), 1u);
@@ -614,8 +614,8 @@ TEST(LogbookXlsx, SharesAndPausesAsTheProgramShowsThem)
     if (!XlsxAvailable())
         GTEST_SKIP() << "this build has no xlsx export";
     auto car = LogbookCar();
-    car->m_journeys.GetAt(2)->m_type = 'P';                // "Oběd_0:45"
-    car->m_journeys.GetAt(1)->m_pause = "_0:0";            // a journey without a pause
+    car->m_journeys.GetAt(2)->m_type = 'P';     // "Oběd_0:45"
+    car->m_journeys.GetAt(1)->m_pause = "_0:0"; // a journey without a pause
     const std::string dir = testenv::MakeTempSubdir("xlsx-shares");
     const std::string path = dir + "/kniha.xlsx";
     std::string error;

@@ -201,15 +201,16 @@ TEST_F(ReportCli, CsvByTypeInTheExportDialect)
     const CliRun r = Cli({"report", m_file, "--by", "type", "--format", "csv", "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(testenv::ReadFile(out), "\xEF\xBB\xBF"
-                                      "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
-                                      "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
-                                      "\"B\";1;30;60;0;0;0;0;30;0,0;\r\n"
-                                      "\"J\";7;202;1760;4;115;0;0;202;0,0;\r\n"
-                                      "\"P\";2;48;102;1;8;0;0;48;0,0;\r\n"
-                                      "\"S\";1;5;10;1;5;0;0;5;0,0;\r\n"
-                                      "\"other\";1;60;70;0;0;0;0;60;0,0;\r\n"
-                                      "\"total\";12;345;2002;6;128;0;0;345;0,0;\r\n");
+    EXPECT_EQ(testenv::ReadFile(out),
+              "\xEF\xBB\xBF"
+              "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+              "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
+              "\"B\";1;30;60;0;0;0;0;30;0,0;\r\n"
+              "\"J\";7;202;1760;4;115;0;0;202;0,0;\r\n"
+              "\"P\";2;48;102;1;8;0;0;48;0,0;\r\n"
+              "\"S\";1;5;10;1;5;0;0;5;0,0;\r\n"
+              "\"other\";1;60;70;0;0;0;0;60;0,0;\r\n"
+              "\"total\";12;345;2002;6;128;0;0;345;0,0;\r\n");
 }
 
 TEST_F(ReportCli, TableByDayShowsHoursPastADay)
@@ -219,9 +220,12 @@ TEST_F(ReportCli, TableByDayShowsHoursPastADay)
     EXPECT_EQ(r.out, "Plate:  3B7 1234\n"
                      "Period: 2024-03-31 to 2024-03-31\n"
                      "\n"
-                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  Private km  Unclassified km    Business  Business of classified\n"
-                     "2024-03-31         2          95       25:40                 1            70            0           0               95       0,0 %                       –\n"
-                     "Total              2          95       25:40                 1            70            0           0               95       0,0 %                       –\n");
+                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  "
+                     "Private km  Unclassified km    Business  Business of classified\n"
+                     "2024-03-31         2          95       25:40                 1            70            0        "
+                     "   0               95       0,0 %                       –\n"
+                     "Total              2          95       25:40                 1            70            0        "
+                     "   0               95       0,0 %                       –\n");
 }
 
 struct BadArgs {
@@ -245,10 +249,11 @@ TEST_F(ReportCli, BadDatesAreErrorsAndAnEmptyPeriodIsAnEmptyResult)
     }
     const CliRun empty = Cli({"report", m_file, "--from", "2024-03-01", "--to", "2024-02-01", "--format", "csv"});
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out, "\xEF\xBB\xBF"
-                         "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
-                                      "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
-                         "\"total\";0;0;0;0;0;0;0;0;;\r\n");
+    EXPECT_EQ(empty.out,
+              "\xEF\xBB\xBF"
+              "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+              "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
+              "\"total\";0;0;0;0;0;0;0;0;;\r\n");
     const CliRun help = Cli({"report", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("empty result"), std::string::npos);

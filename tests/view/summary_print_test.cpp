@@ -37,10 +37,10 @@ TEST(SummaryPrint, TitleGroupsAndTotalsOnOnePage)
                                         "Km soukr.", "Km nezař.", "Podíl služ.", "Podíl ze zař."}));
     // Unclassified km in every group and the total; the share of all km and,
     // while nothing is classified, none of the classified km.
-    EXPECT_EQ(page.TextsAt(130), (std::vector<std::string>{"leden 2024", "1", "10", "0:30", "1", "10", "0", "0", "10",
-                                                            "0,0 %", "–"}));
-    EXPECT_EQ(page.TextsAt(130 + 4 * 50), (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128", "0",
-                                                                     "0", "345", "0,0 %", "–"}));
+    EXPECT_EQ(page.TextsAt(130),
+              (std::vector<std::string>{"leden 2024", "1", "10", "0:30", "1", "10", "0", "0", "10", "0,0 %", "–"}));
+    EXPECT_EQ(page.TextsAt(130 + 4 * 50),
+              (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
     EXPECT_EQ(page.TextAt(1, 3150), "PD = pracovní doba; podíl služ. = služební km ze všech km, podíl ze zař. = "
                                     "služební km ze zařazených (služebních a soukromých) km");
     EXPECT_TRUE(page.HasLine({1, 326, 2280, 326}));   // above the totals, clear of the texts' boxes

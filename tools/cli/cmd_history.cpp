@@ -171,12 +171,12 @@ int CmdHistory(const Args& args)
         if (format == "json") {
             out += first ? "\n" : ",\n";
             out += "  {\"time\": " + JsonText(time) + ", \"localTime\": " + JsonText(local) +
-                   ", \"user\": " + JsonText(e.user) +
-                   ", \"host\": " + JsonText(e.host) + ", \"action\": " + JsonText(e.action) +
+                   ", \"user\": " + JsonText(e.user) + ", \"host\": " + JsonText(e.host) +
+                   ", \"action\": " + JsonText(e.action) +
                    ", \"journey\": " + (e.journey > 0 ? std::to_string(e.journey) : "null") +
                    ", \"before\": " + JsonOrNull(e.before) + ", \"after\": " + JsonOrNull(e.after) +
-                   ", \"reason\": " + (e.reason ? JsonText(*e.reason) : "null") + ", \"digest\": " +
-                   JsonText(digest) + "}";
+                   ", \"reason\": " + (e.reason ? JsonText(*e.reason) : "null") + ", \"digest\": " + JsonText(digest) +
+                   "}";
         } else {
             out += local + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
                    (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +

@@ -17,21 +17,20 @@
 
 namespace {
 
-const char kHelp[] =
-    "The totals of the journeys that start (local date) from --from to --to, both\n"
-    "days included; all journeys when no period is given.  For each group and for\n"
-    "the whole period: the number of journeys, the distance (km), the driving time\n"
-    "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
-    "started outside the car's working time (the rule that colours the program's\n"
-    "list: a weekend day that is not a working day, or a time outside the working\n"
-    "hours), the km of business, private and unclassified journeys, and the\n"
-    "business share of all km and of the classified (business and private) km,\n"
-    "per cent with one decimal (the figures of the program's summary).  Only\n"
-    "groups that hold a journey are listed.\n"
-    "\n"
-    "A date that is malformed or does not exist is an error (exit status 2).  A\n"
-    "period in which no journey starts, also one whose --from lies after its --to,\n"
-    "gives an empty result: no groups, zero totals, exit status 0.\n";
+const char kHelp[] = "The totals of the journeys that start (local date) from --from to --to, both\n"
+                     "days included; all journeys when no period is given.  For each group and for\n"
+                     "the whole period: the number of journeys, the distance (km), the driving time\n"
+                     "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
+                     "started outside the car's working time (the rule that colours the program's\n"
+                     "list: a weekend day that is not a working day, or a time outside the working\n"
+                     "hours), the km of business, private and unclassified journeys, and the\n"
+                     "business share of all km and of the classified (business and private) km,\n"
+                     "per cent with one decimal (the figures of the program's summary).  Only\n"
+                     "groups that hold a journey are listed.\n"
+                     "\n"
+                     "A date that is malformed or does not exist is an error (exit status 2).  A\n"
+                     "period in which no journey starts, also one whose --from lies after its --to,\n"
+                     "gives an empty result: no groups, zero totals, exit status 0.\n";
 
 } // namespace
 

@@ -365,6 +365,15 @@ void CSummaryWindow::FitColumns()
     }
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_totals->setColumnWidth(c, header->sectionSize(c));
+    // The first column shows its names whole: the window grows by what it
+    // lacks, within the screen.
+    const int key = std::max({header->sectionSizeHint(0), m_table->sizeHintForColumn(0), m_totals->sizeHintForColumn(0)});
+    const int lack = key - header->sectionSize(0);
+    if (lack > 0 && isVisible()) {
+        const QScreen* s = screen();
+        const int most = s ? s->availableGeometry().width() - (frameGeometry().width() - width()) : width() + lack;
+        resize(std::min(width() + lack, std::max(width(), most)), height());
+    }
 }
 
 CSummaryWindow::~CSummaryWindow()

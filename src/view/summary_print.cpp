@@ -15,13 +15,14 @@ constexpr int kTitleY = 5;
 constexpr int kTextGap = 20; // from a column's line to its text
 constexpr int kTotalsGap = 4; // the line above the totals, over their texts' top
 
-// The columns: the group, then the ten numbers.
-constexpr int kColumnLines[] = {kLeft, 400, 500, 620, 820, 1030, 1220, 1380, 1550, 1720, 1950};
+// The columns: the group, then the ten numbers, each as wide as its
+// heading (about 21 units a character of the printer's font).
+constexpr int kColumnLines[] = {kLeft, 400, 510, 650, 880, 1090, 1270, 1460, 1670, 1880, 2070};
 constexpr int kColumns = static_cast<int>(sizeof kColumnLines / sizeof kColumnLines[0]);
-// What the short headers stand for, at the foot of every page.
+// What the short headings stand for, at the foot of every page.
 constexpr int kLegendY = 3150;
-constexpr const char* kLegend = "PD = pracovní doba; podíl služ. = služební km ze všech km, podíl ze zař. = "
-                                "služební km ze zařazených (služebních a soukromých) km";
+constexpr const char* kLegend =
+    "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km";
 
 std::string Cp(const std::string& utf8)
 {
@@ -103,10 +104,9 @@ private:
         m_dc.TextOut(kLeft, kTitleY, Cp(Title(m_s.by)));
         m_dc.TextOut(1000, kTitleY, "Auto: " + m_plate);
         m_dc.TextOut(1300 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
-        const std::string headers[] = {
-            Cp(KeyHeader(m_s.by)), "Cest",         "Km",        Cp("Doba jízdy"), "Cest mimo PD",
-            "Km mimo PD",          Cp("Km služ."), "Km soukr.", Cp("Km nezař."),  Cp("Podíl služ."),
-            Cp("Podíl ze zař.")};
+        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",          "Km",        Cp("Doba jízdy"),
+                                       "Cest mimo",           "Km mimo",       Cp("Služ. km"), "Soukr. km",
+                                       Cp("Nezař. km"),       Cp("Služ. %"),   Cp("Ze zař. %")};
         for (int c = 0; c < kColumns; ++c)
             m_dc.TextOut(kColumnLines[c] + kTextGap, kHeaderTextY, headers[c]);
         for (int y : {kTop, kHeaderTop, kHeaderBottom})

@@ -91,8 +91,12 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     EXPECT_EQ(window.Period().to, (CDate{2024, 2, 29}));
     const int rows = window.Model()->rowCount();
     ASSERT_EQ(rows, 2); // February and the totals
-    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
-    EXPECT_EQ(Row(window, rows - 1), (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
+    // An unclassified month: its km unclassified, 0,0 % business of all km
+    // and no share of classified km.
+    EXPECT_EQ(Row(window, 0),
+              (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
+    EXPECT_EQ(Row(window, rows - 1),
+              (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
 
     // By day: the double-click on a day selects its first journey in the list.
     window.SetGrouping(SummaryGrouping::Day);
@@ -268,7 +272,7 @@ TEST_F(SummaryInTheProgram, TheWindowsCsvIsInCzech)
                                         "\"Celkem\";7;220;6:35;3;40;0;0;220;0,0;\r\n");
     // Grouped by kind, the heading names the kind.
     const CSummary kinds = ComputeSummary(*m_app.Document().m_car, SummaryGrouping::Kind, february);
-    EXPECT_EQ(SummaryToCsvForPeople(kinds).substr(3, 11), "Druh jízdy;");
+    EXPECT_EQ(SummaryToCsvForPeople(kinds).substr(3, 12), "Druh jízdy;");
 }
 
 // Every toolbar button has a name for a screen reader, and the new
@@ -424,7 +428,7 @@ TEST(ReportPdfCommandLine, WritesTheSummaryWithoutADisplay)
     for (std::size_t i = 0; i < line.size(); ++i)
         if (line[i] != ' ' || (!words.empty() && words.back() != ' '))
             words += line[i];
-    EXPECT_EQ(words, "Celkem 12 345 33:22 6 128");
+    EXPECT_EQ(words, "Celkem 12 345 33:22 6 128 0 0 345 0,0 % –");
 
     Shell("'" + program + "' --report-pdf '" + dir + "/x.pdf' '" + dir + "/car.jzd' --from 2024-02-30 2>/dev/null",
           &status);

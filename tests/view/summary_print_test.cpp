@@ -33,15 +33,16 @@ TEST(SummaryPrint, TitleGroupsAndTotalsOnOnePage)
     EXPECT_EQ(page.TextsAt(5), (std::vector<std::string>{"Přehled cest po měsících", "Auto: 3B7 1234",
                                                           "Období: 01.01.2024 – 31.12.2024"}));
     EXPECT_EQ(page.TextsAt(69),
-              (std::vector<std::string>{"Měsíc", "Cest", "Km", "Doba jízdy", "Cest mimo PD", "Km mimo PD", "Km služ.",
-                                        "Km soukr.", "Km nezař.", "Podíl služ.", "Podíl ze zař."}));
+              (std::vector<std::string>{"Měsíc", "Cest", "Km", "Doba jízdy", "Cest mimo", "Km mimo", "Služ. km",
+                                        "Soukr. km", "Nezař. km", "Služ. %", "Ze zař. %"}));
     // Unclassified km in every group and the total; the share of all km and,
     // while nothing is classified, none of the classified km.
     EXPECT_EQ(page.TextsAt(130),
               (std::vector<std::string>{"leden 2024", "1", "10", "0:30", "1", "10", "0", "0", "10", "0,0 %", "–"}));
     EXPECT_EQ(page.TextsAt(130 + 4 * 50),
               (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
-    EXPECT_EQ(page.TextAt(1, 3150), "PD = pracovní doba; podíl služ. = služební km ze všech km, podíl ze zař. = "
+    EXPECT_EQ(page.TextAt(1, 3150),
+              "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km"); podíl služ. = služební km ze všech km, podíl ze zař. = "
                                     "služební km ze zařazených (služebních a soukromých) km");
     EXPECT_TRUE(page.HasLine({1, 326, 2280, 326}));   // above the totals, clear of the texts' boxes
     EXPECT_TRUE(page.HasLine({1, 385, 2280, 385}));   // the bottom line under five rows

@@ -367,7 +367,10 @@ void CSummaryWindow::FitColumns()
         m_totals->setColumnWidth(c, header->sectionSize(c));
     // The first column shows its names whole: the window grows by what it
     // lacks, within the screen.
-    const int key = std::max({header->sectionSizeHint(0), m_table->sizeHintForColumn(0), m_totals->sizeHintForColumn(0)});
+    const QAbstractItemView* groups = m_table;
+    const QAbstractItemView* totals = m_totals;
+    const int key =
+        std::max({header->sectionSizeHint(0), groups->sizeHintForColumn(0), totals->sizeHintForColumn(0)});
     const int lack = key - header->sectionSize(0);
     if (lack > 0 && isVisible()) {
         const QScreen* s = screen();

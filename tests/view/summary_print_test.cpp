@@ -42,8 +42,7 @@ TEST(SummaryPrint, TitleGroupsAndTotalsOnOnePage)
     EXPECT_EQ(page.TextsAt(130 + 4 * 50),
               (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
     EXPECT_EQ(page.TextAt(1, 3150),
-              "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km"); podíl služ. = služební km ze všech km, podíl ze zař. = "
-                                    "služební km ze zařazených (služebních a soukromých) km");
+              "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km");
     EXPECT_TRUE(page.HasLine({1, 326, 2280, 326}));   // above the totals, clear of the texts' boxes
     EXPECT_TRUE(page.HasLine({1, 385, 2280, 385}));   // the bottom line under five rows
     EXPECT_EQ(page.TextAt(1000, 3200), "Strana: 1");

@@ -223,9 +223,9 @@ TEST_F(ReportCli, TableByDayShowsHoursPastADay)
                      "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  "
                      "Private km  Unclassified km    Business  Business of classified\n"
                      "2024-03-31         2          95       25:40                 1            70            0        "
-                     "   0               95       0,0 %                       –\n"
+                     "   0               95       0,0 %                      –\n"
                      "Total              2          95       25:40                 1            70            0        "
-                     "   0               95       0,0 %                       –\n");
+                     "   0               95       0,0 %                      –\n");
 }
 
 struct BadArgs {

@@ -16,8 +16,8 @@ constexpr int kTextGap = 20; // from a column's line to its text
 constexpr int kTotalsGap = 4; // the line above the totals, over their texts' top
 
 // The columns: the group, then the ten numbers, each as wide as its
-// heading (about 21 units a character of the printer's font).
-constexpr int kColumnLines[] = {kLeft, 400, 510, 650, 880, 1090, 1270, 1460, 1670, 1880, 2070};
+// heading (about 23 units a character of the printer's font).
+constexpr int kColumnLines[] = {kLeft, 370, 480, 610, 840, 1080, 1280, 1470, 1680, 1890, 2080};
 constexpr int kColumns = static_cast<int>(sizeof kColumnLines / sizeof kColumnLines[0]);
 // What the short headings stand for, at the foot of every page.
 constexpr int kLegendY = 3150;

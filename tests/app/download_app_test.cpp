@@ -35,7 +35,7 @@
 #include "model/text.h"
 #include "settings/download_settings.h"
 #include "settings/port_names.h"
-#include "doc_fakes.h"
+#include "support/doc_fakes.h"
 #include "dialogs/qt_download_ui.h"
 #include "dialogs/qt_port_dlg.h"
 #include "res/resource.h"

@@ -42,7 +42,7 @@
 #include "settings/port_names.h"
 #include "settings/program_settings.h"
 #include "settings/user_folders.h"
-#include "doc_fakes.h"
+#include "support/doc_fakes.h"
 #include "model/document_file.h"
 #include "res/resource.h"
 #include "support/test_env.h"

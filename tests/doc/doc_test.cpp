@@ -6,7 +6,7 @@
 #include "model/history.h"
 #include "model/timeutil.h"
 #include "settings/port_names.h"
-#include "doc_fakes.h"
+#include "support/doc_fakes.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "support/test_env.h"

@@ -17,7 +17,7 @@
 
 #include "doc/doc_file.h"
 #include "doc/jizdopis_doc.h"
-#include "doc_fakes.h"
+#include "support/doc_fakes.h"
 #include "fileio/inplace_copy.h"
 #include "res/resource.h"
 #include "model/car.h"

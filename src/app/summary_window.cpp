@@ -369,8 +369,7 @@ void CSummaryWindow::FitColumns()
     // lacks, within the screen.
     const QAbstractItemView* groups = m_table;
     const QAbstractItemView* totals = m_totals;
-    const int key =
-        std::max({header->sectionSizeHint(0), groups->sizeHintForColumn(0), totals->sizeHintForColumn(0)});
+    const int key = std::max({header->sectionSizeHint(0), groups->sizeHintForColumn(0), totals->sizeHintForColumn(0)});
     const int lack = key - header->sectionSize(0);
     if (lack > 0 && isVisible()) {
         const QScreen* s = screen();

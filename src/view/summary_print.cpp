@@ -104,9 +104,9 @@ private:
         m_dc.TextOut(kLeft, kTitleY, Cp(Title(m_s.by)));
         m_dc.TextOut(1000, kTitleY, "Auto: " + m_plate);
         m_dc.TextOut(1300 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
-        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",          "Km",        Cp("Doba jízdy"),
-                                       "Cest mimo",           "Km mimo",       Cp("Služ. km"), "Soukr. km",
-                                       Cp("Nezař. km"),       Cp("Služ. %"),   Cp("Ze zař. %")};
+        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",        "Km",           Cp("Doba jízdy"),
+                                       "Cest mimo",           "Km mimo",     Cp("Služ. km"), "Soukr. km",
+                                       Cp("Nezař. km"),       Cp("Služ. %"), Cp("Ze zař. %")};
         for (int c = 0; c < kColumns; ++c)
             m_dc.TextOut(kColumnLines[c] + kTextGap, kHeaderTextY, headers[c]);
         for (int y : {kTop, kHeaderTop, kHeaderBottom})

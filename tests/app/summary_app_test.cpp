@@ -93,8 +93,7 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_EQ(rows, 2); // February and the totals
     // An unclassified month: its km unclassified, 0,0 % business of all km
     // and no share of classified km.
-    EXPECT_EQ(Row(window, 0),
-              (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
+    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
     EXPECT_EQ(Row(window, rows - 1),
               (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
 

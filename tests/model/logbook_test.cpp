@@ -441,7 +441,7 @@ TEST(PauseText, AsTheInformationDialogShowsIt)
         const char* shown;
     } cases[] = {
         {'P', "Oběd_0:44", "Oběd, 0:44"}, {'P', "_0:0", "0:0"}, {'P', "Sklad", "Sklad"},
-        {'P', "Sklad_", "Sklad_"},        {'P', "", ""},         {'J', "_0:0", ""},
+        {'P', "Sklad_", "Sklad_"},        {'P', "", ""},        {'J', "_0:0", ""},
         {'J', "Oběd_0:44", ""},           {'B', "_1:10", ""},
     };
     for (const auto& c : cases) {

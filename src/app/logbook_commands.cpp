@@ -26,9 +26,17 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
     QObject::connect(book, &QAction::triggered, &frame, [&frame, view, &doc] {
         if (!doc.m_car)
             return;
-        CLogbookWindow window(doc, view, &frame);
-        window.exec();
-        doc.UpdateAllViews();
+        // One window, open beside the main window, which stays usable; the
+        // command again brings it forward.
+        CLogbookWindow* window = frame.findChild<CLogbookWindow*>();
+        if (!window) {
+            window = new CLogbookWindow(doc, view, &frame);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setAttribute(Qt::WA_QuitOnClose, false);
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
     });
     QAction* odometer = Command(frame, "Stav &tachometru...", "odometerAction");
     QObject::connect(odometer, &QAction::triggered, &frame, [&frame, &doc] {
@@ -41,7 +49,8 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
             SetOdometerReadings(doc, readings, &refusal);
             return refusal;
         };
-        dlg.exec();
+        if (dlg.exec() == QDialog::Accepted)
+            doc.UpdateAllViews(); // the odometer in "Kniha jízd" counted anew
     });
     QAction* refuel = Command(frame, "Tan&kování...", "refuelAction");
     QObject::connect(refuel, &QAction::triggered, &frame, [&frame, &doc] {
@@ -53,7 +62,8 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
             SetRefuels(doc, refuels, &refusal);
             return refusal;
         };
-        dlg.exec();
+        if (dlg.exec() == QDialog::Accepted)
+            doc.UpdateAllViews();
     });
     menu->addAction(book);
     menu->addAction(odometer);

@@ -2,17 +2,21 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 
+#include "app/main_frame.h"
 #include "app/summary_window.h"
+#include "dialogs/export_name.h"
 #include "dialogs/qt_busy_cursor.h"
 #include "dialogs/qt_export_dlg.h"
 #include "dialogs/qt_save_text.h"
 #include "doc/jizdopis_doc.h"
 #include "model/car.h"
 #include "model/document_file.h"
+#include "model/text.h"
 #include "res/resource.h"
 
 namespace {
@@ -34,6 +38,21 @@ void OpenSummary(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc)
     window->activateWindow();
 }
 
+// What an export, a closing or a reopening did stays in the main window's
+// status bar until the next command.
+void Tell(QWidget& frame, const QString& text)
+{
+    if (auto* main = qobject_cast<CMainFrame*>(&frame))
+        main->ShowMessageText(text);
+}
+
+QString ExportedText(const CCar& car, const SummaryPeriod& period, const QString& path)
+{
+    return QStringLiteral("Export hotov: %1 (%2) do souboru %3")
+        .arg(QString::fromStdString(JourneyCount(static_cast<std::int64_t>(JourneysInPeriod(car, period).size()))),
+             QString::fromStdString(PeriodText(period)), QDir::toNativeSeparators(path));
+}
+
 void Export(QWidget& frame, CJizdopisDoc& doc)
 {
     if (!doc.m_car)
@@ -53,7 +72,7 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters({QStringLiteral("Sešit Excel (*.xlsx)"), QStringLiteral("Všechny soubory (*)")});
         dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-        dialog.selectFile(QStringLiteral("cesty.xlsx"));
+        dialog.selectFile(QString::fromStdString(DefaultExportName(Cp1250ToUtf8(car.m_plate), period, "xlsx")));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         const std::string path = dialog.selectedFiles().front().toStdString();
@@ -71,12 +90,17 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
         }
         if (!written)
             QMessageBox::warning(&frame, QStringLiteral("Exportovat cesty"), QString::fromStdString(error));
+        else
+            Tell(frame, ExportedText(car, period, QString::fromStdString(path)));
         return;
     }
-    SaveTextAs(&frame, QStringLiteral("Exportovat cesty"), json ? QStringLiteral("JSON") : QStringLiteral("CSV"),
-               json ? QStringLiteral("json") : QStringLiteral("csv"),
-               json ? QStringLiteral("cesty.json") : QStringLiteral("cesty.csv"),
-               [&car, format, period] { return ExportJourneys(car, format, period); }, QStringLiteral("Exportovat cesty"));
+    const QString written = SaveTextAs(
+        &frame, QStringLiteral("Exportovat cesty"), json ? QStringLiteral("JSON") : QStringLiteral("CSV"),
+        json ? QStringLiteral("json") : QStringLiteral("csv"),
+        QString::fromStdString(DefaultExportName(Cp1250ToUtf8(car.m_plate), period, json ? "json" : "csv")),
+        [&car, format, period] { return ExportJourneys(car, format, period); }, QStringLiteral("Exportovat cesty"));
+    if (!written.isEmpty())
+        Tell(frame, ExportedText(car, period, written));
 }
 
 } // namespace

@@ -88,6 +88,16 @@ std::string FormatLitres(std::int64_t ml)
     return buf;
 }
 
+std::string FormatLitresExact(std::int64_t ml)
+{
+    if (ml % 10 == 0)
+        return FormatLitres(ml);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%lld,%03lld", ml < 0 ? "-" : "", static_cast<long long>(std::llabs(ml) / 1000),
+                  static_cast<long long>(std::llabs(ml) % 1000));
+    return buf;
+}
+
 std::string FormatPrice(std::int64_t h)
 {
     const std::int64_t a = std::llabs(h);

@@ -21,6 +21,9 @@ std::optional<std::int64_t> ParsePrice(std::string_view text);
 
 // "45,50" from millilitres (rounded to hundredths of a litre).
 std::string FormatLitres(std::int64_t millilitres);
+// Litres as they are kept, for the refuelling dialog: two decimals, three
+// when the millilitres need them ("45,50", "45,125"); nothing rounded away.
+std::string FormatLitresExact(std::int64_t millilitres);
 // "1 234,50" from hundredths of a crown.
 std::string FormatPrice(std::int64_t hundredths);
 // "7,25" (two decimals, decimal comma).

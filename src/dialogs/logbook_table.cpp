@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "model/car.h"
+#include "model/history.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
@@ -30,16 +31,16 @@ std::string Trim(std::string_view s)
 
 void CLogbookTable::Rebuild()
 {
-    m_period_rows = JourneysInPeriod(m_car, m_period);
+    m_period_rows = JourneysInPeriod(*m_car, m_period);
     if (m_onlyUnclassified) {
         m_rows.clear();
         for (int i : m_period_rows)
-            if (i == m_kept || m_car.m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified)
+            if (i == m_kept || m_car->m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified)
                 m_rows.push_back(i);
     } else {
         m_rows = m_period_rows;
     }
-    m_odometer.emplace(m_car);
+    m_odometer.emplace(*m_car);
 }
 
 int CLogbookTable::IndexOf(int row) const
@@ -57,7 +58,7 @@ int CLogbookTable::UnclassifiedCount() const
 {
     int n = 0;
     for (int i : m_period_rows)
-        n += m_car.m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified;
+        n += m_car->m_journeys.GetAt(i)->m_details.Get().Kind() == JourneyKind::Unclassified;
     return n;
 }
 
@@ -94,7 +95,7 @@ bool CLogbookTable::IsNumeric(int column)
 std::string CLogbookTable::Text(int row, int column) const
 {
     const int index = IndexOf(row);
-    const CJourney* j = m_car.m_journeys.GetAt(index);
+    const CJourney* j = m_car->m_journeys.GetAt(index);
     if (!j)
         return {};
     const CJourneyDetails& d = j->m_details.Get();
@@ -104,7 +105,7 @@ std::string CLogbookTable::Text(int row, int column) const
     case Date: return StartInstant(j->m_start).Format("%d.%m.%Y");
     case Start: return StartInstant(j->m_start).Format("%H:%M");
     case End: return StartInstant(j->m_start).AddMinutes(j->m_duration).Format("%H:%M");
-    case Origin: return EffectiveOrigin(m_car, index).m_text;
+    case Origin: return EffectiveOrigin(*m_car, index).m_text;
     case Destination: return Cp1250ToUtf8(j->m_destination);
     case Purpose: return std::string(d.Purpose());
     case Kind: return KindCzech(d.Kind());
@@ -119,7 +120,7 @@ std::string CLogbookTable::Text(int row, int column) const
 
 bool CLogbookTable::IsSuggested(int row, int column) const
 {
-    return column == Origin && EffectiveOrigin(m_car, IndexOf(row)).m_suggested;
+    return column == Origin && EffectiveOrigin(*m_car, IndexOf(row)).m_suggested;
 }
 
 bool CLogbookTable::ParseKind(std::string_view text, JourneyKind& kind)
@@ -156,7 +157,7 @@ std::optional<CDetailsChange> CLogbookTable::Edit(int row, int column, std::stri
     if (how == EditHow::PassedThrough)
         return std::nullopt;
     const int index = IndexOf(row);
-    const CJourney* j = m_car.m_journeys.GetAt(index);
+    const CJourney* j = m_car->m_journeys.GetAt(index);
     if (!j || !IsEditable(column))
         return std::nullopt;
     CDetailsChange change{index, j->m_details.Get()};
@@ -218,7 +219,7 @@ std::vector<CDetailsChange> CLogbookTable::SetForRows(const std::vector<int>& ro
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (int row : sorted) {
-        const CJourney* j = m_car.m_journeys.GetAt(IndexOf(row));
+        const CJourney* j = m_car->m_journeys.GetAt(IndexOf(row));
         if (!j)
             continue;
         CDetailsChange c{IndexOf(row), j->m_details.Get()};
@@ -236,7 +237,7 @@ std::vector<CDetailsChange> CLogbookTable::SameForDestination(int row) const
 {
     std::vector<CDetailsChange> changes;
     const int source = IndexOf(row);
-    const CJourney* model = m_car.m_journeys.GetAt(source);
+    const CJourney* model = m_car->m_journeys.GetAt(source);
     if (!model)
         return changes;
     const CJourneyDetails& from = model->m_details.Get();
@@ -248,7 +249,7 @@ std::vector<CDetailsChange> CLogbookTable::SameForDestination(int row) const
     if (!givesPurpose && !givesKind)
         return changes;
     for (int i : m_period_rows) {
-        const CJourney* j = m_car.m_journeys.GetAt(i);
+        const CJourney* j = m_car->m_journeys.GetAt(i);
         if (i == source || j->m_destination != model->m_destination ||
             j->m_details.Get().Kind() != JourneyKind::Unclassified)
             continue;
@@ -263,12 +264,44 @@ std::vector<CDetailsChange> CLogbookTable::SameForDestination(int row) const
     return changes;
 }
 
+std::vector<CDetailsChange> CLogbookTable::Clear(const std::vector<std::pair<int, int>>& cells) const
+{
+    std::vector<std::pair<int, int>> sorted(cells);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<CDetailsChange> changes;
+    for (const auto& [row, column] : sorted) {
+        const CJourney* j = m_car->m_journeys.GetAt(IndexOf(row));
+        if (!j || !IsEditable(column))
+            continue;
+        if (changes.empty() || changes.back().index != IndexOf(row))
+            changes.push_back({IndexOf(row), j->m_details.Get()});
+        CJourneyDetails& d = changes.back().details;
+        switch (column) {
+        case Origin: d.SetOrigin(""); break;
+        case Purpose: d.SetPurpose(""); break;
+        case Kind: d.SetKind(JourneyKind::Unclassified); break;
+        case Note: d.SetNote(""); break;
+        default: break;
+        }
+    }
+    std::erase_if(changes, [this](const CDetailsChange& c) {
+        return c.details == m_car->m_journeys.GetAt(c.index)->m_details.Get();
+    });
+    return changes;
+}
+
+bool CLogbookTable::IsClosed(int row) const
+{
+    const CJourney* j = m_car->m_journeys.GetAt(IndexOf(row));
+    return j && ::IsClosed(*m_car, j->m_start);
+}
+
 std::vector<CDetailsChange> CLogbookTable::Current(const std::vector<CDetailsChange>& changes) const
 {
     std::vector<CDetailsChange> now;
     now.reserve(changes.size());
     for (const CDetailsChange& c : changes)
-        if (const CJourney* j = m_car.m_journeys.GetAt(c.index))
+        if (const CJourney* j = m_car->m_journeys.GetAt(c.index))
             now.push_back({c.index, j->m_details.Get()});
     return now;
 }

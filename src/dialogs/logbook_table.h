@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/journey_details.h"
@@ -24,7 +25,14 @@ public:
         kColumnCount
     };
 
-    explicit CLogbookTable(const CCar& car) : m_car(car) {}
+    explicit CLogbookTable(const CCar& car) : m_car(&car) {}
+    // Another car (a new or opened document); Rebuild finds its rows.
+    void SetCar(const CCar& car)
+    {
+        m_car = &car;
+        m_kept = -1;
+    }
+    const CCar& Car() const { return *m_car; }
 
     // The period and the filter; Rebuild finds the rows again.
     void SetPeriod(const SummaryPeriod& period) { m_period = period; }
@@ -82,6 +90,12 @@ public:
     // empty purpose or no kind of the row is not given on.
     std::vector<CDetailsChange> SameForDestination(int row) const;
 
+    // Delete: the editable cells given as (row, column) emptied (the kind
+    // unclassified, the origin back to the suggestion), one change per journey.
+    std::vector<CDetailsChange> Clear(const std::vector<std::pair<int, int>>& cells) const;
+    // The journey of a row lies in the closed period (its details are kept).
+    bool IsClosed(int row) const;
+
     // The changes that undo the given ones (the details as they are now).
     std::vector<CDetailsChange> Current(const std::vector<CDetailsChange>& changes) const;
 
@@ -89,7 +103,7 @@ public:
     static bool ParseKind(std::string_view text, JourneyKind& kind);
 
 private:
-    const CCar& m_car;
+    const CCar* m_car;
     SummaryPeriod m_period;
     bool m_onlyUnclassified = false;
     std::vector<int> m_period_rows; // list indices of the period's journeys

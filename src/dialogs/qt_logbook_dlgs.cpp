@@ -278,7 +278,7 @@ void CRefuelDlg::FillRow(int row)
 {
     const CRefuel& f = At(row);
     Table()->setItem(row, 0, Item(When(f.m_at)));
-    Table()->setItem(row, 1, Item(U(FormatLitres(f.m_millilitres)), true));
+    Table()->setItem(row, 1, Item(U(FormatLitresExact(f.m_millilitres)), true));
     Table()->setItem(row, 2, Item(U(FormatPrice(f.m_price)), true));
     Table()->setItem(row, 3, Item(f.m_fullTank ? QStringLiteral("ano") : QStringLiteral("ne")));
     Table()->setItem(row, 4, Item(U(f.m_place)));
@@ -289,7 +289,7 @@ bool CRefuelDlg::EditRefuel(CRefuel& r)
     QDialog form(this);
     form.setWindowTitle(QStringLiteral("Tankování"));
     auto* when = WhenEdit(r.m_at, &form);
-    auto* litres = new QLineEdit(r.m_millilitres ? U(FormatLitres(r.m_millilitres)) : QString(), &form);
+    auto* litres = new QLineEdit(r.m_millilitres ? U(FormatLitresExact(r.m_millilitres)) : QString(), &form);
     litres->setAccessibleName(QStringLiteral("Litrů"));
     auto* price = new QLineEdit(r.m_price ? U(FormatPrice(r.m_price)) : QString(), &form);
     price->setAccessibleName(QStringLiteral("Cena Kč s DPH"));

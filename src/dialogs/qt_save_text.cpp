@@ -6,8 +6,8 @@
 #include "dialogs/qt_busy_cursor.h"
 #include "model/document_file.h"
 
-void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
-                const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle)
+QString SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
+                   const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle)
 {
     QFileDialog dialog(parent, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -18,7 +18,7 @@ void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, 
     dialog.setDefaultSuffix(suffix);
     dialog.selectFile(suggested);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return QString();
     const std::string path = dialog.selectedFiles().front().toStdString();
     SaveResult r;
     {
@@ -26,6 +26,9 @@ void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, 
         const std::string bytes = text();
         r = WriteFileAtomically(path, [&bytes](IArchiveSink& sink) { sink.Write(bytes.data(), bytes.size()); });
     }
-    if (!r.Ok())
+    if (!r.Ok()) {
         QMessageBox::warning(parent, warningTitle, QString::fromStdString(r.message));
+        return QString();
+    }
+    return QString::fromStdString(path);
 }

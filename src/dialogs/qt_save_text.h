@@ -9,5 +9,6 @@ class QWidget;
 // (*.SUFFIX)" beside "Všechny soubory (*)", the suggested file name), then
 // the text made by text() written there, the file replaced only once it is
 // written whole.  A failure is shown in a warning under warningTitle.
-void SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
-                const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle);
+// Returns the path written, empty when nothing was (cancelled or failed).
+QString SaveTextAs(QWidget* parent, const QString& title, const QString& typeName, const QString& suffix,
+                   const QString& suggested, const std::function<std::string()>& text, const QString& warningTitle);

@@ -358,6 +358,19 @@ void CJizdopisDoc::OnJourneyDelete()
     UpdateAllViews();
 }
 
+namespace {
+
+// After reopening the period that was closed up to day ("" when which one
+// was unknown).
+std::string ReopenedStatusText(const std::string& day)
+{
+    return (day.empty() ? std::string("Období je znovu otevřené")
+                        : "Období do " + CzechDay(day) + " je znovu otevřené") +
+           "; důvod je zapsán v historii změn.";
+}
+
+} // namespace
+
 bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
 {
     if (!m_car)
@@ -374,10 +387,15 @@ bool CJizdopisDoc::ClosePeriodTo(const std::string& day, std::string& message)
 
 bool CJizdopisDoc::ReopenPeriod(const std::string& reason, std::string& message)
 {
-    if (!m_car || !::ReopenPeriod(*m_car, reason, message))
+    if (!m_car)
+        return false;
+    const std::string day = m_car->m_history.ClosedDay();
+    if (!::ReopenPeriod(*m_car, reason, message))
         return false;
     SetModifiedFlag(true);
     UpdateAllViews();
+    if (m_host)
+        m_host->ShowStatus(ReopenedStatusText(day));
     return true;
 }
 

@@ -1,22 +1,12 @@
 #include "settings/history_settings.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "settings/settings_file.h"
 
 namespace {
 
 const char kSection[] = "History";
 
-std::string KeyOf(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    if (ec)
-        full = path;
-    return DigestHex(Sha256(full.generic_string())).substr(0, 16);
-}
+std::string KeyOf(const std::string& path) { return DocumentSettingsKey(path); }
 
 } // namespace
 

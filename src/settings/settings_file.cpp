@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "fileio/document_lock.h"
+#include "model/sha256.h"
 #include "settings/user_folders.h"
 #ifdef _WIN32
 #include "fileio/win32_util.h"
@@ -64,4 +65,13 @@ bool ChangeSettings(const std::function<bool(CIniFile&)>& change, std::string* e
     if (!change(ini))
         return true;
     return ini.Save(path, error);
+}
+
+std::string DocumentSettingsKey(const std::string& documentPath)
+{
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(documentPath, ec), ec);
+    if (ec)
+        full = documentPath;
+    return DigestHex(Sha256(full.generic_string())).substr(0, 16);
 }

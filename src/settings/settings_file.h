@@ -30,3 +30,8 @@ bool ReadSetting(const std::string& section, const std::string& key, std::string
 // lost to another's, however many write at once.  false and a message when
 // the lock, the reading or the writing failed.
 bool ChangeSettings(const std::function<bool(CIniFile&)>& change, std::string* error = nullptr);
+
+// The key under which a section keeps something of one document: the first
+// 16 hexadecimal digits of the SHA-256 of its full path with links resolved
+// (a save replaces the file, so only its name outlives one).
+std::string DocumentSettingsKey(const std::string& documentPath);

@@ -569,7 +569,7 @@ TEST_F(LogbookInTheProgram, EditsAreRecordedAndRefusedInTheClosedPeriod)
     ASSERT_TRUE(doc.ClosePeriodTo("2024-01-10", message)) << message;
     CLogbookWindow window(doc, m_app.MainFrame()->View(), m_app.MainFrame());
     window.SetPeriod(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
-    EXPECT_TRUE(window.CountLabel()->text().endsWith(QStringLiteral(", období do 10. 1. 2024 je uzavřené")))
+    EXPECT_TRUE(window.CountLabel()->text().contains(QStringLiteral(", období do 10. 1. 2024 je uzavřené")))
         << window.CountLabel()->text().toStdString();
     QStringList told;
     window.showError = [&told](const QString& t) { told << t; };

@@ -18,6 +18,7 @@
 #include "model/text.h"
 #include "model/timeutil.h"
 #include "support/test_env.h"
+#include "support/journeys.h"
 
 namespace {
 
@@ -30,13 +31,11 @@ std::int32_t Start(int y, int mo, int d, int h, int mi)
 
 std::unique_ptr<CJourney> Journey(std::string dest, std::uint32_t km, std::int32_t start)
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = 'J';
-    j->m_destination = std::move(dest);
-    j->m_driver = "\xD8idi\xE8 1"; // Řidič 1
-    j->m_distance = km;
-    j->m_duration = 75;
-    return j;
+    return testdata::MakeJourney({.start = start,
+                                  .destination = std::move(dest),
+                                  .driver = "\xD8idi\xE8 1", // Řidič 1
+                                  .km = km,
+                                  .minutes = 75});
 }
 
 // A car with every kind of the logbook's data.

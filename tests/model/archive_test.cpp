@@ -16,6 +16,7 @@
 #include "model/document_file.h"
 #include "model/timeutil.h"
 #include "support/test_env.h"
+#include "support/journeys.h"
 
 namespace {
 
@@ -37,13 +38,12 @@ std::string Text(const std::string& s) { return Bytes({int(s.size())}) + s; }
 std::unique_ptr<CJourney> Journey(unsigned char type, std::string dest, std::string driver, std::uint32_t km,
                                   std::uint32_t minutes, std::int32_t start)
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = type;
-    j->m_destination = std::move(dest);
-    j->m_driver = std::move(driver);
-    j->m_distance = km;
-    j->m_duration = minutes;
-    return j;
+    return testdata::MakeJourney({.start = start,
+                                  .destination = std::move(dest),
+                                  .driver = std::move(driver),
+                                  .km = km,
+                                  .minutes = minutes,
+                                  .type = type});
 }
 
 // "Plzeň", "Řidič 1", "Řidič 2" in Windows-1250.

@@ -22,6 +22,7 @@
 #include "model/text.h"
 #include "model/timeutil.h"
 #include "support/test_env.h"
+#include "support/journeys.h"
 
 namespace {
 
@@ -64,13 +65,8 @@ std::string Block(const std::vector<std::string>& sections)
 std::unique_ptr<CJourney> Journey(std::string dest, std::string driver, std::uint32_t km, std::uint32_t minutes,
                                   std::int32_t start)
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = 'J';
-    j->m_destination = std::move(dest);
-    j->m_driver = std::move(driver);
-    j->m_distance = km;
-    j->m_duration = minutes;
-    return j;
+    return testdata::MakeJourney(
+        {.start = start, .destination = std::move(dest), .driver = std::move(driver), .km = km, .minutes = minutes});
 }
 
 // The worked example of the file format: the default car and two journeys.

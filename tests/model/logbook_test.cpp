@@ -15,18 +15,14 @@
 #include "model/summary.h"
 #include "model/text.h"
 #include "model/timeutil.h"
+#include "support/journeys.h"
 
 namespace {
 
 std::unique_ptr<CJourney> Journey(std::string dest, std::uint32_t km, std::int32_t start, std::string driver = "Jan")
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = 'J';
-    j->m_destination = std::move(dest);
-    j->m_driver = std::move(driver);
-    j->m_distance = km;
-    j->m_duration = km;
-    return j;
+    return testdata::MakeJourney(
+        {.start = start, .destination = std::move(dest), .driver = std::move(driver), .km = km, .minutes = km});
 }
 
 CJourneyDetails Details(std::string origin, std::string purpose, JourneyKind kind, std::string note = "")

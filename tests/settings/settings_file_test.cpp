@@ -11,6 +11,7 @@
 #include "settings/history_settings.h"
 #include "settings/ini_file.h"
 #include "settings/port_names.h"
+#include "settings/program_settings.h"
 #include "settings/settings_file.h"
 #include "support/test_env.h"
 
@@ -138,6 +139,51 @@ TEST(SettingsFile, ChangeReadsWritesAndKeepsTheRest)
     // No lock file stays behind.
     for (const auto& e : fs::directory_iterator(fs::path(SettingsFilePath()).parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".lock"), std::string::npos) << e.path();
+    fs::remove(SettingsFilePath());
+}
+
+// The "Kniha jízd" window as it was left: its size and columns for every
+// document, its period for each document by its full path; what is not a
+// size or a period reads as nothing kept.
+TEST(LogbookWindowSettings, SizeColumnsAndEachDocumentsPeriod)
+{
+    fs::remove(SettingsFilePath());
+    EXPECT_EQ(LogbookWindowSetting().width, 0);
+    EXPECT_TRUE(LogbookWindowSetting().columns.empty());
+    const std::string dir = testenv::MakeTempSubdir("logbook-settings");
+    const std::string doc = dir + "/auto.jzd", other = dir + "/jine.jzd";
+    testenv::WriteFile(doc, "x");
+    const SummaryPeriod march{CDate{2026, 3, 1}, CDate{2026, 3, 31}};
+    ASSERT_TRUE(SaveLogbookWindowSettings({1180, 640, {58, 84, 60}}, doc, march));
+    ASSERT_TRUE(SaveLogbookWindowSettings({1180, 640, {58, 84, 60}}, "", SummaryPeriod{})); // untitled: no period
+    const LogbookWindowSettings kept = LogbookWindowSetting();
+    EXPECT_EQ(kept.width, 1180);
+    EXPECT_EQ(kept.height, 640);
+    EXPECT_EQ(kept.columns, (std::vector<int>{58, 84, 60}));
+    EXPECT_EQ(LogbookPeriodSetting(dir + "/./auto.jzd"), march);
+    EXPECT_FALSE(LogbookPeriodSetting(other).has_value());
+    EXPECT_FALSE(LogbookPeriodSetting("").has_value());
+
+    const struct {
+        SummaryPeriod period;
+        const char* text;
+    } periods[] = {
+        {march, "2026-03-01..2026-03-31"},
+        {{CDate{2026, 3, 1}, std::nullopt}, "2026-03-01.."},
+        {{std::nullopt, CDate{2026, 3, 31}}, "..2026-03-31"},
+        {{}, ".."},
+    };
+    for (const auto& p : periods) {
+        EXPECT_EQ(PeriodSettingText(p.period), p.text);
+        EXPECT_EQ(ParsePeriodSetting(p.text), p.period) << p.text;
+    }
+    for (const char* bad : {"", "2026-03-01", "2026-02-30..", "x..y"})
+        EXPECT_FALSE(ParsePeriodSetting(bad).has_value()) << bad;
+
+    // A file edited by hand.
+    WriteSettings("[Logbook]\nSize=abc\nColumns=58,,60\n");
+    EXPECT_EQ(LogbookWindowSetting().width, 0);
+    EXPECT_TRUE(LogbookWindowSetting().columns.empty());
     fs::remove(SettingsFilePath());
 }
 

@@ -21,8 +21,8 @@
 #include "model/car.h"
 #include "model/document_file.h"
 #include "res/resource.h"
-#include "view/jizdopis_view.h"
-#include "view/list_font.h"
+#include "view/qt_jizdopis_view.h"
+#include "view/qt_list_font.h"
 #include "view/qt_painter_surface.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 
 #include "model/car.h"
-#include "view/print_job.h"
+#include "view/qt_print_job.h"
 #include "view/surface.h"
 
 namespace {

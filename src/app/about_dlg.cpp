@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "dialogs/qt_frame.h"
-#include "res/icons.h"
+#include "res/qt_icons.h"
 
 namespace {
 // Dialog units: a quarter of the average character width across, an eighth

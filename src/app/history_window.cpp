@@ -1,6 +1,5 @@
 #include "app/history_window.h"
 
-#include <QAction>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -10,7 +9,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,9 +16,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/main_frame.h"
 #include "doc/jizdopis_doc.h"
 #include "model/history.h"
+#include "model/history_names.h"
 #include "model/history_times.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // "28. 5. 2026 22:26", local time.
 QString EntryTime(std::int64_t t) { return Q(EntryLocalTime(t)); }
 
-// The Czech word for an action, for people.
-QString ActionName(const std::string& action)
-{
-    static const std::pair<const char*, const char*> kNames[] = {
-        {"add", "přidání jízdy"},  {"edit", "úprava jízdy"},        {"delete", "smazání jízdy"},
-        {"download", "nahrání"},   {"settings", "nastavení auta"},  {"close", "uzavření období"},
-        {"reopen", "otevření období"}, {"restart", "nová historie"}, {"classify", "zařazení jízd"},
-        {"odometer", "stav tachometru"}, {"refuel", "tankování"},   {"import", "import"},
-    };
-    for (const auto& [word, name] : kNames) {
-        if (action == word)
-            return QString::fromUtf8(name);
-    }
-    return Q(action);
-}
+QString ActionName(const std::string& action) { return Q(HistoryActionName(action)); }
 
 // An empty field leaves that side open; a typed day must exist.
 bool DayOf(const QString& s, std::optional<CDate>& day)
@@ -77,19 +64,19 @@ int CHistoryModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int CHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+int CHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kHistoryColumns; }
 
 QVariant CHistoryModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
     const CHistoryEntry& e = m_history.entries[EntryAt(index.row())];
-    switch (index.column()) {
-    case 0: return EntryTime(e.time);
-    case 1: return Q(e.user + "@" + e.host);
-    case 2: return ActionName(e.action);
-    case 3: return e.journey > 0 ? QVariant(static_cast<qlonglong>(e.journey)) : QVariant();
-    case 4: {
+    switch (static_cast<HistoryColumn>(index.column())) {
+    case HistoryColumn::Time: return EntryTime(e.time);
+    case HistoryColumn::Who: return Q(e.user + "@" + e.host);
+    case HistoryColumn::Change: return ActionName(e.action);
+    case HistoryColumn::Journey: return e.journey > 0 ? QVariant(static_cast<qlonglong>(e.journey)) : QVariant();
+    case HistoryColumn::Value: {
         std::string what = e.after.empty() ? e.before : e.after;
         what = what.substr(0, what.find('\n'));
         return Q(what);
@@ -102,8 +89,7 @@ QVariant CHistoryModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    static const char* const kHeads[] = {"Čas", "Kdo", "Změna", "Jízda", "Hodnota"};
-    return section >= 0 && section < 5 ? QString::fromUtf8(kHeads[section]) : QVariant();
+    return section >= 0 && section < kHistoryColumns ? Q(HistoryColumnTitle(section)) : QVariant();
 }
 
 CHistoryWindow::CHistoryWindow(const CHistory& history, QWidget* parent) : QDialog(parent), m_history(history)
@@ -339,30 +325,16 @@ void ReopenDialog(QWidget& frame, CJizdopisDoc& doc)
     ask.exec();
 }
 
-QAction* MenuAction(QWidget& frame, const char* name, const QString& text)
-{
-    auto* a = new QAction(text, &frame);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setMenuRole(QAction::NoRole);
-    return a;
-}
-
 } // namespace
 
-void InstallHistoryCommands(QWidget& frame, CJizdopisDoc& doc, QMenu* menu)
+void InstallHistoryCommands(CMainFrame& frame, CJizdopisDoc& doc)
 {
-    QAction* history = MenuAction(frame, "historyAction", QStringLiteral("Hi&storie změn..."));
-    QObject::connect(history, &QAction::triggered, &frame, [&frame, &doc] {
+    frame.SetCommandHandler(ID_HISTORY, [&frame, &doc] {
         if (!doc.m_car)
             return;
         CHistoryWindow window(doc.m_car->m_history, &frame);
         window.exec();
     });
-    QAction* close = MenuAction(frame, "closePeriodAction", QStringLiteral("Uza&vřít období..."));
-    QObject::connect(close, &QAction::triggered, &frame, [&frame, &doc] { CloseDialog(frame, doc); });
-    QAction* reopen = MenuAction(frame, "reopenPeriodAction", QStringLiteral("Otevřít o&bdobí..."));
-    QObject::connect(reopen, &QAction::triggered, &frame, [&frame, &doc] { ReopenDialog(frame, doc); });
-    menu->addAction(history);
-    menu->addAction(close);
-    menu->addAction(reopen);
+    frame.SetCommandHandler(ID_CLOSE_PERIOD, [&frame, &doc] { CloseDialog(frame, doc); });
+    frame.SetCommandHandler(ID_REOPEN_PERIOD, [&frame, &doc] { ReopenDialog(frame, doc); });
 }

@@ -53,7 +53,6 @@ private:
     QLabel* m_count;
 };
 
-class QMenu;
-class QWidget;
+class CMainFrame;
 // "Historie změn...", "Uzavřít období..." and "Otevřít období..." in the menu.
-void InstallHistoryCommands(QWidget& frame, CJizdopisDoc& doc, QMenu* menu);
+void InstallHistoryCommands(CMainFrame& frame, CJizdopisDoc& doc);

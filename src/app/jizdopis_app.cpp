@@ -15,7 +15,7 @@
 #include "dialogs/qt_dialogs.h"
 #include "res/resource.h"
 #include "settings/program_settings.h"
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 #include "view/print_service.h"
 
 CJizdopisApp::CJizdopisApp() = default;

@@ -1,29 +1,16 @@
 #include "app/logbook_commands.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include "app/logbook_window.h"
+#include "app/main_frame.h"
 #include "dialogs/qt_logbook_dlgs.h"
 #include "doc/jizdopis_doc.h"
 #include "doc/logbook_edit.h"
 
-namespace {
+#include "res/resource.h"
 
-QAction* Command(QWidget& frame, const char* text, const char* name)
+void InstallLogbookCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc& doc)
 {
-    auto* a = new QAction(QString::fromUtf8(text), &frame);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setMenuRole(QAction::NoRole);
-    return a;
-}
-
-} // namespace
-
-void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu)
-{
-    QAction* book = Command(frame, "&Kniha jízd...", "logbookAction");
-    QObject::connect(book, &QAction::triggered, &frame, [&frame, view, &doc] {
+    frame.SetCommandHandler(ID_LOGBOOK, [&frame, view, &doc] {
         if (!doc.m_car)
             return;
         // One window, open beside the main window, which stays usable; the
@@ -38,8 +25,7 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
         window->raise();
         window->activateWindow();
     });
-    QAction* odometer = Command(frame, "Stav &tachometru...", "odometerAction");
-    QObject::connect(odometer, &QAction::triggered, &frame, [&frame, &doc] {
+    frame.SetCommandHandler(ID_ODOMETER, [&frame, &doc] {
         if (!doc.m_car)
             return;
         COdometerDlg dlg(doc.m_car->m_odometer, &frame, doc.m_car.get());
@@ -52,8 +38,7 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
         if (dlg.exec() == QDialog::Accepted)
             doc.UpdateAllViews(); // the odometer in "Kniha jízd" counted anew
     });
-    QAction* refuel = Command(frame, "Tan&kování...", "refuelAction");
-    QObject::connect(refuel, &QAction::triggered, &frame, [&frame, &doc] {
+    frame.SetCommandHandler(ID_REFUEL, [&frame, &doc] {
         if (!doc.m_car)
             return;
         CRefuelDlg dlg(doc.m_car->m_refuels, &frame);
@@ -65,7 +50,4 @@ void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& d
         if (dlg.exec() == QDialog::Accepted)
             doc.UpdateAllViews();
     });
-    menu->addAction(book);
-    menu->addAction(odometer);
-    menu->addAction(refuel);
 }

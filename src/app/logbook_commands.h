@@ -2,10 +2,9 @@
 
 class CJizdopisDoc;
 class CJizdopisView;
-class QMenu;
-class QWidget;
+class CMainFrame;
 
 // The logbook commands of the "Auto" menu: "Kniha jízd..." (the table of a
 // period's journeys with origin, purpose, kind and note, and its printout),
 // "Stav tachometru..." and "Tankování...".  frame is the windows' parent.
-void InstallLogbookCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu);
+void InstallLogbookCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc& doc);

@@ -25,9 +25,9 @@
 #include "model/car.h"
 #include "model/text.h"
 #include "settings/program_settings.h"
-#include "view/jizdopis_view.h"
-#include "view/logbook_print_job.h"
-#include "view/print_commands.h"
+#include "view/qt_jizdopis_view.h"
+#include "view/qt_logbook_print_job.h"
+#include "view/qt_print_commands.h"
 
 namespace {
 

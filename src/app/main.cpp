@@ -14,9 +14,9 @@
 #include "app/jizdopis_app.h"
 #include "app/main_frame.h"
 #include "doc/command_line.h"
-#include "view/pdf_command.h"
-#include "view/logbook_command.h"
-#include "view/report_command.h"
+#include "view/qt_pdf_command.h"
+#include "view/qt_logbook_command.h"
+#include "view/qt_report_command.h"
 
 namespace {
 // JIZDOPIS_SCREENSHOT=FILE: once the window is shown, save a picture of the

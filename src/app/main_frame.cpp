@@ -24,12 +24,13 @@
 #include "app/summary_commands.h"
 #include "app/history_window.h"
 #include "dialogs/qt_frame.h"
+#include "doc/command_table.h"
 #include "dialogs/qt_options_dlg.h"
 #include "model/trace.h"
-#include "res/icons.h"
+#include "res/qt_icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -78,7 +79,6 @@ CMainFrame::CMainFrame(CJizdopisDoc& doc, CRecentFileList& recent, AppCommands a
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
-    CreateAccelerators();
     setDockOptions(dockOptions() | QMainWindow::AnimatedDocks);
 
     m_doc.SetHost(this);
@@ -102,12 +102,19 @@ CMainFrame::~CMainFrame()
     m_doc.SetHost(nullptr);
 }
 
-QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& icon)
+QAction* CMainFrame::MakeAction(const CommandEntry& command)
 {
-    auto* a = new QAction(text, this);
+    const int id = command.id;
+    auto* a = new QAction(QString::fromUtf8(command.text), this);
     a->setProperty(kIdProperty, id);
-    if (!icon.isEmpty())
-        a->setIcon(SvgIcon(icon, QSize(16, 15)));
+    if (*command.name)
+        a->setObjectName(QString::fromLatin1(command.name));
+    if (*command.picture)
+        a->setIcon(SvgIcon(QString::fromLatin1(command.picture), QSize(16, 15)));
+    QList<QKeySequence> keys;
+    for (const char* k : command.keys)
+        keys << QKeySequence(QString::fromLatin1(k), QKeySequence::PortableText);
+    a->setShortcuts(keys);
     // The tooltip is the part of the command's string after the newline.
     a->setToolTip(Q(CommandTip(id)));
     a->setMenuRole(QAction::NoRole);
@@ -120,62 +127,39 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& icon
 
 void CMainFrame::CreateMenus()
 {
-    MakeAction(ID_FILE_NEW, QStringLiteral("&Nové..."), QStringLiteral("new"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    MakeAction(ID_FILE_OPEN, QStringLiteral("&Otevřít..."), QStringLiteral("open"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MakeAction(ID_FILE_SAVE, QStringLiteral("&Uložit"), QStringLiteral("save"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    MakeAction(ID_FILE_SAVE_AS, QStringLiteral("&Zálohovat..."));
-    MakeAction(ID_FILE_PRINT, QStringLiteral("&Tisknout..."), QStringLiteral("print"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    MakeAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("Ná&hled na tisk"));
-    MakeAction(ID_FILE_PRINT_SETUP, QStringLiteral("Nas&tavení tiskárny"));
-    MakeAction(ID_OPTIONS, QStringLiteral("&Možnosti..."));
-    MakeAction(ID_APP_EXIT, QStringLiteral("&Konec"));
-    // The journey items carry no shortcut: no key is bound to them.
-    MakeAction(ID_JOURNEY_ADD, QStringLiteral("&Přidat"), QStringLiteral("add"));
-    MakeAction(ID_JOURNEY_EDIT, QStringLiteral("&Upravit"), QStringLiteral("edit"));
-    MakeAction(ID_JOURNEY_DELETE, QStringLiteral("Smaza&t"), QStringLiteral("delete"));
-    MakeAction(ID_DOWNLOAD, QStringLiteral("Na&hrát"), QStringLiteral("download"));
-    MakeAction(ID_APP_ABOUT, QStringLiteral("&O programu"), QStringLiteral("about"));
-    // Reached only from the toolbar.
-    MakeAction(ID_CONFIGURE, QString(), QStringLiteral("configure"));
-    MakeAction(ID_PAGE_PREV, QString(), QStringLiteral("prev"));
-    MakeAction(ID_PAGE_NEXT, QString(), QStringLiteral("next"));
+    // Every command of the table, its keys bound also where no menu shows it.
+    for (const CommandEntry& command : CommandTable()) {
+        QAction* a = MakeAction(command);
+        if (!*command.text)
+            addAction(a);
+    }
+    QList<QMenu*> menus;
+    for (const MenuEntry& entry : MainMenus()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.title));
+        for (int id : entry.items) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (id == ID_FILE_MRU_FILE1) {
+                m_fileMenu = menu;
+                m_mruPlaceholder = menu->addAction(QString::fromUtf8(kRecentFilesPlaceholder));
+                m_mruPlaceholder->setProperty(kIdProperty, ID_FILE_MRU_FILE1);
+                m_mruPlaceholder->setEnabled(false);
+            } else {
+                menu->addAction(Action(id));
+            }
+        }
+        menus << menu;
+    }
+    // The windows and dialogs of the menus: the summary and the export
+    // (app/summary_commands.cpp), the logbook for the tax office
+    // (app/logbook_commands.cpp), the history of changes and the closed
+    // period (app/history_window.cpp).
+    InstallSummaryCommands(*this, m_view, m_doc);
+    InstallLogbookCommands(*this, m_view, m_doc);
+    InstallHistoryCommands(*this, m_doc);
+    SetCommandHandler(ID_OPTIONS, [this] { RunOptionsDialog(this); });
 
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&Auto"));
-    m_fileMenu->addAction(Action(ID_FILE_NEW));
-    m_fileMenu->addAction(Action(ID_FILE_OPEN));
-    m_fileMenu->addAction(Action(ID_FILE_SAVE));
-    m_fileMenu->addAction(Action(ID_FILE_SAVE_AS));
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(Action(ID_FILE_PRINT));
-    m_fileMenu->addAction(Action(ID_FILE_PRINT_PREVIEW));
-    m_fileMenu->addAction(Action(ID_FILE_PRINT_SETUP));
-    m_fileMenu->addSeparator();
-    // Totals and export of a period (app/summary_commands.cpp).
-    InstallSummaryCommands(*this, m_view, m_doc, m_fileMenu);
-    // The logbook for the tax office (app/logbook_commands.cpp).
-    InstallLogbookCommands(*this, m_view, m_doc, m_fileMenu);
-    m_fileMenu->addSeparator();
-    // The history of changes and closed periods (app/history_window.cpp).
-    InstallHistoryCommands(*this, m_doc, m_fileMenu);
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(Action(ID_OPTIONS));
-    m_fileMenu->addSeparator();
-    m_mruPlaceholder = m_fileMenu->addAction(QStringLiteral("Poslední soubory"));
-    m_mruPlaceholder->setProperty(kIdProperty, ID_FILE_MRU_FILE1);
-    m_mruPlaceholder->setEnabled(false);
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(Action(ID_APP_EXIT));
-
-    QMenu* journey = menuBar()->addMenu(QStringLiteral("&Cesta"));
-    journey->addAction(Action(ID_JOURNEY_ADD));
-    journey->addAction(Action(ID_JOURNEY_EDIT));
-    journey->addAction(Action(ID_JOURNEY_DELETE));
-    journey->addAction(Action(ID_DOWNLOAD));
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Nápověda"));
-    help->addAction(Action(ID_APP_ABOUT));
-
-    for (QMenu* menu : {m_fileMenu, journey, help}) {
+    for (QMenu* menu : menus) {
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
         connect(menu, &QMenu::hovered, this, [this](QAction* a) {
             ShowPrompt(a->isSeparator() ? 0 : a->property(kIdProperty).toInt());
@@ -186,6 +170,8 @@ void CMainFrame::CreateMenus()
     }
 }
 
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) { m_handlers[id] = std::move(handler); }
+
 void CMainFrame::CreateToolBar()
 {
     m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
@@ -195,10 +181,7 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setFloatable(true);
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const int order[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_FILE_PRINT, 0, ID_JOURNEY_ADD,
-                         ID_JOURNEY_EDIT, ID_JOURNEY_DELETE, ID_DOWNLOAD, ID_CONFIGURE, 0, ID_PAGE_PREV,
-                         ID_PAGE_NEXT, 0, ID_APP_ABOUT};
-    for (int id : order) {
+    for (int id : ToolbarOrder()) {
         if (id == 0) {
             m_toolBar->addSeparator();
             continue;
@@ -243,41 +226,21 @@ void CMainFrame::CreateStatusBar()
     }
 }
 
-void CMainFrame::CreateAccelerators()
-{
-    // Keys of the accelerator table that no part of the program handles: they
-    // are bound, so that they do nothing, and stay disabled.
-    const struct {
-        int id;
-        QList<QKeySequence> keys;
-    } unhandled[] = {
-        {ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-        {ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
-        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
-    };
-    for (const auto& u : unhandled) {
-        QAction* a = MakeAction(u.id, QString());
-        a->setShortcuts(u.keys);
-        addAction(a);
-    }
-}
-
 // --- commands ------------------------------------------------------------------
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    if (CJizdopisView::HandlesCommand(id))
-        return m_doc.m_car != nullptr;
-    if (CJizdopisDoc::HandlesCommand(id))
-        return m_doc.IsCommandEnabled(id);
-    if (m_app.handles && m_app.handles(id))
-        return true;
-    if (id == ID_OPTIONS)
-        return true;
-    return false; // nobody handles it
+    if (!::IsCommandEnabled(m_doc, id))
+        return false;
+    // A command of a window or of the application is enabled once someone
+    // carries it out.
+    const CommandEntry* command = FindCommand(id);
+    const CommandOwner owner = command ? command->owner : CommandOwner::Application; // the recent files
+    if (owner == CommandOwner::Window)
+        return m_handlers.contains(id);
+    if (owner == CommandOwner::Application)
+        return m_app.handles && m_app.handles(id);
+    return true;
 }
 
 bool CMainFrame::OnCommand(int id)
@@ -293,14 +256,22 @@ bool CMainFrame::OnCommand(int id)
     }
     emit commandStarting(id);
     bool done = false;
-    if (CJizdopisView::HandlesCommand(id))
-        done = m_view->OnCommand(id);
-    else if (CJizdopisDoc::HandlesCommand(id))
-        done = m_doc.OnCommand(id);
-    else if (id == ID_OPTIONS)
-        done = (RunOptionsDialog(this), true);
-    else if (m_app.execute)
-        done = m_app.execute(id);
+    const CommandEntry* command = FindCommand(id);
+    const CommandOwner owner = command ? command->owner : CommandOwner::Application; // the recent files
+    switch (owner) {
+    case CommandOwner::View: done = m_view->OnCommand(id); break;
+    case CommandOwner::Document: done = m_doc.OnCommand(id); break;
+    case CommandOwner::Window:
+        if (auto it = m_handlers.find(id); it != m_handlers.end()) {
+            // The handler may not outlive a command that replaces it.
+            const std::function<void()> handler = it->second;
+            handler();
+            done = true;
+        }
+        break;
+    case CommandOwner::Application: done = m_app.execute && m_app.execute(id); break;
+    case CommandOwner::Nobody: break;
+    }
     UpdateCommandUI();
     emit commandFinished(id);
     return done;
@@ -509,7 +480,7 @@ void CMainFrame::LockWaitStarted(const std::string& text)
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     ShowMessageText(Q(text));
-    auto* dialog = new QProgressDialog(Q(text), QStringLiteral("Zrušit"), 0, 0, this);
+    auto* dialog = new QProgressDialog(Q(text), QStringLiteral("Storno"), 0, 0, this);
     dialog->setWindowTitle(QString::fromLatin1(kAppTitle));
     // Nothing else in the window may start while the save waits.
     dialog->setWindowModality(Qt::ApplicationModal);

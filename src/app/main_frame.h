@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <functional>
+#include <map>
 
 #include "doc/doc_host.h"
 
@@ -17,6 +18,7 @@ class QToolButton;
 class CJizdopisDoc;
 class CJizdopisView;
 class CRecentFileList;
+struct CommandEntry;
 
 // Sets up the open (AcceptOpen) or save-as dialog: the one filter "All Files
 // (*.*)", which shows every file, no extension appended, starting at the
@@ -49,6 +51,10 @@ public:
     // Brings the enabled state of every menu item and button up to date.
     void UpdateCommandUI();
     QAction* Action(int id) const { return m_actions.value(id); }
+    // The window or dialog a command of the menus opens (the summary, the
+    // logbook, the history ...): carried out through OnCommand like every
+    // other command, so that it is announced by commandStarting.
+    void SetCommandHandler(int id, std::function<void()> handler);
     // The text of the message pane and of the three key-state panes.
     QString MessageText() const { return m_message->text(); }
     QString IndicatorText(int pane) const;
@@ -73,7 +79,7 @@ public:
     void AddToRecentFiles(const std::string& path) override;
     Answer AskRestoreCopy(const std::string& text) override;
     // The wait for another program's lock on the document: a busy cursor,
-    // the text in the status bar and a small dialog with "Zrušit".
+    // the text in the status bar and a small dialog with "Storno".
     void LockWaitStarted(const std::string& text) override;
     bool LockWaitCancelled() override;
     void LockWaitEnded() override;
@@ -104,11 +110,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* MakeAction(int id, const QString& text, const QString& icon = QString());
+    QAction* MakeAction(const CommandEntry& command);
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    void CreateAccelerators();
     void UpdateIndicators();
 
     CJizdopisDoc& m_doc;
@@ -120,6 +125,7 @@ private:
     QAction* m_mruPlaceholder = nullptr;
     QList<QAction*> m_mruActions;
     QMap<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
     IDocHost* m_prompts = nullptr;
     QLabel* m_message = nullptr;
     QString m_result; // the last command's result, shown when nothing is pointed at

@@ -1,10 +1,8 @@
 #include "app/summary_commands.h"
 
-#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 
 #include "app/main_frame.h"
@@ -105,19 +103,8 @@ void Export(QWidget& frame, CJizdopisDoc& doc)
 
 } // namespace
 
-void InstallSummaryCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu)
+void InstallSummaryCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc& doc)
 {
-    auto* summary = new QAction(QStringLiteral("&Přehled..."), &frame);
-    summary->setObjectName(QStringLiteral("summaryAction"));
-    // The command's number gives its prompt in the status line.
-    summary->setProperty("jizdopisCommand", ID_SUMMARY);
-    summary->setMenuRole(QAction::NoRole);
-    QObject::connect(summary, &QAction::triggered, &frame, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
-    auto* exportAction = new QAction(QStringLiteral("&Exportovat..."), &frame);
-    exportAction->setObjectName(QStringLiteral("exportAction"));
-    exportAction->setProperty("jizdopisCommand", ID_EXPORT);
-    exportAction->setMenuRole(QAction::NoRole);
-    QObject::connect(exportAction, &QAction::triggered, &frame, [&frame, &doc] { Export(frame, doc); });
-    menu->addAction(summary);
-    menu->addAction(exportAction);
+    frame.SetCommandHandler(ID_SUMMARY, [&frame, view, &doc] { OpenSummary(frame, view, doc); });
+    frame.SetCommandHandler(ID_EXPORT, [&frame, &doc] { Export(frame, doc); });
 }

@@ -5,10 +5,10 @@
 
 class CJizdopisDoc;
 class CJizdopisView;
-class QMenu;
-class QWidget;
+class CMainFrame;
 
 // The period commands of the "Auto" menu: "Přehled..." (the summary window)
-// and "Exportovat..." (the journeys, all or of a period, as CSV or JSON).
-// The summary window shows its journeys in view; frame is the windows' parent.
-void InstallSummaryCommands(QWidget& frame, CJizdopisView* view, CJizdopisDoc& doc, QMenu* menu);
+// and "Exportovat..." (the journeys, all or of a period, as CSV, JSON or a
+// spreadsheet).  The summary window shows its journeys in view; frame is
+// the windows' parent.
+void InstallSummaryCommands(CMainFrame& frame, CJizdopisView* view, CJizdopisDoc& doc);

@@ -30,9 +30,9 @@
 #include "doc/jizdopis_doc.h"
 #include "exchange/journey_csv.h"
 #include "exchange/summary_format.h"
-#include "view/jizdopis_view.h"
-#include "view/print_commands.h"
-#include "view/summary_print_job.h"
+#include "view/qt_jizdopis_view.h"
+#include "view/qt_print_commands.h"
+#include "view/qt_summary_print_job.h"
 
 namespace {
 
@@ -145,8 +145,16 @@ private:
 
 } // namespace
 
-CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent)
-    : QDialog(parent), m_doc(doc), m_view(view), m_today(Today())
+CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* parent) :
+    QDialog(parent),
+    m_doc(doc),
+    m_view(view),
+    m_today(Today()),
+    m_job([this](std::shared_ptr<const CSummary> summary, unsigned generation) {
+        // Reported on the counting thread: shown on the window's.
+        QMetaObject::invokeMethod(
+            this, [this, summary, generation] { Show(summary, generation); }, Qt::QueuedConnection);
+    })
 {
     setObjectName(QStringLiteral("SummaryWindow"));
     setWindowTitle(QStringLiteral("Přehled cest"));
@@ -291,20 +299,12 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
             Recount();
     });
 
-    // A command of the main window may change the journeys the worker reads:
+    // A command of the main window may change the journeys the job reads:
     // the count stops first and starts again after it.
     if (auto* frame = qobject_cast<CMainFrame*>(parent)) {
-        connect(frame, &CMainFrame::commandStarting, this, [this] {
-            m_commandRunning = true;
-            if (m_counting || m_worker.joinable()) {
-                Cancel();
-                m_counting = false;
-            }
-            m_stale = true;
-        });
+        connect(frame, &CMainFrame::commandStarting, this, [this] { m_job.Pause(); });
         connect(frame, &CMainFrame::commandFinished, this, [this] {
-            m_commandRunning = false;
-            if (m_stale && isVisible())
+            if (m_job.Resume() && isVisible())
                 Recount(); // a hidden window counts when it is shown again
         });
     }
@@ -335,7 +335,7 @@ void CSummaryWindow::PlaceBeside(QWidget* mainWindow)
 void CSummaryWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_stale)
+    if (m_job.Stale() && !m_job.Paused())
         Recount();
 }
 
@@ -378,10 +378,7 @@ void CSummaryWindow::FitColumns()
     }
 }
 
-CSummaryWindow::~CSummaryWindow()
-{
-    Cancel();
-}
+CSummaryWindow::~CSummaryWindow() { m_job.Stop(); }
 
 void CSummaryWindow::SetPeriod(const SummaryPeriod& p)
 {
@@ -401,50 +398,22 @@ void CSummaryWindow::ChooseQuick(QuickPeriod choice)
     SetPeriod(QuickChoice(choice, m_today));
 }
 
-void CSummaryWindow::Cancel()
-{
-    if (m_cancel)
-        m_cancel->store(true);
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
 void CSummaryWindow::Recount()
 {
-    Cancel();
-    if (m_commandRunning) {
-        m_stale = true; // counted once the command is done
+    const CCar* car = m_doc.m_car.get();
+    if (!car) {
+        m_job.Stop();
         return;
     }
-    m_stale = false;
-    const CCar* car = m_doc.m_car.get();
-    if (!car)
-        return;
-    const unsigned generation = ++m_generation;
-    const SummaryPeriod period = Period();
     const auto by = static_cast<SummaryGrouping>(std::max(0, m_by->currentIndex()));
-    m_counting = true;
-    m_state->setText(QStringLiteral("Počítám…"));
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancel = cancel;
-    // The worker only reads the journeys; no command of the main window
-    // changes them before it has been stopped.
-    m_worker = std::thread([this, car, by, period, cancel, generation] {
-        auto summary = std::make_shared<CSummary>();
-        if (!ComputeSummary(*car, by, period, *summary, [&cancel] { return cancel->load(); }))
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, summary, generation] { Show(summary, generation); }, Qt::QueuedConnection);
-    });
+    if (m_job.Start(*car, by, Period()))
+        m_state->setText(QStringLiteral("Počítám…"));
 }
 
 void CSummaryWindow::Show(std::shared_ptr<const CSummary> summary, unsigned generation)
 {
-    if (generation != m_generation)
+    if (!m_job.Accept(generation))
         return; // a later choice is being counted
-    m_counting = false;
-    if (m_worker.joinable())
-        m_worker.join();
     // The same choice counted again (after a command): the row and the
     // scrolling stay where they were.
     const CSummary* before = m_model->Summary();
@@ -472,7 +441,7 @@ bool CSummaryWindow::ShowGroupInList(int row)
     const CSummary* s = Summary();
     CCar* car = m_doc.m_car.get();
     // While a count runs, the rows may name journeys that have changed.
-    if (!s || !car || m_counting || row < 0 || row >= static_cast<int>(s->groups.size()))
+    if (!s || !car || m_job.Counting() || row < 0 || row >= static_cast<int>(s->groups.size()))
         return false;
     if (s->by != SummaryGrouping::Month && s->by != SummaryGrouping::Day)
         return false;

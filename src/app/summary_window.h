@@ -1,11 +1,10 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "model/summary.h"
+#include "model/summary_job.h"
 
 class CPeriodPicker;
 class CJizdopisDoc;
@@ -36,12 +35,12 @@ private:
 };
 
 // "Přehled": the totals of a period by month, driver, journey type or day,
-// with printing and export.  The totals are counted on a worker thread, so
-// that the window answers while a large logbook is being counted; a new
-// choice cancels the count in progress.  Not modal: it stays open beside
-// the main window while the list is used.  Every command of the main
-// window (which may change the journeys) first stops a count in progress,
-// and the totals are counted again once the command is done.
+// with printing and export.  The count is the core's summary job (counted
+// on a thread of its own, a new choice cancels the count in progress); the
+// window shows what it reports.  Not modal: it stays open beside the main
+// window while the list is used.  Every command of the main window (which
+// may change the journeys) first pauses the job, and the totals are
+// counted again once the command is done.
 class CSummaryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -56,7 +55,7 @@ public:
 
     // The summary shown (nullptr before the first count has finished).
     const CSummary* Summary() const { return m_model->Summary(); }
-    bool IsCounting() const { return m_counting; }
+    bool IsCounting() const { return m_job.Counting(); }
     // The groups (scrolling) and, below them, the totals row, always in sight.
     QTableView* Table() const { return m_table; }
     QTableView* TotalsTable() const { return m_totals; }
@@ -82,7 +81,6 @@ protected:
 private:
     void Recount();
     void FitColumns();
-    void Cancel();
     void Show(std::shared_ptr<const CSummary> summary, unsigned generation);
     void PrintSummary(bool preview);
     void PrintJourneys();
@@ -105,12 +103,7 @@ private:
     QPushButton* m_printJourneys = nullptr;
     QPushButton* m_previewJourneys = nullptr;
     bool m_updating = false; // setting the controls by program: no count for each
-    bool m_commandRunning = false; // a command of the main window is being carried out
-    bool m_stale = false;          // the journeys may have changed since the last count
 
-    std::thread m_worker;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    unsigned m_generation = 0;
-    bool m_counting = false;
+    CSummaryJob m_job;
     std::unique_ptr<CPrintService> m_ownPrinting; // when the view has no printer of ours
 };

@@ -19,6 +19,12 @@ std::optional<std::int64_t> ParseLitres(std::string_view text);
 // Crowns with up to two decimals ("1 234,50") as hundredths, 0 to kMaxPrice.
 std::optional<std::int64_t> ParsePrice(std::string_view text);
 
+// What the dialogs say when a number is refused: its form and its limit in
+// numbers (UTF-8, a no-break space between thousands).
+std::string KmRule();     // "... nejvýše 999 999 999 999 km."
+std::string LitresRule(); // "... nejvýše 1 000 000 000 l ..."
+std::string PriceRule();  // "... nejvýše 1 000 000 000 000 Kč ..."
+
 // "45,50" from millilitres (rounded to hundredths of a litre).
 std::string FormatLitres(std::int64_t millilitres);
 // Litres as they are kept, for the refuelling dialog: two decimals, three

@@ -15,7 +15,7 @@
 
 #include "dialogs/journey_edit.h"
 #include "dialogs/qt_frame.h"
-#include "res/icons.h"
+#include "res/qt_icons.h"
 
 static void InitDialogResources()
 {

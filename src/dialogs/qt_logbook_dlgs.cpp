@@ -230,7 +230,7 @@ bool COdometerDlg::EditReading(COdometerReading& r)
         const auto value = ParseKm(km->text().toStdString());
         std::int32_t at = 0;
         if (!value) {
-            QMessageBox::warning(&form, form.windowTitle(), QStringLiteral("Stav km je celé číslo kilometrů, nejvýš 999\u00A0999\u00A0999\u00A0999."));
+            QMessageBox::warning(&form, form.windowTitle(), QString::fromStdString(KmRule()));
             km->setFocus();
             continue;
         }
@@ -317,10 +317,10 @@ bool CRefuelDlg::EditRefuel(CRefuel& r)
         QString error;
         QWidget* focus = nullptr;
         if (!ml) {
-            error = QStringLiteral("Litry jsou kladné číslo do miliardy s nejvýše třemi desetinnými místy, např. 45,5.");
+            error = QString::fromStdString(LitresRule());
             focus = litres;
         } else if (!p) {
-            error = QStringLiteral("Cena je číslo v korunách do bilionu s nejvýše dvěma desetinnými místy, např. 1\u00A0850,00.");
+            error = QString::fromStdString(PriceRule());
             focus = price;
         } else if (!placeError.empty()) {
             error = U(placeError);

@@ -387,9 +387,8 @@ std::string UnreadableHistoryRefusal()
 {
     return "Historii změn dokumentu nejde přečíst (data za jízdami jsou poškozená), takže nelze poznat, "
            "které období je uzavřené; dokud se to nevyřeší, žádná změna se neuloží. Obnovte soubor ze zálohy, "
-           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto (v nástroji jizdopis-cli reopen "
-           "SOUBOR --reason DŮVOD) a uveďte důvod: nová historie pak začne záznamem, že dosavadní historie "
-           "se ztratila.";
+           "nebo otevřete období příkazem „Otevřít období...“ v nabídce Auto a uveďte důvod: nová historie "
+           "pak začne záznamem, že dosavadní historie se ztratila.";
 }
 
 std::string LatestClosingDay()
@@ -763,7 +762,8 @@ std::vector<std::size_t> FilterHistory(const CHistory& history, std::int64_t jou
 const char kHistoryHonestLimit[] =
     "Historie odhalí změnu provedenou mimo ni. Kdo má soubor v rukou, může ale napsat novou historii, "
     "která bude sama v sobě souvislá: důkazem je proto jen otisk uložený jinde (na výtisku knihy jízd "
-    "nebo zaslaný účetní), kterým musí historie dál procházet (jizdopis-cli verify --head).";
+    "nebo zaslaný účetní), kterým musí historie dál procházet; otisk hlavy ukazuje okno Historie změn "
+    "v nabídce Auto.";
 
 std::string HistoryFooter(const CCar& car)
 {

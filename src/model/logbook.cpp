@@ -478,7 +478,7 @@ bool HasLogbookData(const CCar& car)
     return false;
 }
 
-std::string UnmatchedMessage(const CCar& car)
+std::string UnmatchedMessage(const CCar& car, EMessageFor reader)
 {
     const std::size_t n = car.m_unmatched.size();
     if (n == 0)
@@ -487,6 +487,8 @@ std::string UnmatchedMessage(const CCar& car)
                                                         : "je " + std::to_string(n) + " údajů";
     return "V dokumentu " + count +
            " k jízdám (odkud, účel, druh, poznámka), jež nepatří k žádné jeho jízdě: jízdy "
-           "mezitím změnil jiný program. Údaje zůstávají v souboru a nepřiřadí se jiné jízdě; vypíše je "
-           "jizdopis-cli show.";
+           "mezitím změnil jiný program. Údaje zůstávají v souboru a nepřiřadí se jiné jízdě; " +
+           (reader == EMessageFor::Tool ? std::string("vypíše je jizdopis-cli show.")
+                                        : std::string("najdete je v exportu do JSON (příkaz „Exportovat...“ "
+                                                      "v nabídce Auto)."));
 }

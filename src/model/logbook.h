@@ -236,5 +236,7 @@ void KeepDetails(const CJourney& old, CJourney& edited);
 bool HasLogbookData(const CCar& car);
 
 // A message for the user about journey details that match no journey, Czech;
-// empty when there are none.
-std::string UnmatchedMessage(const CCar& car);
+// empty when there are none.  Where to see them: in the program the export
+// to JSON (its menu command), in the tool `show`.
+enum class EMessageFor { Program, Tool };
+std::string UnmatchedMessage(const CCar& car, EMessageFor reader = EMessageFor::Program);

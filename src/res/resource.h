@@ -20,6 +20,15 @@ inline constexpr int ID_OPTIONS = 32790;
 // The period commands of the "Auto" menu: the summary window and the export.
 inline constexpr int ID_SUMMARY = 32791;
 inline constexpr int ID_EXPORT = 32792;
+// The logbook for the tax office: its window, the odometer readings and the
+// refuelling.
+inline constexpr int ID_LOGBOOK = 32793;
+inline constexpr int ID_ODOMETER = 32794;
+inline constexpr int ID_REFUEL = 32795;
+// The history of changes and the closed period.
+inline constexpr int ID_HISTORY = 32796;
+inline constexpr int ID_CLOSE_PERIOD = 32797;
+inline constexpr int ID_REOPEN_PERIOD = 32798;
 
 // Standard commands.
 inline constexpr int ID_FILE_NEW = 57600;

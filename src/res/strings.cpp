@@ -25,7 +25,13 @@ const char* CommandString(int id)
     case ID_DOWNLOAD: return "Nahraje cesty z Stopovniku do počítače.\nNahrát cesty ze Stopovníku";
     case ID_OPTIONS: return "Nastaví sériové porty a nahrávání cest ze Stopovníku.\nMožnosti";
     case ID_SUMMARY: return "Ukáže součty cest za období po měsících, řidičích, typech cest nebo dnech.\nPřehled";
-    case ID_EXPORT: return "Uloží cesty, všechny nebo za období, do souboru CSV nebo JSON.\nExportovat";
+    case ID_EXPORT: return "Uloží cesty, všechny nebo za období, do souboru CSV, JSON nebo sešitu Excel.\nExportovat";
+    case ID_LOGBOOK: return "Ukáže knihu jízd za období: odkud, účel a druh jízd, poznámky a její tisk.\nKniha jízd";
+    case ID_ODOMETER: return "Zapíše stavy tachometru auta.\nStav tachometru";
+    case ID_REFUEL: return "Zapíše tankování auta.\nTankování";
+    case ID_HISTORY: return "Ukáže historii změn dokumentu.\nHistorie změn";
+    case ID_CLOSE_PERIOD: return "Uzavře jízdy do zvoleného dne proti změnám.\nUzavřít období";
+    case ID_REOPEN_PERIOD: return "Otevře uzavřené období s uvedením důvodu.\nOtevřít období";
     default:
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
             return "Open this document";

@@ -15,9 +15,18 @@ namespace {
 // ("Čas vyjetí", "07:45 14.03.03") stay within their columns.
 constexpr int kFontPixels = 36;
 constexpr double kMarginMm = 5.0;
+// The page watch of the jobs begun on this thread now.
+thread_local const CQtPrintSurface::PageWatch* t_watch = nullptr;
 } // namespace
 
-CQtPrintSurface::CQtPrintSurface(QPrinter& printer) : m_printer(printer) {}
+CQtPrintSurface::CWatchPages::CWatchPages(PageWatch watch) : m_watch(std::move(watch)), m_outer(t_watch)
+{
+    t_watch = &m_watch;
+}
+
+CQtPrintSurface::CWatchPages::~CWatchPages() { t_watch = m_outer; }
+
+CQtPrintSurface::CQtPrintSurface(QPrinter& printer) : m_printer(printer), m_watch(t_watch) {}
 
 CQtPrintSurface::~CQtPrintSurface()
 {
@@ -64,6 +73,12 @@ void CQtPrintSurface::StartPage()
 {
     if (!Drawing())
         return;
+    if (m_watch && *m_watch && !(*m_watch)(m_pages + 1)) {
+        // Given up: the pages so far stay, nothing more is drawn.
+        m_givenUp = true;
+        m_surface.reset();
+        return;
+    }
     // Beginning the painter began the first sheet.
     if (m_pages > 0)
         m_printer.newPage();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <QPainter>
 
@@ -37,10 +38,29 @@ public:
     void LineTo(int x, int y) override;
     void FillRect(int left, int top, int right, int bottom, Rgb colour) override;
 
+    // Told of every page as it begins (1 for the first) by the jobs begun
+    // on this thread while it lives: a long job (a preview of thousands of
+    // pages) shows its progress.  When it answers false the job is given
+    // up: the pages begun so far stay, the rest draws nothing.
+    using PageWatch = std::function<bool(int page)>;
+    class CWatchPages {
+    public:
+        explicit CWatchPages(PageWatch watch);
+        ~CWatchPages();
+        CWatchPages(const CWatchPages&) = delete;
+        CWatchPages& operator=(const CWatchPages&) = delete;
+
+    private:
+        PageWatch m_watch;
+        const PageWatch* m_outer;
+    };
+
     // The job could not be begun (the printer or the file refused it).
     bool Failed() const { return m_failed; }
     bool Started() const { return m_started; }
     int PageCount() const { return m_pages; }
+    // The page watch gave the job up.
+    bool GivenUp() const { return m_givenUp; }
 
 private:
     bool Drawing() const { return m_surface != nullptr; }
@@ -50,5 +70,7 @@ private:
     std::unique_ptr<CQtPainterSurface> m_surface;
     bool m_failed = false;
     bool m_started = false;
+    bool m_givenUp = false;
     int m_pages = 0;
+    const PageWatch* m_watch = nullptr;
 };

@@ -46,7 +46,7 @@
 #include "model/document_file.h"
 #include "res/resource.h"
 #include "support/test_env.h"
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 #include "view/print_service.h"
 
 // Readable QStrings in failure messages.
@@ -190,13 +190,30 @@ TEST_F(FrameFixture, MenusToolbarAndKeys)
         return out;
     };
     const auto menuActions = Frame()->menuBar()->actions();
-    EXPECT_EQ(texts(menuActions[0]->menu()),
-              (QStringList{"&Nové...\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "&Zálohovat...", "-",
-                           "&Tisknout...\tCtrl+P", "Ná&hled na tisk", "Nas&tavení tiskárny", "-",
-                           "&Přehled...", "&Exportovat...", "&Kniha jízd...", "Stav &tachometru...",
-                           "Tan&kování...", "-", "Hi&storie změn...", "Uza&vřít období...",
-                           "Otevřít o&bdobí...", "-", "&Možnosti...", "-", "Poslední soubory", "-",
-                           "&Konec"}));
+    EXPECT_EQ(texts(menuActions[0]->menu()), (QStringList{"&Nové...\tCtrl+N",
+                                                          "&Otevřít...\tCtrl+O",
+                                                          "&Uložit\tCtrl+S",
+                                                          "&Zálohovat...",
+                                                          "-",
+                                                          "&Tisknout...\tCtrl+P",
+                                                          "Ná&hled na tisk",
+                                                          "Nas&tavení tiskárny",
+                                                          "-",
+                                                          "&Přehled...",
+                                                          "&Exportovat...",
+                                                          "Kniha &jízd...",
+                                                          "Stav ta&chometru...",
+                                                          "T&ankování...",
+                                                          "-",
+                                                          "Hi&storie změn...",
+                                                          "Uza&vřít období...",
+                                                          "Otevřít o&bdobí...",
+                                                          "-",
+                                                          "&Možnosti...",
+                                                          "-",
+                                                          "Poslední soubory",
+                                                          "-",
+                                                          "&Konec"}));
     EXPECT_EQ(texts(menuActions[1]->menu()), (QStringList{"&Přidat", "&Upravit", "Smaza&t", "Na&hrát"}));
     EXPECT_EQ(texts(menuActions[2]->menu()), (QStringList{"&O programu"}));
 
@@ -642,7 +659,7 @@ TEST_F(RealFileFixture, SaveShowsItsWaitForTheLockAndMayGiveItUp)
 {
     // The command-line tool holds the document's lock (held here with
     // flock): the save waits with a busy cursor, a line in the status bar
-    // and a dialog whose "Zrušit" gives the wait up.  Nothing is written and
+    // and a dialog whose "Storno" gives the wait up.  Nothing is written and
     // the document stays modified.
     const std::string path = dir + "/kniha";
     testenv::WriteFile(path, SampleBytes());
@@ -664,7 +681,7 @@ TEST_F(RealFileFixture, SaveShowsItsWaitForTheLockAndMayGiveItUp)
         statusText = Frame()->MessageText();
         busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Zrušit")) {
+            if (b->text() == QStringLiteral("Storno")) {
                 cancelButton = true;
                 b->click();
             }

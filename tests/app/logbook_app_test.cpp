@@ -35,8 +35,8 @@
 #include "support/qt_test_app.h"
 #include "support/shell.h"
 #include "support/test_env.h"
-#include "view/jizdopis_view.h"
-#include "view/print_commands.h"
+#include "view/qt_jizdopis_view.h"
+#include "view/qt_print_commands.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(LogbookInTheProgram, MenuHasTheLogbookCommands)
     QStringList names;
     for (QAction* a : m_app.MainFrame()->menuBar()->actions().front()->menu()->actions())
         names << a->text();
-    for (const char* t : {"&Kniha jízd...", "Stav &tachometru...", "Tan&kování..."})
+    for (const char* t : {"Kniha &jízd...", "Stav ta&chometru...", "T&ankování..."})
         EXPECT_TRUE(names.contains(QString::fromUtf8(t))) << t;
 }
 

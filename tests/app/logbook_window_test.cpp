@@ -34,7 +34,7 @@
 #include "support/logbook_fixture.h"
 #include "support/qt_test_app.h"
 #include "support/test_env.h"
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "res/resource.h"
 #include "support/shell.h"
 #include "support/test_env.h"
-#include "view/print_dlg.h"
+#include "view/qt_print_dlg.h"
 
 #include "support/qt_test_app.h"
 namespace {

@@ -228,6 +228,31 @@ TEST(LogbookNumbers, ParsedAndShownTheCzechWay)
     EXPECT_EQ(FormatShare(BusinessShare(t)), "19,0 %");
 }
 
+// A refused number is told its limit in numbers, the very limit the
+// parsers keep, never in words ("do miliardy").
+TEST(LogbookRecords, RulesSayTheLimitsInNumbers)
+{
+    const std::string nb = "\u00A0";
+    const struct {
+        std::string rule, limit;
+        bool limitAccepted, oneMoreRefused;
+    } cases[] = {
+        {KmRule(), "999" + nb + "999" + nb + "999" + nb + "999" + nb + "km", ParseKm("999 999 999 999").has_value(),
+         !ParseKm("1 000 000 000 000")},
+        {LitresRule(), "1" + nb + "000" + nb + "000" + nb + "000" + nb + "l", ParseLitres("1 000 000 000").has_value(),
+         !ParseLitres("1 000 000 000,001")},
+        {PriceRule(), "1" + nb + "000" + nb + "000" + nb + "000" + nb + "000" + nb + "Kč",
+         ParsePrice("1 000 000 000 000").has_value(), !ParsePrice("1 000 000 000 000,01")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(c.rule.find("nejvýše " + c.limit), std::string::npos) << c.rule;
+        EXPECT_EQ(c.rule.find("miliard"), std::string::npos) << c.rule;
+        EXPECT_EQ(c.rule.find("bilion"), std::string::npos) << c.rule;
+        EXPECT_TRUE(c.limitAccepted) << c.rule;
+        EXPECT_TRUE(c.oneMoreRefused) << c.rule;
+    }
+}
+
 } // namespace
 
 // Tab through a cell (the text only passed through) changes nothing, not

@@ -14,7 +14,7 @@
 #include "dialogs/qt_dialogs.h"
 #include "dialogs/qt_journey_dialogs.h"
 #include "model/car.h"
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 
 #include "support/qt_test_app.h"
 namespace {

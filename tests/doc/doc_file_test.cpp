@@ -195,10 +195,7 @@ std::string CaptureOf(const std::vector<CJourney>& journeys)
     return bytes;
 }
 
-int Count(const CCar& car)
-{
-    return car.m_journeys.GetCount();
-}
+int Count(const CCar& car) { return car.m_journeys.GetCount(); }
 
 TEST(DocFile, TheProgramSavesUnderTheDocumentLock)
 {
@@ -335,13 +332,16 @@ TEST(DocFile, TheProgramOffersTheCopyASaveCutShortLeft)
     const std::string question = "Ukládání dokumentu " + path +
                                  " bylo zřejmě přerušeno uprostřed zápisu. Kopie jeho předchozího obsahu je v "
                                  "souboru " +
-                                 copy + ".\n\nChcete dokument otevřít z této kopie? Uložením ji pak vrátíte do souboru.";
+                                 copy +
+                                 ".\n\nChcete dokument otevřít z této kopie? Uložením ji pak vrátíte do souboru.";
 
     for (const IDocHost::Answer answer : {IDocHost::Answer::No, IDocHost::Answer::Yes}) {
         SCOPED_TRACE(answer == IDocHost::Answer::Yes ? "restore: yes" : "restore: no");
         testenv::WriteFile(path, oldBytes);
         const int killed = testenv::RunAsOwnerOf(folder, [&] {
-            const struct rlimit size{3000, 3000};
+            const struct rlimit size {
+                3000, 3000
+            };
             if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
                 return 80;
             auto files = CreateDocumentFile();

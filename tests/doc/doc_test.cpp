@@ -116,10 +116,10 @@ TEST_F(DocFixture, JourneyCommandsMarkModifiedOnlyWhenTheCarChanged)
         bool ok, change, modified;
         int count; // journeys afterwards
     } cases[] = {
-        {ID_JOURNEY_ADD, false, false, false, 3},    {ID_JOURNEY_ADD, true, false, true, 4},
-        {ID_CONFIGURE, false, false, false, 3},      {ID_CONFIGURE, true, false, false, 3},
-        {ID_CONFIGURE, true, true, true, 3},         {ID_JOURNEY_EDIT, false, false, false, 3},
-        {ID_JOURNEY_EDIT, true, false, false, 3},    {ID_JOURNEY_EDIT, true, true, true, 3},
+        {ID_JOURNEY_ADD, false, false, false, 3},   {ID_JOURNEY_ADD, true, false, true, 4},
+        {ID_CONFIGURE, false, false, false, 3},     {ID_CONFIGURE, true, false, false, 3},
+        {ID_CONFIGURE, true, true, true, 3},        {ID_JOURNEY_EDIT, false, false, false, 3},
+        {ID_JOURNEY_EDIT, true, false, false, 3},   {ID_JOURNEY_EDIT, true, true, true, 3},
         {ID_JOURNEY_DELETE, false, false, true, 2},
     };
     for (const auto& c : cases) {

@@ -112,7 +112,9 @@ TEST(JourneyJson, ErrorsNameTheFieldAndJourney)
 {
     const std::string ok = R"("destination": "A", "driver": "B", "start": "2003-05-15 13:05")";
     const std::string good = "{" + ok + "}";
-    auto car = [&](const std::string& journey) { return R"({"plate": "X", "journeys": [)" + good + "," + journey + "]}"; };
+    auto car = [&](const std::string& journey) {
+        return R"({"plate": "X", "journeys": [)" + good + "," + journey + "]}";
+    };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{", "bad JSON: "},
         {"[]", "the document must be a JSON object"},
@@ -121,8 +123,10 @@ TEST(JourneyJson, ErrorsNameTheFieldAndJourney)
         {R"({"plate": "€"})", ""}, // € exists in Windows-1250: no error
         {R"({"plate": "☃"})", "\"plate\": the character '☃' (U+2603) has no Windows-1250 form"},
         {R"({"plate": "X", "workFrom": "25:00"})", "\"workFrom\" must be a time \"HH:MM\""},
-        {R"({"plate": "X", "workFrom": "09:00", "workFromTime": 946710000})", "\"workFrom\" and \"workFromTime\" disagree"},
-        {R"({"plate": "X", "workToTime": 4294967296})", "\"workToTime\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"plate": "X", "workFrom": "09:00", "workFromTime": 946710000})",
+         "\"workFrom\" and \"workFromTime\" disagree"},
+        {R"({"plate": "X", "workToTime": 4294967296})",
+         "\"workToTime\" must be a whole number from -2147483648 to 2147483647"},
         {R"({"plate": "X", "saturday": "yes"})", "\"saturday\" must be true or false"},
         {R"({"plate": "X", "journeys": 3})", "\"journeys\" must be an array"},
         {car("5"), "journey 2 must be an object"},
@@ -132,8 +136,10 @@ TEST(JourneyJson, ErrorsNameTheFieldAndJourney)
         {car(R"({"destination": "A", "driver": "☃", "start": "2003-05-15 13:05"})"),
          "journey 2: \"driver\": the character '☃' (U+2603) has no Windows-1250 form"},
         {car("{" + ok + R"(, "distance": -1})"), "journey 2: \"distance\" must be a whole number from 0 to 4294967295"},
-        {car("{" + ok + R"(, "distance": 4294967296})"), "journey 2: \"distance\" must be a whole number from 0 to 4294967295"},
-        {car("{" + ok + R"(, "duration": 1.5})"), "journey 2: \"duration\" must be a whole number from 0 to 4294967295"},
+        {car("{" + ok + R"(, "distance": 4294967296})"),
+         "journey 2: \"distance\" must be a whole number from 0 to 4294967295"},
+        {car("{" + ok + R"(, "duration": 1.5})"),
+         "journey 2: \"duration\" must be a whole number from 0 to 4294967295"},
         {car("{" + ok + R"(, "typeCode": 256})"), "journey 2: \"typeCode\" must be a whole number from 0 to 255"},
         {car("{" + ok + R"(, "type": "X"})"), "journey 2: \"type\" must be \"B\", \"J\", \"P\", \"S\" or null"},
         {car("{" + ok + R"(, "type": "J", "typeCode": 66})"), "journey 2: \"type\" and \"typeCode\" disagree"},
@@ -146,7 +152,8 @@ TEST(JourneyJson, ErrorsNameTheFieldAndJourney)
          "journey 2: \"start\" and \"startMinutes\" disagree"},
         {car(R"({"destination": "A", "driver": "B", "startMinutes": 2147483648})"),
          "journey 2: \"startMinutes\" must be a whole number from -2147483648 to 2147483647"},
-        {car(R"({"destination": "A", "driver": "B", "start": "9999-12-31 23:59"})"), "journey 2: \"start\" is out of range"},
+        {car(R"({"destination": "A", "driver": "B", "start": "9999-12-31 23:59"})"),
+         "journey 2: \"start\" is out of range"},
         {car(R"({"destination": "A", "driver": "B", "start": "2026-03-29 02:30"})"),
          "journey 2: \"start\" does not exist in local time (the clocks skip that hour)"},
         {car(R"({"destination": "A", "driver": "B", "start": "2026-10-25 02:30"})"), ""}, // the repeated hour exists
@@ -462,13 +469,16 @@ TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
         {R"({"plate": "X", "workFromTime": -})", "bad JSON: "},
         {R"({"plate": "X", "workFromTime": 1.})", "bad JSON: "},
         {R"({"plate": "X", "workFromTime": 1e999})", "bad JSON: "},
-        {R"({"plate": "tr)" "\x01" R"(ue"})", "bad JSON: "},
+        {R"({"plate": "tr)"
+         "\x01"
+         R"(ue"})",
+         "bad JSON: "},
         {R"({"plate": "\x"})", "bad JSON: "},
         {R"({"plate": "\ud800"})", "bad JSON: "},
         {R"({"plate": "\udc00"})", "bad JSON: "},
-        {"{\"plate\": \"\xC3\"}", "bad JSON: "},          // cut short
-        {"{\"plate\": \"\xC0\xAF\"}", "bad JSON: "},      // overlong
-        {"{\"plate\": \"\xED\xA0\x80\"}", "bad JSON: "},  // a surrogate
+        {"{\"plate\": \"\xC3\"}", "bad JSON: "},             // cut short
+        {"{\"plate\": \"\xC0\xAF\"}", "bad JSON: "},         // overlong
+        {"{\"plate\": \"\xED\xA0\x80\"}", "bad JSON: "},     // a surrogate
         {"{\"plate\": \"\xF4\x90\x80\x80\"}", "bad JSON: "}, // past U+10FFFF
         {R"({"plate": tru})", "bad JSON: "},
         {std::string(100000, '[') + std::string(100000, ']'), "the document must be a JSON object"},
@@ -476,9 +486,11 @@ TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
         {R"("x")", "the document must be a JSON object"},
         {R"({"plate": "\u010c\u0161 \/\"\\\t"})", ""},
         {R"({"plate": "\u20ac"})", ""}, // € exists in Windows-1250
-        {R"({"plate": "\ud83d\ude00"})", "\"plate\": the character '\xF0\x9F\x98\x80' (U+1F600) has no Windows-1250 form"},
+        {R"({"plate": "\ud83d\ude00"})",
+         "\"plate\": the character '\xF0\x9F\x98\x80' (U+1F600) has no Windows-1250 form"},
         {R"({"plate": ["X"]})", "\"plate\" must be a text"},
-        {R"({"plate": "X", "workFromTime": 1.5})", "\"workFromTime\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"plate": "X", "workFromTime": 1.5})",
+         "\"workFromTime\" must be a whole number from -2147483648 to 2147483647"},
         {R"({"plate": "X", "workFromTime": 18446744073709551616})",
          "\"workFromTime\" must be a whole number from -2147483648 to 2147483647"},
         {R"({"plate": "X", "saturday": {"a": [1, 2]}})", "\"saturday\" must be true or false"},

@@ -54,7 +54,8 @@ std::unique_ptr<CCar> LogbookCar()
     b.Set("", "=1+1", "-5");
     b.SetKind(JourneyKind::Private);
     car->m_journeys.GetAt(1)->m_details.Set(b);
-    car->m_journeys.GetAt(2)->m_pause = "Ob\xEC" "d_0:45";
+    car->m_journeys.GetAt(2)->m_pause = "Ob\xEC"
+                                        "d_0:45";
     AddOdometerReading(*car, {Start(2024, 5, 1, 8, 0), 123400});
     AddRefuel(*car, {Start(2024, 5, 13, 18, 0), 45500, 171230, "Benzina Plzeň", true});
     AddRefuel(*car, {Start(2024, 5, 16, 9, 15), 20125, 79950, "@OMV", true});
@@ -134,10 +135,10 @@ int RowLabelled(const std::map<std::string, std::string>& cells, const std::stri
 // scripts/test-windows compares the Windows tool's sheets with the Linux
 // tool's.
 #ifdef _WIN32
-#define SHEETS_READ_ON_LINUX_ONLY(path)                                                          \
-    do {                                                                                         \
-        EXPECT_TRUE(WholeZip(path));                                                             \
-        GTEST_SKIP() << "no unzip on Windows: scripts/test-windows compares the sheets instead"; \
+#define SHEETS_READ_ON_LINUX_ONLY(path)                                                                                \
+    do {                                                                                                               \
+        EXPECT_TRUE(WholeZip(path));                                                                                   \
+        GTEST_SKIP() << "no unzip on Windows: scripts/test-windows compares the sheets instead";                       \
     } while (0)
 #else
 #define SHEETS_READ_ON_LINUX_ONLY(path) EXPECT_TRUE(WholeZip(path))
@@ -346,7 +347,8 @@ TEST(LogbookJson, ImportRefusesWhatTheLogbookCannotHold)
     CCar car;
     std::string error;
     EXPECT_FALSE(CarFromJson(R"({"plate": "A", "journeys": [{"destination": "x", "driver": "y",)"
-                             R"( "start": "2024-01-01 10:00", "purpose": ")" + purpose + "\"}]}",
+                             R"( "start": "2024-01-01 10:00", "purpose": ")" +
+                                 purpose + "\"}]}",
                              car, error));
     EXPECT_NE(error.find("at most 200 characters"), std::string::npos) << error;
 }
@@ -382,7 +384,8 @@ TEST(LogbookCsv, NewColumnsAfterTheOthersTextsStayText)
     EXPECT_NE(csv.find("number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause;"
                        "origin;purpose;kind;note;odometerStart;odometerEnd\r\n"),
               std::string::npos);
-    EXPECT_NE(csv.find(";\"Praha, sídlo\";\"Jednání „Ž“ s dodavatelem\";business;\"řádek 1\nřádek 2\";123400;123492\r\n"),
+    EXPECT_NE(csv.find(
+                  ";\"Praha, sídlo\";\"Jednání „Ž“ s dodavatelem\";business;\"řádek 1\nřádek 2\";123400;123492\r\n"),
               std::string::npos)
         << csv;
     EXPECT_NE(csv.find(";\"Plzeň\";\"'=1+1\";private;\"'-5\";123492;123497\r\n"), std::string::npos) << csv;
@@ -403,8 +406,8 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     const std::string book = Output("unzip -p '" + path + "' xl/workbook.xml");
     ASSERT_FALSE(sheet.empty());
     // Texts are text cells, whatever they look like; never formulas.
-    for (const char* text : {"007", "602 00", "=1+1", "-5", "Jednání „Ž“ s dodavatelem", "Řidič 1", "Plzeň",
-                             "služební", "soukromá", "Čas vyjetí", "Cíl cesty", "Tachometr před", "Poznámka"})
+    for (const char* text : {"007", "602 00", "=1+1", "-5", "Jednání „Ž“ s dodavatelem", "Řidič 1", "Plzeň", "služební",
+                             "soukromá", "Čas vyjetí", "Cíl cesty", "Tachometr před", "Poznámka"})
         EXPECT_NE(sheet.find(std::string("<t>") + text + "</t>"), std::string::npos) << text;
     EXPECT_NE(sheet.find(">řádek 1\nřádek 2</t>"), std::string::npos) << "a line break kept";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no formula";
@@ -472,7 +475,11 @@ TEST(LogbookXlsx, ControlCharactersBecomeQuestionMarks)
     CCar car;
     car.InsertSorted(Journey("Brno", 5, Start(2024, 5, 14, 7, 30)));
     CJourneyDetails d;
-    d.Set("", "a\x01" "b\x1F" "c", "x\x07y\tz");
+    d.Set("",
+          "a\x01"
+          "b\x1F"
+          "c",
+          "x\x07y\tz");
     car.m_journeys.GetAt(0)->m_details.Set(d);
     AddRefuel(car, {Start(2024, 5, 13, 18, 0), 1000, 100, "m\x02n", true});
     const std::string path = testenv::MakeTempSubdir("xlsx-control") + "/kniha.xlsx";

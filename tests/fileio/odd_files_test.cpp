@@ -44,10 +44,7 @@ std::size_t EntriesIn(const std::string& dir)
 
 // A device node like /dev/null (1,3) in a temporary folder; false where the
 // system lets no node be made.
-bool MakeNullDevice(const std::string& path)
-{
-    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-}
+bool MakeNullDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
 
 std::string Describe(const std::string& path)
 {
@@ -162,16 +159,20 @@ TEST(OddFiles, SaveReplacesOnlyARegularFile)
         std::string message; // %1 for the path
     };
     std::vector<Case> cases = {
-        {"fifo", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale pojmenovaná roura (FIFO). Zůstává, jak byl."},
-        {"to-fifo", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale pojmenovaná roura (FIFO). Zůstává, jak byl."},
+        {"fifo",
+         "Do %1 nelze dokument uložit: není to obyčejný soubor, ale pojmenovaná roura (FIFO). Zůstává, jak byl."},
+        {"to-fifo",
+         "Do %1 nelze dokument uložit: není to obyčejný soubor, ale pojmenovaná roura (FIFO). Zůstává, jak byl."},
         {"folder", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale složka. Zůstává, jak byl."},
         {"readonly", "Access to %1 was denied."},
         {"loop-a", "Do %1 nelze dokument uložit: symbolické odkazy vedou v kruhu."},
     };
     if (fs::exists(dir + "/socket"))
-        cases.push_back({"socket", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale soket. Zůstává, jak byl."});
+        cases.push_back(
+            {"socket", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale soket. Zůstává, jak byl."});
     if (MakeNullDevice(dir + "/null"))
-        cases.push_back({"null", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale znakové zařízení. Zůstává, jak byl."});
+        cases.push_back(
+            {"null", "Do %1 nelze dokument uložit: není to obyčejný soubor, ale znakové zařízení. Zůstává, jak byl."});
 
     std::vector<std::string> before;
     for (const Case& c : cases)
@@ -278,9 +279,8 @@ TEST(OddFiles, WritableFileInAFolderThatTakesNoNewFile)
             sink.Write("partial", 7);
             throw CFileException(ENOSPC, path);
         });
-        return r.status == SaveResult::Status::FileError && r.message == "Disk full while accessing " + path + "."
-                   ? 0
-                   : 1;
+        return r.status == SaveResult::Status::FileError && r.message == "Disk full while accessing " + path + "." ? 0
+                                                                                                                   : 1;
     });
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(testenv::ReadFile(path), EmptyCarBytes());
@@ -312,7 +312,9 @@ int SaveCutShort(const std::string& folder, const std::string& path, const CCar&
                  const std::string& told)
 {
     return testenv::RunAsOwnerOf(folder, [&] {
-        const struct rlimit size{limit, limit};
+        const struct rlimit size {
+            limit, limit
+        };
         if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
             return 80;
         const SaveResult r = SaveDocument(path, car, [&](const std::string& copy) {
@@ -388,9 +390,7 @@ TEST(OddFiles, InPlaceSaveCutShortLeavesACopyTheNextOpenFinds)
 TEST(OddFiles, ToolOutputGoesIntoDevicesAndFifosDirectly)
 {
     const std::string dir = testenv::MakeTempSubdir("odd-output");
-    const auto text = [](const std::string& s) {
-        return [s](IArchiveSink& sink) { sink.Write(s.data(), s.size()); };
-    };
+    const auto text = [](const std::string& s) { return [s](IArchiveSink& sink) { sink.Write(s.data(), s.size()); }; };
 
     // A FIFO with a reader gets the bytes and stays a FIFO.
     const std::string fifo = dir + "/fifo";
@@ -461,10 +461,8 @@ TEST(OddFiles, TemporaryFilesACrashLeftAreRemovedADayLater)
     const Case cases[] = {
         {".doc.0123abcd.tmp", true, false}, // ours, from a crash two days ago
         {".doc.89ABCDEF.tmp", false, true}, // ours, but perhaps a save going on now
-        {".doc.0123abcd.tmp.keep", true, true},
-        {".doc.0123abcg.tmp", true, true},
-        {".other.0123abcd.tmp", true, true},
-        {"doc.0123abcd.tmp", true, true},
+        {".doc.0123abcd.tmp.keep", true, true}, {".doc.0123abcg.tmp", true, true},
+        {".other.0123abcd.tmp", true, true},    {"doc.0123abcd.tmp", true, true},
     };
     for (const Case& c : cases) {
         testenv::WriteFile(dir + "/" + c.name, "left behind");

@@ -163,6 +163,11 @@ TEST(JourneyDetails, MessageCountsTheUnmatched)
         const std::string m = UnmatchedMessage(car);
         const std::string expected = n == 1 ? "je 1 údaj k jízdám" : n == 3 ? "jsou 3 údaje k jízdám" : "je 7 údajů";
         EXPECT_NE(m.find(expected), std::string::npos) << m;
+        // The program speaks of its menu, the tool of its command.
+        EXPECT_EQ(m.find("jizdopis-cli"), std::string::npos) << m;
+        EXPECT_NE(m.find("v nabídce Auto"), std::string::npos) << m;
+        const std::string tool = UnmatchedMessage(car, EMessageFor::Tool);
+        EXPECT_NE(tool.find("jizdopis-cli show"), std::string::npos) << tool;
     }
 }
 

@@ -39,8 +39,7 @@ public:
             car->InsertSorted(std::make_unique<CJourney>(1000 + i));
         return {};
     }
-    FileResult Save(const std::string& path, CCar& car,
-                    const std::function<void(const std::string&)>& = {}) override
+    FileResult Save(const std::string& path, CCar& car, const std::function<void(const std::string&)>& = {}) override
     {
         ++saves;
         if (auto f = failures.find(path); f != failures.end())
@@ -101,7 +100,15 @@ public:
 class CCancellingDialogs : public IDialogRunner {
 public:
     int shown = 0;
-    bool RunNewJourney(CNewJrnDlgData&) override { ++shown; return false; }
-    bool RunConfig(CConfigDlgData&) override { ++shown; return false; }
+    bool RunNewJourney(CNewJrnDlgData&) override
+    {
+        ++shown;
+        return false;
+    }
+    bool RunConfig(CConfigDlgData&) override
+    {
+        ++shown;
+        return false;
+    }
     void RunInfo(const CInfoJourneyData&) override { ++shown; }
 };

@@ -7,7 +7,7 @@
 
 #include "model/car.h"
 #include "model/text.h"
-#include "view/list_font.h"
+#include "view/qt_list_font.h"
 #include "view/qt_painter_surface.h"
 
 namespace {

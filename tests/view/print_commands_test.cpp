@@ -14,7 +14,7 @@
 
 #include "model/car.h"
 #include "support/test_env.h"
-#include "view/print_commands.h"
+#include "view/qt_print_commands.h"
 #include "view/pdf_switch.h"
 
 #include "support/qt_test_app.h"

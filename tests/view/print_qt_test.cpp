@@ -18,8 +18,9 @@
 #include "model/car.h"
 #include "model/text.h"
 #include "support/test_env.h"
-#include "view/print_dlg.h"
-#include "view/print_job.h"
+#include "view/qt_print_dlg.h"
+#include "view/qt_print_job.h"
+#include "view/qt_print_surface.h"
 
 #include "support/qt_test_app.h"
 namespace {
@@ -119,6 +120,41 @@ TEST_F(PrintPdf, HoldsThePagesOfTheRangeWithTheirTexts)
     const std::string last = PdfText(pdf, 3);
     EXPECT_NE(last.find("Plzeň 130"), std::string::npos);
     EXPECT_NE(last.find("230"), std::string::npos); // distance of journey 130
+}
+
+// A long job tells of every page it begins, and a watch that says stop
+// gives it up: the pages begun so far are there, no more (the preview's
+// "Storno").
+TEST_F(PrintPdf, APageWatchSeesEveryPageAndMayGiveTheJobUp)
+{
+    auto car = MakeCar(300); // 5 pages
+    std::vector<int> seen;
+    {
+        CQtPrintSurface::CWatchPages watching([&seen](int page) {
+            seen.push_back(page);
+            return true;
+        });
+        ASSERT_TRUE(PrintCarToPdf(*car, PrintRange{1, 300}, QString::fromStdString(Path("all.pdf"))).ok());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+
+    seen.clear();
+    {
+        CQtPrintSurface::CWatchPages watching([&seen](int page) {
+            seen.push_back(page);
+            return page < 3;
+        });
+        const PrintResult r = PrintCarToPdf(*car, PrintRange{1, 300}, QString::fromStdString(Path("part.pdf")));
+        EXPECT_EQ(r.pages, 2) << r.error.toStdString();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(PdfPages(Path("part.pdf")), 2);
+    const std::string text = PdfText(Path("part.pdf"), 2);
+    EXPECT_NE(text.find("Plzeň 120"), std::string::npos) << text;
+
+    // Once the watch is gone, jobs run in full again.
+    const PrintResult whole = PrintCarToPdf(*car, PrintRange{1, 300}, QString::fromStdString(Path("again.pdf")));
+    EXPECT_EQ(whole.pages, 5);
 }
 
 // Every word of a full page lies within the sheet: the layout in 1/300 inch

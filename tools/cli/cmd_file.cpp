@@ -44,7 +44,7 @@ bool Open(const std::string& path, std::unique_ptr<CCar>& car)
     if (car->m_block.damage.Any())
         Error(BlockDamageMessage(car->m_block.damage, path, false));
     if (!car->m_unmatched.empty())
-        Error(UnmatchedMessage(*car));
+        Error(UnmatchedMessage(*car, EMessageFor::Tool));
     return true;
 }
 

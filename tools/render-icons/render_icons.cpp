@@ -4,7 +4,7 @@
 //   jizdopis-render-icons qrc OUT.qrc PREFIX [--sizes WxH,... FILE.svg...]...
 //       every FILE.svg at every size of the --sizes before it, as
 //       NAME-WxH.png beside OUT.qrc, and OUT.qrc naming them under PREFIX
-//       (":/PREFIX/NAME-WxH.png"; res/icons.cpp finds them there);
+//       (":/PREFIX/NAME-WxH.png"; res/qt_icons.cpp finds them there);
 //   jizdopis-render-icons ico OUT.ico SIZE,... FILE.svg
 //       a Windows icon file with the picture at the square sizes given
 //       (PNG-compressed entries, as Windows reads them since Vista).

@@ -1,4 +1,4 @@
-#include "view/jizdopis_view.h"
+#include "view/qt_jizdopis_view.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -9,7 +9,7 @@
 #include "dialogs/journey_dialogs.h"
 #include "model/car.h"
 #include "res/resource.h"
-#include "view/list_font.h"
+#include "view/qt_list_font.h"
 #include "view/list_layout.h"
 #include "view/print_service.h"
 #include "view/qt_painter_surface.h"
@@ -42,15 +42,9 @@ CJizdopisView::CJizdopisView(IViewedDocument& doc, QWidget* parent) : QAbstractS
     m_doc.AddView(this);
 }
 
-CJizdopisView::~CJizdopisView()
-{
-    m_doc.RemoveView(this);
-}
+CJizdopisView::~CJizdopisView() { m_doc.RemoveView(this); }
 
-void CJizdopisView::SetPrintService(std::unique_ptr<IPrintService> service)
-{
-    m_print = std::move(service);
-}
+void CJizdopisView::SetPrintService(std::unique_ptr<IPrintService> service) { m_print = std::move(service); }
 
 QPoint CJizdopisView::GetScrollPosition() const
 {
@@ -98,7 +92,8 @@ QSize CJizdopisView::SettledViewportSize() const
         needV = m_size.height() > all.height() - barHeight;
     if (needV && !needH)
         needH = m_size.width() > all.width() - barWidth;
-    return QSize(std::max(0, all.width() - (needV ? barWidth : 0)), std::max(0, all.height() - (needH ? barHeight : 0)));
+    return QSize(std::max(0, all.width() - (needV ? barWidth : 0)),
+                 std::max(0, all.height() - (needH ? barHeight : 0)));
 }
 
 void CJizdopisView::SettleScrollBars()
@@ -110,10 +105,7 @@ void CJizdopisView::SettleScrollBars()
     QCoreApplication::sendEvent(this, &layout);
 }
 
-QSize CJizdopisView::viewportSizeHint() const
-{
-    return m_size;
-}
+QSize CJizdopisView::viewportSizeHint() const { return m_size; }
 
 void CJizdopisView::OnInitialUpdate()
 {
@@ -193,10 +185,7 @@ void CJizdopisView::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
-void CJizdopisView::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
+void CJizdopisView::scrollContentsBy(int, int) { viewport()->update(); }
 
 bool CJizdopisView::HandlesCommand(int id)
 {

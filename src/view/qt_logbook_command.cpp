@@ -1,4 +1,4 @@
-#include "view/logbook_command.h"
+#include "view/qt_logbook_command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,14 +6,13 @@
 
 #include "model/car.h"
 #include "model/summary.h"
-#include "view/logbook_print_job.h"
-#include "view/pdf_command.h"
+#include "view/qt_logbook_print_job.h"
+#include "view/qt_pdf_command.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: jizdopis --logbook-pdf OUT.pdf FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "    write the logbook of the period (all journeys when none is given) to OUT.pdf\n";
+const char kUsage[] = "usage: jizdopis --logbook-pdf OUT.pdf FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+                      "    write the logbook of the period (all journeys when none is given) to OUT.pdf\n";
 
 int Bad(const std::string& message)
 {

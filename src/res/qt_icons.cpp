@@ -1,4 +1,4 @@
-#include "res/icons.h"
+#include "res/qt_icons.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -11,15 +11,9 @@
 #include <QSvgRenderer>
 #endif
 
-static void InitResourcesOutsideNamespace()
-{
-    Q_INIT_RESOURCE(jizdopis);
-}
+static void InitResourcesOutsideNamespace() { Q_INIT_RESOURCE(jizdopis); }
 
-void InitJizdopisResources()
-{
-    InitResourcesOutsideNamespace();
-}
+void InitJizdopisResources() { InitResourcesOutsideNamespace(); }
 
 #if defined(JIZDOPIS_ICONS_AS_PNG)
 QPixmap ResourcePicture(const QString& svg, QSize size, qreal scale)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/summary.h"
-#include "view/print_job.h"
+#include "view/qt_print_job.h"
 
 class CCar;
 class QPrinter;

@@ -13,7 +13,7 @@ struct PrintResult {
     enum Status { Printed, NothingToPrint, Refused };
     Status status = NothingToPrint;
     int pages = 0;
-    QString error;  // English, for the user, unless Printed
+    QString error; // English, for the user, unless Printed
     bool ok() const { return status == Printed; }
 };
 

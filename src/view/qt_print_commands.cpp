@@ -1,9 +1,13 @@
-#include "view/print_commands.h"
+#include "view/qt_print_commands.h"
 
 #include <cstdio>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -13,8 +17,8 @@
 
 #include "model/car.h"
 #include "dialogs/qt_frame.h"
-#include "view/print_dlg.h"
-#include "view/print_job.h"
+#include "view/qt_print_dlg.h"
+#include "view/qt_print_job.h"
 #include "view/pdf_switch.h"
 #include "view/qt_print_surface.h"
 
@@ -62,8 +66,40 @@ public:
         QPrintPreviewDialog dlg(&printer, m_parent);
         if (!title.isEmpty())
             dlg.setWindowTitle(title);
-        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                         [&paint](QPrinter* p) { paint(*p); });
+        // Drawing thousands of pages takes a while: after half a second a
+        // dialog tells which page is being drawn, and its "Storno" gives the
+        // preview up.
+        bool givenUp = false;
+        QPointer<QProgressDialog> progress;
+        QElapsedTimer clock;
+        auto watch = [&](int page) {
+            if (!progress && clock.elapsed() >= 500) {
+                progress = new QProgressDialog(QString(), QStringLiteral("Storno"), 0, 0, m_parent);
+                progress->setObjectName(QStringLiteral("previewProgress"));
+                progress->setWindowTitle(dlg.windowTitle());
+                progress->setWindowModality(Qt::ApplicationModal);
+                progress->setMinimumDuration(0);
+                progress->setAutoClose(false);
+                progress->setAutoReset(false);
+                progress->show();
+            }
+            if (progress) {
+                progress->setLabelText(QStringLiteral("Připravuji náhled tisku: strana %1…").arg(page));
+                QCoreApplication::processEvents();
+                givenUp = givenUp || !progress || progress->wasCanceled();
+            }
+            return !givenUp;
+        };
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+            clock.start();
+            {
+                CQtPrintSurface::CWatchPages watching(watch);
+                paint(*p);
+            }
+            delete progress;
+            if (givenUp)
+                QTimer::singleShot(0, &dlg, &QDialog::reject);
+        });
         QPrintPreviewWidget* view = dlg.findChild<QPrintPreviewWidget*>();
         if (view) {
             view->setViewMode(previewPages == 2 ? QPrintPreviewWidget::FacingPagesView
@@ -104,18 +140,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<IPrintUi> CreateQtPrintUi(QWidget* parent)
-{
-    return std::make_unique<CQtPrintUi>(parent);
-}
+std::unique_ptr<IPrintUi> CreateQtPrintUi(QWidget* parent) { return std::make_unique<CQtPrintUi>(parent); }
 
 std::unique_ptr<IPrintService> CreatePrintService(QWidget* parent)
 {
     return std::make_unique<CPrintService>(CreateQtPrintUi(parent));
 }
 
-CPrintService::CPrintService(std::unique_ptr<IPrintUi> ui)
-    : m_ui(std::move(ui)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+CPrintService::CPrintService(std::unique_ptr<IPrintUi> ui) :
+    m_ui(std::move(ui)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     CQtPrintSurface::PreparePrinter(*m_printer);
 }
@@ -169,9 +202,8 @@ void CPrintService::FilePrintPreview(CCar& car, int& printFirst, int& printLast,
     if (!PreparePrinting(car, printFirst, printLast))
         return;
     const int first = printFirst, last = printLast;
-    const bool print = m_ui->RunPreview(*m_printer, previewPages, [this, &car, first, last](QPrinter& p) {
-        PrintOn(car, p, first, last);
-    });
+    const bool print = m_ui->RunPreview(*m_printer, previewPages,
+                                        [this, &car, first, last](QPrinter& p) { PrintOn(car, p, first, last); });
     if (print)
         FilePrint(car, printFirst, printLast, false);
 }
@@ -185,10 +217,7 @@ void CPrintService::PrintOrPreview(bool preview, int& previewPages, const QStrin
         paint(*m_printer);
 }
 
-void CPrintService::FilePrintSetup()
-{
-    m_ui->RunPageSetup(*m_printer);
-}
+void CPrintService::FilePrintSetup() { m_ui->RunPageSetup(*m_printer); }
 
 bool CPrintService::SelectPrinter(const QString& name)
 {
@@ -200,13 +229,11 @@ bool CPrintService::SelectPrinter(const QString& name)
     return m_printer->printerName() == name;
 }
 
-bool CPrintService::PrintFromCommandLine(CCar& car, int& printFirst, int& printLast,
-                                         const std::string& printer)
+bool CPrintService::PrintFromCommandLine(CCar& car, int& printFirst, int& printLast, const std::string& printer)
 {
     if (!printer.empty()) {
         if (!SelectPrinter(QString::fromStdString(printer))) {
-            m_ui->ShowError(QStringLiteral("The printer %1 is not available.")
-                                .arg(QString::fromStdString(printer)));
+            m_ui->ShowError(QStringLiteral("The printer %1 is not available.").arg(QString::fromStdString(printer)));
             return false;
         }
     } else if (!CanPrintOn(*m_printer)) {

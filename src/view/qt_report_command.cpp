@@ -1,21 +1,20 @@
-#include "view/report_command.h"
+#include "view/qt_report_command.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "view/pdf_command.h"
+#include "view/qt_pdf_command.h"
 #include "model/car.h"
 #include "model/summary.h"
-#include "view/summary_print_job.h"
+#include "view/qt_summary_print_job.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day]\n"
-    "                [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "    write the totals of the period (all journeys when none is given) by\n"
-    "    month (the default), driver, journey type or day to OUT.pdf\n";
+const char kUsage[] = "usage: jizdopis --report-pdf OUT.pdf FILE [--by month|driver|type|day]\n"
+                      "                [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+                      "    write the totals of the period (all journeys when none is given) by\n"
+                      "    month (the default), driver, journey type or day to OUT.pdf\n";
 
 int Bad(const std::string& message)
 {
@@ -61,7 +60,8 @@ int RunReportPdfCommand(const std::vector<std::string>& args)
     if (!car)
         return 1;
     const CSummary summary = ComputeSummary(*car, by, period);
-    const PrintResult r = PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]), HistoryFooter(*car));
+    const PrintResult r =
+        PrintSummaryToPdf(summary, car->m_plate, QString::fromStdString(plain[0]), HistoryFooter(*car));
     if (!r.ok()) {
         std::fprintf(stderr, "jizdopis: %s\n", r.error.toLocal8Bit().constData());
         return 1;

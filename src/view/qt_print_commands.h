@@ -58,8 +58,7 @@ public:
     void FilePrint(CCar& car, int& printFirst, int& printLast, bool direct) override;
     void FilePrintPreview(CCar& car, int& printFirst, int& printLast, int& previewPages) override;
     void FilePrintSetup() override;
-    bool PrintFromCommandLine(CCar& car, int& printFirst, int& printLast,
-                              const std::string& printer) override;
+    bool PrintFromCommandLine(CCar& car, int& printFirst, int& printLast, const std::string& printer) override;
 
     // A printout of a window's own (paint draws it onto a printer): with
     // preview, the preview first, whose Print button goes on to the printer

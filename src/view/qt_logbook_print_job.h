@@ -2,7 +2,7 @@
 #include <QString>
 
 #include "model/summary.h"
-#include "view/print_job.h"
+#include "view/qt_print_job.h"
 
 class CCar;
 class QPrinter;

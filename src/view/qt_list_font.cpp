@@ -1,4 +1,4 @@
-#include "view/list_font.h"
+#include "view/qt_list_font.h"
 
 QFont ListFont()
 {

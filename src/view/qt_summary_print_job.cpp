@@ -1,4 +1,4 @@
-#include "view/summary_print_job.h"
+#include "view/qt_summary_print_job.h"
 
 #include <QPrinter>
 
@@ -13,13 +13,14 @@ QString NothingInPeriod() { return QStringLiteral("V období nejsou žádné ces
 PrintResult PrintSummaryOn(QPrinter& printer, const CSummary& summary, const std::string& plate,
                            const std::string& footer)
 {
-    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate, footer); },
-                       NothingInPeriod());
+    return RunPrintJob(
+        printer, [&](IPrintSurface& dc) { PrintSummary(dc, summary, plate, footer); }, NothingInPeriod());
 }
 
 PrintResult PrintPeriodOn(QPrinter& printer, const CCar& car, const CSummary& summary)
 {
-    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintPeriodJourneys(car, dc, summary); }, NothingInPeriod());
+    return RunPrintJob(
+        printer, [&](IPrintSurface& dc) { PrintPeriodJourneys(car, dc, summary); }, NothingInPeriod());
 }
 
 PrintResult PrintSummaryToPdf(const CSummary& summary, const std::string& plate, const QString& path,

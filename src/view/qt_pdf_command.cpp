@@ -1,4 +1,4 @@
-#include "view/pdf_command.h"
+#include "view/qt_pdf_command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "fileio/output_check.h"
 #include "model/document_file.h"
 #include "view/pdf_switch.h"
-#include "view/print_commands.h"
+#include "view/qt_print_commands.h"
 
 bool WantsPdfCommand(int argc, char** argv)
 {
@@ -37,7 +37,8 @@ std::unique_ptr<CCar> LoadForPrintout(const std::string& output, const std::stri
     // The printout must not take the place of the document it prints.
     const SOutputClash clash = CheckOutput(output, {file});
     if (clash.kind == EOutputClash::Input) {
-        std::fprintf(stderr, "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
+        std::fprintf(stderr,
+                     "jizdopis: %s je tentýž soubor jako dokument %s; PDF by jej přepsalo, nic nebylo zapsáno\n",
                      output.c_str(), file.c_str());
         return nullptr;
     }

@@ -1,4 +1,4 @@
-#include "view/print_job.h"
+#include "view/qt_print_job.h"
 
 #include <QPageSize>
 #include <QPrinter>
@@ -28,8 +28,9 @@ PrintResult RunPrintJob(QPrinter& printer, const std::function<void(IPrintSurfac
 
 PrintResult PrintCar(CCar& car, QPrinter& printer, PrintRange range)
 {
-    return RunPrintJob(printer, [&](IPrintSurface& dc) { car.Print(dc, range.first, range.last); },
-                       QStringLiteral("There are no journeys in the range to print."));
+    return RunPrintJob(
+        printer, [&](IPrintSurface& dc) { car.Print(dc, range.first, range.last); },
+        QStringLiteral("There are no journeys in the range to print."));
 }
 
 PrintResult PrintToPdf(const QString& path, const std::function<PrintResult(QPrinter&)>& job)

@@ -1,4 +1,4 @@
-#include "view/print_dlg.h"
+#include "view/qt_print_dlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -72,10 +72,8 @@ bool CPrintDlg::Save(CPrintDlgData& data)
 {
     CPrintDlgData taken = data;
     taken.m_allJourneys = m_all->isChecked();
-    if (!ddx::TakeUInt(m_first, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney,
-                       taken.m_firstJourney) ||
-        !ddx::TakeUInt(m_last, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney,
-                       taken.m_lastJourney))
+    if (!ddx::TakeUInt(m_first, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney, taken.m_firstJourney) ||
+        !ddx::TakeUInt(m_last, CPrintDlgData::kMinJourney, CPrintDlgData::kMaxJourney, taken.m_lastJourney))
         return false;
     data = taken;
     return true;

@@ -1,12 +1,12 @@
-#include "view/logbook_print_job.h"
+#include "view/qt_logbook_print_job.h"
 
 #include <QPageLayout>
 #include <QPrinter>
 
 #include "view/logbook_print.h"
 
-CLandscapeForLogbook::CLandscapeForLogbook(QPrinter& printer)
-    : m_printer(printer), m_orientation(static_cast<int>(printer.pageLayout().orientation()))
+CLandscapeForLogbook::CLandscapeForLogbook(QPrinter& printer) :
+    m_printer(printer), m_orientation(static_cast<int>(printer.pageLayout().orientation()))
 {
     m_printer.setPageOrientation(QPageLayout::Landscape);
 }
@@ -19,8 +19,9 @@ CLandscapeForLogbook::~CLandscapeForLogbook()
 PrintResult PrintLogbookOn(QPrinter& printer, const CCar& car, const SummaryPeriod& period)
 {
     CLandscapeForLogbook landscape(printer);
-    return RunPrintJob(printer, [&](IPrintSurface& dc) { PrintLogbook(dc, car, period); },
-                       QStringLiteral("V období nejsou žádné cesty."));
+    return RunPrintJob(
+        printer, [&](IPrintSurface& dc) { PrintLogbook(dc, car, period); },
+        QStringLiteral("V období nejsou žádné cesty."));
 }
 
 PrintResult PrintLogbookToPdf(const CCar& car, const SummaryPeriod& period, const QString& path)

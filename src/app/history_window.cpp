@@ -21,25 +21,29 @@
 #include "model/history.h"
 #include "model/timeutil.h"
 #include "model/history_names.h"
+#include "model/history_times.h"
 #include "res/resource.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// "2026-05-28 20:26 UTC"
-QString EntryTime(std::int64_t t)
-{
-    const std::string iso = IsoUtc(t);
-    return Q(iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC");
-}
+// "28. 5. 2026 22:26", local time.
+QString EntryTime(std::int64_t t) { return Q(EntryLocalTime(t)); }
 
 QString ActionName(const std::string& action) { return Q(HistoryActionName(action)); }
 
-bool IsDayText(const QString& s)
+// An empty field leaves that side open; a typed day must exist.
+bool DayOf(const QString& s, std::optional<CDate>& day)
 {
+    day.reset();
+    if (s.isEmpty())
+        return true;
     CDate d;
-    return s.isEmpty() || ParseDay(s.toStdString(), d);
+    if (!ParseTypedDay(s.toStdString(), d))
+        return false;
+    day = d;
+    return true;
 }
 
 } // namespace
@@ -102,15 +106,17 @@ CHistoryWindow::CHistoryWindow(const CHistory& history, QWidget* parent) : QDial
     m_journey->setRange(0, 2147483647);
     m_journey->setSpecialValueText(QStringLiteral("všechny"));
     filter->addWidget(m_journey);
-    filter->addWidget(new QLabel(QStringLiteral("Od (UTC):"), this));
+    filter->addWidget(new QLabel(QStringLiteral("Od:"), this));
     m_from = new QLineEdit(this);
     m_from->setObjectName(QStringLiteral("historyFrom"));
-    m_from->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+    m_from->setPlaceholderText(QStringLiteral("1. 3. 2026"));
+    m_from->setAccessibleName(QStringLiteral("Od"));
     filter->addWidget(m_from);
     filter->addWidget(new QLabel(QStringLiteral("Do:"), this));
     m_to = new QLineEdit(this);
     m_to->setObjectName(QStringLiteral("historyTo"));
-    m_to->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+    m_to->setPlaceholderText(QStringLiteral("31. 3. 2026"));
+    m_to->setAccessibleName(QStringLiteral("Do"));
     filter->addWidget(m_to);
     m_count = new QLabel(this);
     filter->addWidget(m_count, 1);
@@ -158,7 +164,7 @@ CHistoryWindow::CHistoryWindow(const CHistory& history, QWidget* parent) : QDial
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CHistoryWindow::ShowSelected);
     Refilter();
     resize(860, 560);
-    m_table->setColumnWidth(0, 150);
+    m_table->setColumnWidth(0, 130);
     m_table->setColumnWidth(1, 150);
     m_table->setColumnWidth(2, 120);
     m_table->setColumnWidth(3, 50);
@@ -166,12 +172,12 @@ CHistoryWindow::CHistoryWindow(const CHistory& history, QWidget* parent) : QDial
 
 void CHistoryWindow::Refilter()
 {
-    const QString from = m_from->text().trimmed(), to = m_to->text().trimmed();
-    if (!IsDayText(from) || !IsDayText(to)) {
-        m_count->setText(QStringLiteral("Datum pište jako RRRR-MM-DD."));
+    std::optional<CDate> from, to;
+    if (!DayOf(m_from->text().trimmed(), from) || !DayOf(m_to->text().trimmed(), to)) {
+        m_count->setText(QStringLiteral("Datum pište jako 1. 3. 2026 (nebo 2026-03-01)."));
         return;
     }
-    m_model->SetRows(FilterHistory(m_history, m_journey->value(), from.toStdString(), to.toStdString()));
+    m_model->SetRows(FilterHistoryByLocalDays(m_history, m_journey->value(), from, to));
     m_count->setText(QStringLiteral("Záznamů: %1 z %2").arg(m_model->rowCount()).arg(m_history.entries.size()));
     if (m_model->rowCount() > 0)
         m_table->selectRow(0);

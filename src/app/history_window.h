@@ -30,7 +30,8 @@ private:
 };
 
 // "Historie změn": the entries of the document's history, newest first,
-// filtered by journey number and by period (UTC days), with the values
+// filtered by journey number and by period (local days, typed as Czech
+// dates or YYYY-MM-DD), times in local time, with the values
 // before and after the selected entry, the head digest and what the history
 // cannot prove.  Modal: the history does not change while it is shown.
 class CHistoryWindow : public QDialog {

@@ -58,10 +58,7 @@ int CSummaryModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(m_summary->groups.size()) + 1;
 }
 
-int CSummaryModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 9;
-}
+int CSummaryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 11; }
 
 QVariant CSummaryModel::data(const QModelIndex& index, int role) const
 {
@@ -91,13 +88,22 @@ QVariant CSummaryModel::data(const QModelIndex& index, int role) const
     case 5: return QString::number(t.outsideDistance);
     case 6: return QString::number(t.businessDistance);
     case 7: return QString::number(t.privateDistance);
-    case 8: return U(FormatShare(BusinessShare(t)));
+    case 8: return QString::number(t.unclassifiedDistance);
+    case 9: return U(FormatShare(BusinessShare(t)));
+    case 10: return U(FormatShare(BusinessShareOfClassified(t)));
     default: return QVariant();
     }
 }
 
 QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        if (section == 9)
+            return QStringLiteral("Služební km ze všech km období, nezařazené jízdy započteny");
+        if (section == 10)
+            return QStringLiteral("Služební km ze zařazených km (služebních a soukromých)");
+        return QVariant();
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -109,7 +115,9 @@ QVariant CSummaryModel::headerData(int section, Qt::Orientation orientation, int
     case 5: return QStringLiteral("Km mimo prac. dobu");
     case 6: return QStringLiteral("Km služebně");
     case 7: return QStringLiteral("Km soukromě");
-    case 8: return QStringLiteral("Podíl služebních");
+    case 8: return QStringLiteral("Km nezařazené");
+    case 9: return QStringLiteral("Podíl služebních");
+    case 10: return QStringLiteral("Podíl ze zařazených");
     default: return QVariant();
     }
 }
@@ -272,7 +280,7 @@ CSummaryWindow::CSummaryWindow(CJizdopisDoc& doc, CJizdopisView* view, QWidget* 
     layout->addLayout(tables, 1);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(900, 480);
+    resize(1100, 480);
 
     // Tab goes through the controls as they stand: left to right, top down.
     QList<QWidget*> order = m_period->DateControls();
@@ -357,6 +365,17 @@ void CSummaryWindow::FitColumns()
     }
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_totals->setColumnWidth(c, header->sectionSize(c));
+    // The first column shows its names whole: the window grows by what it
+    // lacks, within the screen.
+    const QAbstractItemView* groups = m_table;
+    const QAbstractItemView* totals = m_totals;
+    const int key = std::max({header->sectionSizeHint(0), groups->sizeHintForColumn(0), totals->sizeHintForColumn(0)});
+    const int lack = key - header->sectionSize(0);
+    if (lack > 0 && isVisible()) {
+        const QScreen* s = screen();
+        const int most = s ? s->availableGeometry().width() - (frameGeometry().width() - width()) : width() + lack;
+        resize(std::min(width() + lack, std::max(width(), most)), height());
+    }
 }
 
 CSummaryWindow::~CSummaryWindow() { m_job.Stop(); }

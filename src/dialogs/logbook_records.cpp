@@ -72,19 +72,3 @@ std::string FormatDecimal(double value)
     std::snprintf(buf, sizeof buf, "%.2f", value);
     return Comma(buf);
 }
-
-std::optional<double> BusinessShare(const SummaryTotals& t)
-{
-    if (t.distance <= 0)
-        return std::nullopt;
-    return 100.0 * static_cast<double>(t.businessDistance) / static_cast<double>(t.distance);
-}
-
-std::string FormatShare(std::optional<double> share)
-{
-    if (!share)
-        return "–";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f %%", *share);
-    return Comma(buf);
-}

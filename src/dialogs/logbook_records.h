@@ -29,9 +29,3 @@ std::string PriceRule();  // "... nejvýše 1 000 000 000 000 Kč ..."
 
 // "7,25" (two decimals, decimal comma).
 std::string FormatDecimal(double value);
-
-// The business share of a period's km: business km over all km of the
-// period (unclassified ones included), nothing for a period without km.
-std::optional<double> BusinessShare(const SummaryTotals& totals);
-// "62,5 %" (one decimal, decimal comma), or "–" for no share (UTF-8).
-std::string FormatShare(std::optional<double> share);

@@ -27,7 +27,7 @@ std::string CsvText(const std::string& cp1250)
     return CsvTextUtf8(Cp1250ToUtf8(cp1250));
 }
 
-std::string CarToCsv(const CCar& car)
+std::string CarToCsv(const CCar& car, const CExportPart* part)
 {
     std::string out = "\xEF\xBB\xBF"; // UTF-8 byte order mark: spreadsheets then read UTF-8
     out += "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause";
@@ -40,10 +40,13 @@ std::string CarToCsv(const CCar& car)
     std::optional<COdometerTable> odometer;
     if (logbook)
         odometer.emplace(car);
-    int number = 0;
-    for (const auto& j : car.m_journeys) {
+    const int count = part ? static_cast<int>(part->rows.size()) : car.m_journeys.GetCount();
+    for (int k = 0; k < count; ++k) {
+        // Each journey with its number in the document, also in a part.
+        const int index = part ? part->rows[static_cast<std::size_t>(k)] : k;
+        const CJourney* j = car.m_journeys.GetAt(index);
         const char letter = TypeLetter(j->m_type);
-        out += std::to_string(++number);
+        out += std::to_string(index + 1);
         out += ';';
         out += letter ? std::string(1, letter) : std::string();
         out += ';' + std::to_string(j->m_type);
@@ -55,7 +58,6 @@ std::string CarToCsv(const CCar& car)
         out += ';' + std::to_string(j->m_start);
         out += ';' + CsvText(j->m_pause);
         if (logbook) {
-            const int index = number - 1;
             const CJourneyDetails& d = j->m_details.Get();
             out += ';' + CsvTextUtf8(EffectiveOrigin(car, index).m_text);
             out += ';' + CsvTextUtf8(std::string(d.Purpose()));

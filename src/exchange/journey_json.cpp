@@ -72,13 +72,16 @@ void AppendJourneyLogbook(std::string& out, const CCar& car, int index, const CO
 }
 
 // The logbook's fields of the car, before its journeys.
-void AppendCarLogbook(std::string& out, const CCar& car)
+void AppendCarLogbook(std::string& out, const CCar& car, const CExportPart* part)
 {
+    auto dated = [part](std::int32_t at) { return !part || InPeriod(part->period, at); };
     out += ",\n  \"make\": ";
     AppendString(out, car.m_make);
     out += ",\n  \"odometerReadings\": [";
     bool first = true;
     for (const COdometerReading& r : car.m_odometer) {
+        if (!dated(r.m_at))
+            continue;
         out += first ? "\n    {\"at\": " : ",\n    {\"at\": ";
         first = false;
         AppendString(out, FormatStart(r.m_at));
@@ -90,6 +93,8 @@ void AppendCarLogbook(std::string& out, const CCar& car)
     out += ",\n  \"refuels\": [";
     first = true;
     for (const CRefuel& r : car.m_refuels) {
+        if (!dated(r.m_at))
+            continue;
         out += first ? "\n    {\"at\": " : ",\n    {\"at\": ";
         first = false;
         AppendString(out, FormatStart(r.m_at));
@@ -107,11 +112,13 @@ void AppendCarLogbook(std::string& out, const CCar& car)
 }
 
 // The journey details that belong to no journey, after the journeys.
-void AppendUnmatched(std::string& out, const CCar& car)
+void AppendUnmatched(std::string& out, const CCar& car, const CExportPart* part)
 {
     out += ",\n  \"unmatched\": [";
     bool first = true;
     for (const CUnmatchedDetails& u : car.m_unmatched) {
+        if (part)
+            break;
         out += first ? "\n    {" : ",\n    {";
         first = false;
         out += "\"position\": ";
@@ -193,7 +200,12 @@ std::string FormatStart(std::int32_t start) { return StartInstant(start).Format(
 
 std::string FormatClock(const CTime& t) { return t.Format("%H:%M"); }
 
-void WriteCarJson(const CCar& car, const JsonWriter& write)
+CExportPart ExportPartOf(const CCar& car, const SummaryPeriod& period)
+{
+    return CExportPart{JourneysInPeriod(car, period), period};
+}
+
+void WriteCarJson(const CCar& car, const JsonWriter& write, const CExportPart* part)
 {
     std::string out;
     out.reserve(kWriteChunk + 4096);
@@ -221,8 +233,9 @@ void WriteCarJson(const CCar& car, const JsonWriter& write)
     // without gives the JSON it always gave.
     const bool logbook = HasLogbookData(car);
     if (logbook)
-        AppendCarLogbook(out, car);
-    if (car.m_journeys.IsEmpty()) {
+        AppendCarLogbook(out, car, part);
+    const int count = part ? static_cast<int>(part->rows.size()) : car.m_journeys.GetCount();
+    if (count == 0) {
         out += ",\n  \"journeys\": []";
     } else {
         out += ",\n  \"journeys\": [\n";
@@ -230,13 +243,14 @@ void WriteCarJson(const CCar& car, const JsonWriter& write)
         std::optional<COdometerTable> odometer;
         if (logbook)
             odometer.emplace(car);
-        int number = 0;
-        for (const auto& j : car.m_journeys) {
-            if (number > 0)
+        for (int k = 0; k < count; ++k) {
+            // Each journey with its number in the document, also in a part.
+            const int index = part ? part->rows[static_cast<std::size_t>(k)] : k;
+            if (k > 0)
                 out += ",\n";
-            AppendJourney(out, *j, ++number, base);
+            AppendJourney(out, *car.m_journeys.GetAt(index), index + 1, base);
             if (logbook)
-                AppendJourneyLogbook(out, car, number - 1, *odometer);
+                AppendJourneyLogbook(out, car, index, *odometer);
             out += "\n    }";
             if (out.size() >= kWriteChunk) {
                 write(out);
@@ -246,14 +260,15 @@ void WriteCarJson(const CCar& car, const JsonWriter& write)
         out += "\n  ]";
     }
     if (logbook)
-        AppendUnmatched(out, car);
+        AppendUnmatched(out, car, part);
     out += "\n}\n";
     write(out);
 }
 
-std::string CarToJson(const CCar& car)
+std::string CarToJson(const CCar& car, const CExportPart* part)
 {
     std::string text;
-    WriteCarJson(car, [&text](std::string_view piece) { text += piece; });
+    WriteCarJson(
+        car, [&text](std::string_view piece) { text += piece; }, part);
     return text;
 }

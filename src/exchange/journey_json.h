@@ -7,6 +7,7 @@
 
 #include "model/car.h"
 #include "model/journey.h"
+#include "model/summary.h"
 
 // The car and its journeys as JSON (UTF-8), the shape `jizdopis-cli export`
 // writes and `import` reads:
@@ -36,13 +37,26 @@
 // Windows-1250.  Errors name the field and the journey (numbered from 1 in
 // the order of the array): "journey 3: \"distance\" must be ...".
 
-// The whole car, indented, ending in a newline.
-std::string CarToJson(const CCar& car);
+// A part of the car for an export: the journeys at these list indices, in
+// list order, each with its number in the document and its origin and
+// odometer as the whole car gives them, and the odometer readings and
+// refuelling dated in the period.  The journey details that match no
+// journey belong to no period and go only with the whole car.
+struct CExportPart {
+    std::vector<int> rows;
+    SummaryPeriod period;
+};
+// The part of a period: its journeys as model/summary.h JourneysInPeriod
+// finds them.
+CExportPart ExportPartOf(const CCar& car, const SummaryPeriod& period);
+
+// The whole car (or the part given), indented, ending in a newline.
+std::string CarToJson(const CCar& car, const CExportPart* part = nullptr);
 
 // The same text handed to `write` a piece at a time (a few tens of kB each,
 // in order), so that a car of any size is written without holding its text.
 using JsonWriter = std::function<void(std::string_view piece)>;
-void WriteCarJson(const CCar& car, const JsonWriter& write);
+void WriteCarJson(const CCar& car, const JsonWriter& write, const CExportPart* part = nullptr);
 
 // Builds a car from JSON.  The journeys go into the list in order of their
 // start, those with equal starts in the order given: the list that

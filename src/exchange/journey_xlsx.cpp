@@ -3,6 +3,8 @@
 #include "model/car.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
+#include "model/pause_text.h"
+#include "model/summary.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
@@ -12,7 +14,7 @@
 
 bool XlsxAvailable() { return false; }
 
-bool WriteCarXlsx(const CCar&, const std::string&, std::string& error)
+bool WriteCarXlsx(const CCar&, const std::string&, std::string& error, const CExportPart*)
 {
     error = "Tato verze programu neumí zapisovat tabulky xlsx (chybí knihovna libxlsxwriter).";
     return false;
@@ -29,6 +31,7 @@ bool WriteCarXlsx(const CCar&, const std::string&, std::string& error)
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <xlsxwriter.h>
 #ifdef _WIN32
@@ -162,11 +165,12 @@ constexpr lxw_row_t kMaxRows = 1048576;
 
 } // namespace
 
-bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
+bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error, const CExportPart* part)
 {
-    if (static_cast<std::uint64_t>(car.m_journeys.GetCount()) + 8 > kMaxRows) {
-        error = "Tabulka xlsx pojme nejvýš " + std::to_string(kMaxRows - 8) + " jízd; dokument jich má " +
-                std::to_string(car.m_journeys.GetCount()) + ".";
+    const int count = part ? static_cast<int>(part->rows.size()) : car.m_journeys.GetCount();
+    if (static_cast<std::uint64_t>(count) + 10 > kMaxRows) {
+        error = "Tabulka xlsx pojme nejvýš " + std::to_string(kMaxRows - 10) + " jízd; dokument jich má " +
+                std::to_string(count) + ".";
         return false;
     }
     // The library writes a file of its own; it goes to the output as a whole
@@ -221,6 +225,11 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
     format_set_num_format(consumption, "0.00");
     lxw_format* boldNumber = workbook_add_format(wb);
     format_set_bold(boldNumber);
+    lxw_format* share = workbook_add_format(wb);
+    format_set_num_format(share, "0.0\" %\"");
+    lxw_format* boldConsumption = workbook_add_format(wb);
+    format_set_num_format(boldConsumption, "0.00");
+    format_set_bold(boldConsumption);
 
     CSerialDates dates;
 
@@ -245,10 +254,11 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
             w.Text(0, c, columns[c].title, bold);
 
         const COdometerTable odometer(car);
-        std::int64_t km = 0, minutes = 0, kmBusiness = 0, kmPrivate = 0, kmOther = 0;
+        SummaryTotals totals;
         lxw_row_t row = 1;
-        const int n = car.m_journeys.GetCount();
-        for (int i = 0; i < n && failed == LXW_NO_ERROR; ++i, ++row) {
+        for (int k = 0; k < count && failed == LXW_NO_ERROR; ++k, ++row) {
+            // Each journey with its number in the document, also in a part.
+            const int i = part ? part->rows[static_cast<std::size_t>(k)] : k;
             const CJourney& j = *car.m_journeys.GetAt(i);
             const CJourneyDetails& d = j.m_details.Get();
             w.Number(row, 0, i + 1);
@@ -271,25 +281,40 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
             if (auto after = odometer.AtEnd(i))
                 w.Number(row, 11, static_cast<double>(*after));
             w.Text(row, 12, Cell1250(j.m_driver));
-            w.Text(row, 13, Cell1250(j.m_pause));
+            w.Text(row, 13, CellText(PauseForPeople(j)));
             // A note of several lines shows them as lines.
             const std::string note = CellText(std::string(d.Note()));
             w.Text(row, 14, note, note.find('\n') != std::string::npos ? wrap : nullptr);
-            km += j.m_distance;
-            minutes += j.m_duration;
-            (d.Kind() == JourneyKind::Business ? kmBusiness : d.Kind() == JourneyKind::Private ? kmPrivate : kmOther) +=
-                j.m_distance;
+            totals.distance += j.m_distance;
+            totals.duration += j.m_duration;
+            (d.Kind() == JourneyKind::Business  ? totals.businessDistance
+             : d.Kind() == JourneyKind::Private ? totals.privateDistance
+                                                : totals.unclassifiedDistance) += j.m_distance;
         }
         ++row; // a free row before the totals
         w.Text(row, 0, "Celkem", bold);
-        w.Number(row, 8, static_cast<double>(km), boldNumber);
-        w.Number(row, 9, static_cast<double>(minutes) / 1440.0, boldHours);
-        const std::pair<const char*, std::int64_t> kinds[] = {
-            {"služební", kmBusiness}, {"soukromé", kmPrivate}, {"nezařazené", kmOther}};
+        w.Number(row, 8, static_cast<double>(totals.distance), boldNumber);
+        w.Number(row, 9, static_cast<double>(totals.duration) / 1440.0, boldHours);
+        const std::pair<const char*, std::int64_t> kinds[] = {{"služební", totals.businessDistance},
+                                                              {"soukromé", totals.privateDistance},
+                                                              {"nezařazené", totals.unclassifiedDistance}};
         for (const auto& [name, value] : kinds) {
             ++row;
             w.Text(row, 0, std::string("Km ") + name);
             w.Number(row, 8, static_cast<double>(value));
+        }
+        // The shares as the summary shows them (a per cent with one decimal).
+        const std::pair<const char*, std::optional<std::int64_t>> shares[] = {{"Podíl služebních km ze všech km",
+                                                                               BusinessShare(totals)},
+                                                                              {"Podíl služebních km ze zařazených km",
+                                                                               BusinessShareOfClassified(totals)}};
+        for (const auto& [name, tenths] : shares) {
+            ++row;
+            w.Text(row, 0, name);
+            if (tenths)
+                w.Number(row, 8, static_cast<double>(*tenths) / 10.0, share);
+            else
+                w.Text(row, 8, "–");
         }
     }
 
@@ -308,13 +333,14 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
         CSheetWriter w(fuel, failed);
         for (lxw_col_t c = 0; c < std::size(columns); ++c)
             w.Text(0, c, columns[c].title, bold);
-        const std::vector<CConsumption> stretches = ConsumptionBetweenFullTanks(car);
-        std::vector<const CConsumption*> closing(car.m_refuels.size(), nullptr);
-        for (const CConsumption& c : stretches)
-            closing[static_cast<std::size_t>(c.m_to)] = &c;
+        // Counted over the whole car: a period's first full tank may lie before it.
+        const CConsumptionFigures figures(car);
+        auto exported = [&car, part](std::size_t i) { return !part || InPeriod(part->period, car.m_refuels[i].m_at); };
         CSaturatingSum ml, price;
         lxw_row_t row = 1;
-        for (std::size_t i = 0; i < car.m_refuels.size(); ++i, ++row) {
+        for (std::size_t i = 0; i < car.m_refuels.size(); ++i) {
+            if (!exported(i))
+                continue;
             const CRefuel& r = car.m_refuels[i];
             const double at = dates.OfStart(r.m_at);
             if (at >= 0)
@@ -323,12 +349,11 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
             w.Number(row, 2, static_cast<double>(r.m_price) / 100.0, money);
             w.Text(row, 3, CellText(r.m_place));
             w.Text(row, 4, r.m_fullTank ? "ano" : "ne");
-            if (closing[i]) {
-                if (auto l = closing[i]->LitresPer100Km())
-                    w.Number(row, 5, *l, consumption);
-            }
+            if (auto l = figures.At(i))
+                w.Number(row, 5, *l, consumption);
             ml.Add(r.m_millilitres);
             price.Add(r.m_price);
+            ++row;
         }
         ++row;
         w.Text(row, 0, "Celkem", bold);
@@ -336,6 +361,11 @@ bool WriteCarXlsx(const CCar& car, const std::string& path, std::string& error)
         w.Number(row, 2, static_cast<double>(price.value) / 100.0, money);
         if (ml.saturated || price.saturated)
             w.Text(row, 3, "součet přesahuje, co lze sečíst; uvedena je horní mez");
+        if (auto average = figures.Average(exported)) {
+            ++row;
+            w.Text(row, 0, "Průměrná spotřeba", bold);
+            w.Number(row, 5, *average, boldConsumption);
+        }
     }
 
     const lxw_error closed = workbook_close(wb);

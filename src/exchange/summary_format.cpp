@@ -1,6 +1,7 @@
 #include "exchange/summary_format.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "exchange/journey_csv.h"
@@ -20,6 +21,12 @@ void PutTotals(ordered& o, const SummaryTotals& t)
     o["businessDistance"] = t.businessDistance;
     o["privateDistance"] = t.privateDistance;
     o["unclassifiedDistance"] = t.unclassifiedDistance;
+    // Per cent with one decimal, the figure the windows and printouts show.
+    const auto share = [](std::optional<std::int64_t> tenths) {
+        return tenths ? ordered(static_cast<double>(*tenths) / 10.0) : ordered(nullptr);
+    };
+    o["businessShare"] = share(BusinessShare(t));
+    o["businessShareOfClassified"] = share(BusinessShareOfClassified(t));
 }
 
 std::string Numbers(const SummaryTotals& t)
@@ -27,7 +34,8 @@ std::string Numbers(const SummaryTotals& t)
     return std::to_string(t.journeys) + ';' + std::to_string(t.distance) + ';' + std::to_string(t.duration) + ';' +
            std::to_string(t.outsideJourneys) + ';' + std::to_string(t.outsideDistance) + ';' +
            std::to_string(t.businessDistance) + ';' + std::to_string(t.privateDistance) + ';' +
-           std::to_string(t.unclassifiedDistance);
+           std::to_string(t.unclassifiedDistance) + ';' + FormatShareNumber(BusinessShare(t)) + ';' +
+           FormatShareNumber(BusinessShareOfClassified(t));
 }
 
 // The number of characters of UTF-8 text (for lining up columns).
@@ -85,7 +93,7 @@ std::string SummaryToCsv(const CSummary& s)
 {
     std::string out = "\xEF\xBB\xBF";
     out += "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
-           "unclassifiedDistance\r\n";
+           "unclassifiedDistance;businessShare;businessShareOfClassified\r\n";
     for (const SummaryGroup& g : s.groups) {
         out += s.by == SummaryGrouping::Driver ? CsvText(g.key) : CsvTextUtf8(g.key);
         out += ';' + Numbers(g.totals) + "\r\n";
@@ -96,15 +104,18 @@ std::string SummaryToCsv(const CSummary& s)
 
 std::string SummaryToCsvForPeople(const CSummary& s)
 {
-    static const char* const kKeyHeader[] = {"Měsíc", "Řidič", "Typ cesty", "Den"};
+    static const char* const kKeyHeader[] = {"Měsíc", "Řidič", "Typ cesty", "Den", "Druh jízdy"};
     auto row = [](const std::string& key, const SummaryTotals& t) {
         return CsvTextUtf8(key) + ';' + std::to_string(t.journeys) + ';' + std::to_string(t.distance) + ';' +
                FormatHours(t.duration) + ';' + std::to_string(t.outsideJourneys) + ';' +
-               std::to_string(t.outsideDistance) + "\r\n";
+               std::to_string(t.outsideDistance) + ';' + std::to_string(t.businessDistance) + ';' +
+               std::to_string(t.privateDistance) + ';' + std::to_string(t.unclassifiedDistance) + ';' +
+               FormatShareNumber(BusinessShare(t)) + ';' + FormatShareNumber(BusinessShareOfClassified(t)) + "\r\n";
     };
     std::string out = "\xEF\xBB\xBF";
     out += std::string(kKeyHeader[static_cast<int>(s.by)]) +
-           ";Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu\r\n";
+           ";Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu;Km služebně;Km soukromě;Km nezařazené;"
+           "Podíl služebních (%);Podíl služebních ze zařazených (%)\r\n";
     for (const SummaryGroup& g : s.groups)
         out += row(GroupDisplayKey(s.by, g.key), g.totals);
     out += row("Celkem", s.total);
@@ -124,19 +135,23 @@ std::string SummaryToTable(const CSummary& s, const std::string& plate)
     auto row = [&](const std::string& key, const SummaryTotals& t) {
         return Pad(key, keyWidth, false) + "  " + Pad(std::to_string(t.journeys), 8, true) + "  " +
                Pad(std::to_string(t.distance), 10, true) + "  " + Pad(FormatHours(t.duration), 10, true) + "  " +
-               Pad(std::to_string(t.outsideJourneys), 16, true) + "  " + Pad(std::to_string(t.outsideDistance), 12, true) +
-               "  " + Pad(std::to_string(t.businessDistance), 11, true) + "  " +
+               Pad(std::to_string(t.outsideJourneys), 16, true) + "  " +
+               Pad(std::to_string(t.outsideDistance), 12, true) + "  " +
+               Pad(std::to_string(t.businessDistance), 11, true) + "  " +
                Pad(std::to_string(t.privateDistance), 10, true) + "  " +
-               Pad(std::to_string(t.unclassifiedDistance), 15, true) + "\n";
+               Pad(std::to_string(t.unclassifiedDistance), 15, true) + "  " +
+               Pad(FormatShare(BusinessShare(t)), 10, true) + "  " +
+               Pad(FormatShare(BusinessShareOfClassified(t)), 21, true) + "\n";
     };
     std::string out;
     out += "Plate:  " + Printable(Cp1250ToUtf8(plate)) + "\n";
     out += "Period: " + (s.period.from ? FormatDate(*s.period.from) : std::string("...")) + " to " +
            (s.period.to ? FormatDate(*s.period.to) : std::string("...")) + "\n\n";
-    out += Pad(keyHeader, keyWidth, false) + "  " + Pad("Journeys", 8, true) + "  " + Pad("Distance", 10, true) +
-           "  " + Pad("Duration", 10, true) + "  " + Pad("Outside journeys", 16, true) + "  " +
-           Pad("Outside km", 12, true) + "  " + Pad("Business km", 11, true) + "  " + Pad("Private km", 10, true) +
-           "  " + Pad("Unclassified km", 15, true) + "\n";
+    out += Pad(keyHeader, keyWidth, false) + "  " + Pad("Journeys", 8, true) + "  " + Pad("Distance", 10, true) + "  " +
+           Pad("Duration", 10, true) + "  " + Pad("Outside journeys", 16, true) + "  " + Pad("Outside km", 12, true) +
+           "  " + Pad("Business km", 11, true) + "  " + Pad("Private km", 10, true) + "  " +
+           Pad("Unclassified km", 15, true) + "  " + Pad("Business", 10, true) + "  " +
+           Pad("Business of classified", 21, true) + "\n";
     for (std::size_t i = 0; i < s.groups.size(); ++i)
         out += row(keys[i], s.groups[i].totals);
     out += row("Total", s.total);

@@ -9,8 +9,12 @@
 // One object, indented, ending in a newline:
 //   { "plate", "from", "to" (YYYY-MM-DD or null), "by",
 //     "groups": [ { "key", "journeys", "distance", "duration",
-//                   "outsideJourneys", "outsideDistance" } ],
+//                   "outsideJourneys", "outsideDistance", "businessDistance",
+//                   "privateDistance", "unclassifiedDistance",
+//                   "businessShare", "businessShareOfClassified" } ],
 //     "total": { the same without "key" } }
+// The shares are per cent with one decimal (model/summary.h BusinessShare),
+// null where there is no share.
 std::string SummaryToJson(const CSummary& summary, const std::string& plate);
 
 // The dialect of the journeys' CSV: a header row with the JSON names, one

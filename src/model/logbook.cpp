@@ -1,6 +1,7 @@
 #include "model/logbook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -364,6 +365,37 @@ std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car)
         litres = CSaturatingSum();
     }
     return out;
+}
+
+CConsumptionFigures::CConsumptionFigures(const CCar& car) :
+    m_stretches(ConsumptionBetweenFullTanks(car)), m_closing(car.m_refuels.size(), -1)
+{
+    for (std::size_t i = 0; i < m_stretches.size(); ++i)
+        m_closing[static_cast<std::size_t>(m_stretches[i].m_to)] = static_cast<int>(i);
+}
+
+std::optional<double> CConsumptionFigures::Rounded(std::int64_t millilitres, std::uint64_t km)
+{
+    if (km == 0)
+        return std::nullopt;
+    // Hundredths of a litre per 100 km: ml * 10 / km, rounded half up.
+    const double hundredths = std::floor(static_cast<double>(millilitres) * 10.0 / static_cast<double>(km) + 0.5);
+    return hundredths / 100.0;
+}
+
+std::optional<double> CConsumptionFigures::At(std::size_t refuel) const
+{
+    if (refuel >= m_closing.size() || m_closing[refuel] < 0)
+        return std::nullopt;
+    const CConsumption& c = m_stretches[static_cast<std::size_t>(m_closing[refuel])];
+    return Rounded(c.m_millilitres, c.m_km);
+}
+
+std::uint64_t CConsumptionFigures::KmAt(std::size_t refuel) const
+{
+    if (refuel >= m_closing.size() || m_closing[refuel] < 0)
+        return 0;
+    return m_stretches[static_cast<std::size_t>(m_closing[refuel])].m_km;
 }
 
 // --- journey details ------------------------------------------------------------------

@@ -175,6 +175,40 @@ struct CConsumption {
 };
 std::vector<CConsumption> ConsumptionBetweenFullTanks(const CCar& car);
 
+// The consumption figures as every window, printout and file shows them,
+// always counted over the whole car (a period's first full tank may lie
+// before it): at each refuelling that closes a stretch its l/100 km, and
+// for a set of refuellings the average of the stretches that close at them
+// (their litres over their km; stretches without km left out).  Rounded to
+// hundredths of a litre, as they are shown.
+class CConsumptionFigures {
+public:
+    explicit CConsumptionFigures(const CCar& car);
+    // l/100 km of the stretch that closes at the refuelling with that index.
+    std::optional<double> At(std::size_t refuel) const;
+    // The km of that stretch (0 where none closes there).
+    std::uint64_t KmAt(std::size_t refuel) const;
+    // The average of the stretches that close at the refuellings chosen.
+    template <class Chosen> std::optional<double> Average(Chosen chosen) const
+    {
+        CSaturatingSum ml;
+        std::uint64_t km = 0;
+        for (const CConsumption& c : m_stretches) {
+            if (c.m_km > 0 && chosen(static_cast<std::size_t>(c.m_to))) {
+                ml.Add(c.m_millilitres);
+                km += c.m_km;
+            }
+        }
+        return Rounded(ml.value, km);
+    }
+
+    static std::optional<double> Rounded(std::int64_t millilitres, std::uint64_t km);
+
+private:
+    std::vector<CConsumption> m_stretches;
+    std::vector<int> m_closing; // by refuelling: the stretch that closes there, -1 for none
+};
+
 // --- journey details in the car -----------------------------------------------
 
 // The origin of the journey at index: its own, or, when it has none, the

@@ -316,6 +316,43 @@ CSummary ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod
     return s;
 }
 
+namespace {
+
+std::optional<std::int64_t> Tenths(std::int64_t part, std::int64_t whole)
+{
+    if (whole <= 0)
+        return std::nullopt;
+    // Rounded half up; km sums stay far below where the product could overflow.
+    return (part * 1000 + whole / 2) / whole;
+}
+
+} // namespace
+
+std::optional<std::int64_t> BusinessShare(const SummaryTotals& t) { return Tenths(t.businessDistance, t.distance); }
+
+std::optional<std::int64_t> BusinessShareOfClassified(const SummaryTotals& t)
+{
+    return Tenths(t.businessDistance, t.businessDistance + t.privateDistance);
+}
+
+std::string FormatShareNumber(std::optional<std::int64_t> tenths)
+{
+    if (!tenths)
+        return {};
+    return std::to_string(*tenths / 10) + ',' + std::to_string(*tenths % 10);
+}
+
+std::string FormatShare(std::optional<std::int64_t> tenths)
+{
+    return tenths ? FormatShareNumber(tenths) + " %" : std::string("–");
+}
+
+std::string ShareLine(const SummaryTotals& t)
+{
+    return "Podíl služebních jízd: " + FormatShare(BusinessShare(t)) + " ze všech km, " +
+           FormatShare(BusinessShareOfClassified(t)) + " ze zařazených km";
+}
+
 std::string FormatHours(std::int64_t minutes)
 {
     const bool negative = minutes < 0;
@@ -389,6 +426,13 @@ std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period)
         ++index;
     }
     return out;
+}
+
+bool InPeriod(const SummaryPeriod& period, std::int32_t at)
+{
+    const CTime t = StartInstant(at);
+    const int key = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
+    return (!period.from || key >= period.from->Key()) && (!period.to || key <= period.to->Key());
 }
 
 std::string JourneyCount(std::int64_t n)

@@ -61,6 +61,22 @@ struct SummaryTotals {
     friend bool operator==(const SummaryTotals&, const SummaryTotals&) = default;
 };
 
+// The business share of the km, in tenths of a per cent rounded half up
+// (136 is 13,6 %), so that every window, printout and file shows the same
+// figure.  Of all km: business km over every km (unclassified ones
+// included), nothing without km.  Of the classified km: business km over
+// business and private km, nothing while no km is classified.
+std::optional<std::int64_t> BusinessShare(const SummaryTotals& totals);
+std::optional<std::int64_t> BusinessShareOfClassified(const SummaryTotals& totals);
+// "62,5 %" (one decimal, decimal comma), or "–" for no share (UTF-8).
+std::string FormatShare(std::optional<std::int64_t> tenths);
+// "62,5", or "" for no share: the number alone, for a spreadsheet set to Czech.
+std::string FormatShareNumber(std::optional<std::int64_t> tenths);
+
+// "Podíl služebních jízd: 20,3 % ze všech km, 74,7 % ze zařazených km" (UTF-8),
+// as the printouts say it.
+std::string ShareLine(const SummaryTotals& totals);
+
 // The type groups, in their order.
 inline constexpr const char* kTypeKeys[] = {"B", "J", "P", "S", "other"};
 // The kind groups, in their order.
@@ -98,6 +114,10 @@ CSummary ComputeSummary(const CCar& car, SummaryGrouping by, const SummaryPeriod
 // order: exactly the journeys the period's totals count, also where the
 // list is not in start order.
 std::vector<int> JourneysInPeriod(const CCar& car, const SummaryPeriod& period);
+
+// Whether a moment (minutes as a journey's start: a reading, a refuelling)
+// lies on a local day of the period.
+bool InPeriod(const SummaryPeriod& period, std::int32_t at);
 
 // "1 cesta", "3 cesty", "5 cest": a count of journeys in Czech.
 std::string JourneyCount(std::int64_t journeys);

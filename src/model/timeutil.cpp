@@ -170,3 +170,36 @@ bool ParseLocalMinutes(std::string_view text, std::int32_t& out)
     int h = 0, mi = 0;
     return ParseLocalDateTime(text, d, h, mi) && StartFromExistingLocal(d.year, d.month, d.day, h, mi, out);
 }
+
+bool ParseTypedDay(std::string_view text, CDate& out)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.find('.') == std::string_view::npos)
+        return ParseDay(text, out);
+    // "d. m. yyyy": three numbers, the first two ended by a dot.
+    int parts[3] = {0, 0, 0};
+    std::size_t i = 0;
+    for (int p = 0; p < 3; ++p) {
+        while (p > 0 && i < text.size() && text[i] == ' ')
+            ++i;
+        const std::size_t begin = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - begin < 4)
+            parts[p] = parts[p] * 10 + (text[i++] - '0');
+        const std::size_t digits = i - begin;
+        if (digits == 0 || (p < 2 && digits > 2) || (p == 2 && digits != 4))
+            return false;
+        if (p < 2) {
+            if (i >= text.size() || text[i] != '.')
+                return false;
+            ++i;
+        }
+    }
+    if (i != text.size())
+        return false;
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", parts[2], parts[1], parts[0]);
+    return ParseDay(iso, out);
+}

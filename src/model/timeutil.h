@@ -78,6 +78,9 @@ struct CDate {
 // The one reader of days and local times that people and files write.
 // Strict "YYYY-MM-DD" of a day that exists (years 1900 to 9999).
 bool ParseDay(std::string_view text, CDate& out);
+// A day as people type it in a window: the Czech "1. 3. 2026" (spaces after
+// the dots optional, "01.03.2026" too) or "2026-03-01"; a day that exists.
+bool ParseTypedDay(std::string_view text, CDate& out);
 // Strict "HH:MM" of a time of day (00:00 to 23:59).
 bool ParseClock(std::string_view text, int& hour, int& minute);
 // Strict "YYYY-MM-DD HH:MM": a day as ParseDay and a time as ParseClock.

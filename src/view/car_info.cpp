@@ -2,6 +2,7 @@
 #include "view/car_info.h"
 
 #include "model/car.h"
+#include "model/pause_text.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
@@ -20,22 +21,6 @@ const char* TypeText(unsigned char type)
     case 'P': return "Cesta s pauzou!";
     default: return nullptr;
     }
-}
-
-// Splits the unit's pause text "place_h:m" at its first underscore: the
-// place keeps its length (the underscore and what follows become blanks),
-// the length is what follows the underscore.  A lone trailing underscore
-// stays, with an empty length; a text without an underscore is all place.
-void SplitPause(const std::string& pause, std::string& place, std::string& length)
-{
-    place = pause;
-    length.clear();
-    const std::size_t k = place.find('_');
-    if (k == std::string::npos || k + 1 >= place.size())
-        return;
-    length = place.substr(k + 1);
-    for (std::size_t i = k; i < place.size(); ++i)
-        place[i] = ' ';
 }
 
 } // namespace

@@ -338,8 +338,9 @@ void CLogbookPrinter::Run()
     t.distance = all;
     t.businessDistance = total.business;
     t.privateDistance = total.privateKm;
+    t.unclassifiedDistance = total.unclassified;
     m_dc.TextOut(0, Line(), KmLine("Celkem za období", total));
-    m_dc.TextOut(0, Line(), Out("Podíl služebních jízd: " + FormatShare(BusinessShare(t))));
+    m_dc.TextOut(0, Line(), Out(ShareLine(t)));
     std::string odo = "Stav tachometru na začátku období: ";
     // Without journeys of its own (or after the last of them) the period's
     // bounds take the odometer of that moment: the readings and the journeys
@@ -372,14 +373,8 @@ void CLogbookPrinter::Run()
             m_dc.TextOut(0, Line(), line);
     }
 
-    // The period's refuelling.
-    const SummaryPeriod& p = m_period;
-    auto inPeriod = [&p](std::int32_t at) {
-        const CTime t = StartInstant(at);
-        const int key = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
-        return (!p.from || key >= p.from->Key()) && (!p.to || key <= p.to->Key());
-    };
-    const std::vector<CConsumption> consumption = ConsumptionBetweenFullTanks(m_car);
+    // The period's refuelling, the consumption counted over the whole car.
+    const CConsumptionFigures consumption(m_car);
     Line();
     // The heading, the columns' names and the first line under them stay on
     // one page; a page that goes on with the refuelling names the columns again.
@@ -393,25 +388,17 @@ void CLogbookPrinter::Run()
             m_dc.TextOut(i == 5 ? cx[6] : cx[i], y, Out(heads[i]));
     };
     columnNames();
-    CSaturatingSum litres, price, fullMl;
-    std::uint64_t fullKm = 0;
+    CSaturatingSum litres, price;
     int count = 0;
+    auto inPeriod = [this](std::size_t i) { return InPeriod(m_period, m_car.m_refuels[i].m_at); };
     for (std::size_t i = 0; i < m_car.m_refuels.size(); ++i) {
         const CRefuel& f = m_car.m_refuels[i];
-        if (!inPeriod(f.m_at))
+        if (!inPeriod(i))
             continue;
         ++count;
         litres.Add(f.m_millilitres);
         price.Add(f.m_price);
-        std::string use;
-        for (const CConsumption& c : consumption)
-            if (c.m_to == static_cast<int>(i)) {
-                if (auto l = c.LitresPer100Km()) {
-                    use = FormatDecimal(*l);
-                    fullMl.Add(c.m_millilitres);
-                    fullKm += c.m_km;
-                }
-            }
+        const auto use = consumption.At(i);
         if (!Fits(1)) {
             NewPage(false);
             columnNames();
@@ -422,17 +409,15 @@ void CLogbookPrinter::Run()
         m_dc.TextOut(cx[2], y, Out(FormatPrice(f.m_price)));
         m_dc.TextOut(cx[3], y, Out(f.m_fullTank ? "ano" : "ne"));
         m_dc.TextOut(cx[4], y, Fit(f.m_place, 34));
-        m_dc.TextOut(cx[6], y, use);
+        m_dc.TextOut(cx[6], y, use ? FormatDecimal(*use) : std::string());
     }
     if (count == 0) {
         m_dc.TextOut(0, Line(), Out("V období nebylo zaznamenáno žádné tankování."));
     } else {
         std::string sum = std::string("Celkem: ") + (litres.saturated ? "více než " : "") + FormatLitres(litres.value) +
                           " l za " + (price.saturated ? "více než " : "") + FormatPrice(price.value) + " Kč";
-        if (fullKm > 0) {
-            sum += ", průměrná spotřeba " +
-                   FormatDecimal(static_cast<double>(fullMl.value) / 10.0 / static_cast<double>(fullKm)) + " l/100 km";
-        }
+        if (const auto average = consumption.Average(inPeriod))
+            sum += ", průměrná spotřeba " + FormatDecimal(*average) + " l/100 km";
         m_dc.TextOut(0, Line(), Out(sum));
     }
 

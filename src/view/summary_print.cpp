@@ -15,8 +15,14 @@ constexpr int kTitleY = 5;
 constexpr int kTextGap = 20; // from a column's line to its text
 constexpr int kTotalsGap = 4; // the line above the totals, over their texts' top
 
-// The columns: the group, then the five numbers.
-constexpr int kColumnLines[] = {kLeft, 520, 720, 1000, 1300, 1750};
+// The columns: the group, then the ten numbers, each as wide as its
+// heading (about 23 units a character of the printer's font).
+constexpr int kColumnLines[] = {kLeft, 370, 480, 610, 840, 1080, 1280, 1470, 1680, 1890, 2080};
+constexpr int kColumns = static_cast<int>(sizeof kColumnLines / sizeof kColumnLines[0]);
+// What the short headings stand for, at the foot of every page.
+constexpr int kLegendY = 3150;
+constexpr const char* kLegend =
+    "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km";
 
 std::string Cp(const std::string& utf8)
 {
@@ -62,8 +68,13 @@ void Cells(IPrintSurface& dc, int y, const std::string& key, const SummaryTotals
                                  std::to_string(t.distance),
                                  FormatHours(t.duration),
                                  std::to_string(t.outsideJourneys),
-                                 std::to_string(t.outsideDistance)};
-    for (int c = 0; c < 6; ++c)
+                                 std::to_string(t.outsideDistance),
+                                 std::to_string(t.businessDistance),
+                                 std::to_string(t.privateDistance),
+                                 std::to_string(t.unclassifiedDistance),
+                                 Cp(FormatShare(BusinessShare(t))),
+                                 Cp(FormatShare(BusinessShareOfClassified(t)))};
+    for (int c = 0; c < kColumns; ++c)
         dc.TextOut(kColumnLines[c] + kTextGap, y, texts[c]);
 }
 
@@ -93,9 +104,10 @@ private:
         m_dc.TextOut(kLeft, kTitleY, Cp(Title(m_s.by)));
         m_dc.TextOut(1000, kTitleY, "Auto: " + m_plate);
         m_dc.TextOut(1300 + kTextGap, kTitleY, Cp("Období: " + PeriodText(m_s.period)));
-        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",       "Km", Cp("Doba jízdy"),
-                                       Cp("Cest mimo prac. dobu"), Cp("Km mimo prac. dobu")};
-        for (int c = 0; c < 6; ++c)
+        const std::string headers[] = {Cp(KeyHeader(m_s.by)), "Cest",        "Km",           Cp("Doba jízdy"),
+                                       "Cest mimo",           "Km mimo",     Cp("Služ. km"), "Soukr. km",
+                                       Cp("Nezař. km"),       Cp("Služ. %"), Cp("Ze zař. %")};
+        for (int c = 0; c < kColumns; ++c)
             m_dc.TextOut(kColumnLines[c] + kTextGap, kHeaderTextY, headers[c]);
         for (int y : {kTop, kHeaderTop, kHeaderBottom})
             Line(m_dc, kLeft, y, kRight, y);
@@ -111,6 +123,7 @@ private:
         char text[32];
         std::snprintf(text, sizeof text, "Strana: %d", m_page);
         m_dc.TextOut(kPageNumberX, kPageNumberY, text);
+        m_dc.TextOut(kLeft, kLegendY, Cp(kLegend));
         if (!m_footer.empty())
             m_dc.TextOut(kFooterX, kFooterY, m_footer);
         m_dc.EndPage();

@@ -91,8 +91,11 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     EXPECT_EQ(window.Period().to, (CDate{2024, 2, 29}));
     const int rows = window.Model()->rowCount();
     ASSERT_EQ(rows, 2); // February and the totals
-    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
-    EXPECT_EQ(Row(window, rows - 1), (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "0,0 %"}));
+    // An unclassified month: its km unclassified, 0,0 % business of all km
+    // and no share of classified km.
+    EXPECT_EQ(Row(window, 0), (QStringList{"únor 2024", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
+    EXPECT_EQ(Row(window, rows - 1),
+              (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "0", "0", "220", "0,0 %", "–"}));
 
     // By day: the double-click on a day selects its first journey in the list.
     window.SetGrouping(SummaryGrouping::Day);
@@ -111,9 +114,11 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     ASSERT_TRUE(WaitForCount(window));
     ASSERT_EQ(window.Model()->rowCount(), 10);
     EXPECT_EQ(Row(window, 3).front(), "Chalupa");
-    EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "0,0 %"}));
+    // Nothing classified: every km unclassified, no share of classified km.
+    EXPECT_EQ(Row(window, 9), (QStringList{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
 
-    // Business and private km and the business share of all km.
+    // Business, private and unclassified km, the business share of all km
+    // and of the classified km.
     CCar& classified = *m_app.Document().m_car;
     classified.m_journeys.GetAt(2)->m_details.Edit().SetKind(JourneyKind::Business); // 30 km in February
     classified.m_journeys.GetAt(3)->m_details.Edit().SetKind(JourneyKind::Private);  // 40 km in February
@@ -121,9 +126,11 @@ TEST_F(SummaryInTheProgram, LastMonthShowsItsTotalsRowAndFindsItsFirstJourney)
     window.findChild<QPushButton*>("lastMonth")->click();
     ASSERT_TRUE(WaitForCount(window));
     EXPECT_EQ(Row(window, window.Model()->rowCount() - 1),
-              (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "30", "40", "13,6 %"}));
-    EXPECT_EQ(window.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(),
-              QStringLiteral("Podíl služebních"));
+              (QStringList{"Celkem", "7", "220", "6:35", "3", "40", "30", "40", "150", "13,6 %", "42,9 %"}));
+    const QStringList heads = {"Km služebně", "Km soukromě", "Km nezařazené", "Podíl služebních",
+                               "Podíl ze zařazených"};
+    for (int c = 6; c < 11; ++c)
+        EXPECT_EQ(window.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), heads[c - 6]) << c;
 }
 
 // Clicks into the middle of the first place of `part` in a picker's text.
@@ -257,9 +264,14 @@ TEST_F(SummaryInTheProgram, TheWindowsCsvIsInCzech)
     february.to = CDate{2024, 2, 29};
     const CSummary s = ComputeSummary(*m_app.Document().m_car, SummaryGrouping::Month, february);
     EXPECT_EQ(SummaryToCsvForPeople(s), "\xEF\xBB\xBF"
-                                        "Měsíc;Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu\r\n"
-                                        "\"únor 2024\";7;220;6:35;3;40\r\n"
-                                        "\"Celkem\";7;220;6:35;3;40\r\n");
+                                        "Měsíc;Cest;Km;Doba jízdy;Cest mimo prac. dobu;Km mimo prac. dobu;"
+                                        "Km služebně;Km soukromě;Km nezařazené;Podíl služebních (%);"
+                                        "Podíl služebních ze zařazených (%)\r\n"
+                                        "\"únor 2024\";7;220;6:35;3;40;0;0;220;0,0;\r\n"
+                                        "\"Celkem\";7;220;6:35;3;40;0;0;220;0,0;\r\n");
+    // Grouped by kind, the heading names the kind.
+    const CSummary kinds = ComputeSummary(*m_app.Document().m_car, SummaryGrouping::Kind, february);
+    EXPECT_EQ(SummaryToCsvForPeople(kinds).substr(3, 12), "Druh jízdy;");
 }
 
 // Every toolbar button has a name for a screen reader, and the new
@@ -313,14 +325,15 @@ TEST(ExportDialog, OpensWithCsvAndAllJourneysChosen)
 TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
 {
     const CCar& car = *m_app.Document().m_car;
-    // The bytes `jizdopis-cli export` writes for the same journeys.
+    // The bytes `jizdopis-cli export --from 2024-10-27` writes: the journeys
+    // keep their numbers in the document.
     SummaryPeriod lastDays;
     lastDays.from = CDate{2024, 10, 27};
     const std::string csv = ExportJourneys(car, ExportFormat::Csv, lastDays);
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
                    "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause\r\n"
-                   "1;P;80;\"C\xC3\xADl\";\"Chalupa\";8;12;2024-10-27 02:30;13055190;\"\"\r\n"
-                   "2;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
+                   "11;P;80;\"C\xC3\xADl\";\"Chalupa\";8;12;2024-10-27 02:30;13055190;\"\"\r\n"
+                   "12;J;74;\"C\xC3\xADl\";\"\xC5\xA0imek\";12;25;2024-10-27 15:30;13055970;\"\"\r\n");
     const std::string all = ExportJourneys(car, ExportFormat::Csv, SummaryPeriod());
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 13); // the header and every journey
     EXPECT_EQ(all.substr(all.size() - 60),
@@ -335,7 +348,7 @@ TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
   "sunday": true,
   "journeys": [
     {
-      "number": 1,
+      "number": 11,
       "type": "P",
       "typeCode": 80,
       "destination": "Cíl",
@@ -347,7 +360,7 @@ TEST_F(SummaryInTheProgram, ExportWritesTheToolsBytes)
       "pause": ""
     },
     {
-      "number": 2,
+      "number": 12,
       "type": "J",
       "typeCode": 74,
       "destination": "Cíl",
@@ -414,7 +427,7 @@ TEST(ReportPdfCommandLine, WritesTheSummaryWithoutADisplay)
     for (std::size_t i = 0; i < line.size(); ++i)
         if (line[i] != ' ' || (!words.empty() && words.back() != ' '))
             words += line[i];
-    EXPECT_EQ(words, "Celkem 12 345 33:22 6 128");
+    EXPECT_EQ(words, "Celkem 12 345 33:22 6 128 0 0 345 0,0 % –");
 
     Shell("'" + program + "' --report-pdf '" + dir + "/x.pdf' '" + dir + "/car.jzd' --from 2024-02-30 2>/dev/null",
           &status);

@@ -12,6 +12,7 @@
 #include "exchange/journey_csv.h"
 #include "exchange/journey_json.h"
 #include "exchange/journey_xlsx.h"
+#include "exchange/period_export.h"
 #include "model/car.h"
 #include "model/logbook.h"
 #include "model/text.h"
@@ -455,10 +456,10 @@ TEST(LogbookXlsx, TypedCellsReadBackFromTheFile)
     }
     // The consumption stands at the full tank that closes a stretch, never at
     // the first: 20.125 l over the 92 + 5 + 205 km driven between the two
-    // full tanks = 6.6639 l/100 km.
+    // full tanks = 6.6639 l/100 km, 6.66 as shown.
     const auto fuelCells = Cells(fuel);
     EXPECT_EQ(fuelCells.count("F2"), 0u) << "no consumption at the first full tank";
-    EXPECT_NEAR(NumberIn(fuelCells, "F3"), 20.125 * 100 / 302, 1e-9);
+    EXPECT_EQ(NumberIn(fuelCells, "F3"), 6.66) << "rounded to hundredths, as every printout shows it";
     const int total = RowLabelled(fuelCells, "Celkem");
     ASSERT_GT(total, 3);
     EXPECT_NEAR(NumberIn(fuelCells, "B" + std::to_string(total)), 45.5 + 20.125, 1e-9) << "the litres in total";
@@ -551,4 +552,95 @@ TEST(LogbookXlsx, TotalsAtTheLimitsNeverWrap)
     ASSERT_FALSE(fuel.empty());
     EXPECT_EQ(fuel.find("<v>-"), std::string::npos) << "a negative total";
     EXPECT_NE(fuel.find("součet přesahuje"), std::string::npos);
+}
+
+// An export of a period: each journey keeps its number in the document, its
+// origin and odometer are those the whole car gives it, and the readings and
+// refuelling of the period go along; the consumption is counted over the
+// whole car, as the printout counts it.
+TEST(LogbookExport, APeriodKeepsTheDocumentsNumbersAndTheWholeCarsFigures)
+{
+    const auto car = LogbookCar();
+    SummaryPeriod period;
+    period.from = CDate{2024, 5, 15};
+    period.to = CDate{2024, 5, 16};
+
+    const std::string csv = ExportJourneys(*car, ExportFormat::Csv, period);
+    const std::string header =
+        "number;type;typeCode;destination;driver;distance;duration;start;startMinutes;pause;origin;purpose;kind;note;"
+        "odometerStart;odometerEnd\r\n";
+    ASSERT_EQ(csv.substr(0, 3 + header.size()), "\xEF\xBB\xBF" + header);
+    // The third journey of the document: its number 3, the origin suggested
+    // by the journey before the period, the odometer from the reading of 1 May.
+    EXPECT_EQ(csv.substr(3 + header.size()), "3;J;74;\"602 00\";\"Řidič 1\";205;75;2024-05-15 13:05;" +
+                                                 std::to_string(Start(2024, 5, 15, 13, 5)) +
+                                                 ";\"Oběd_0:45\";\"007\";\"\";;\"\";123497;123702\r\n");
+
+    const auto json = nlohmann::json::parse(ExportJourneys(*car, ExportFormat::Json, period));
+    ASSERT_EQ(json["journeys"].size(), 1u);
+    EXPECT_EQ(json["journeys"][0]["number"], 3);
+    EXPECT_EQ(json["journeys"][0]["origin"], "007");
+    EXPECT_EQ(json["journeys"][0]["originSuggested"], true);
+    EXPECT_EQ(json["journeys"][0]["odometerStart"], 123497);
+    EXPECT_EQ(json["make"], "Škoda Octavia");
+    EXPECT_TRUE(json["odometerReadings"].empty()) << "the reading of 1 May lies before the period";
+    ASSERT_EQ(json["refuels"].size(), 1u);
+    EXPECT_EQ(json["refuels"][0]["at"], "2024-05-16 09:15");
+    EXPECT_TRUE(json["unmatched"].empty()) << "details that match no journey belong to no period";
+    // All journeys: the whole car, numbered from 1 as ever.
+    EXPECT_EQ(ExportJourneys(*car, ExportFormat::Json, SummaryPeriod()), CarToJson(*car));
+
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    const std::string dir = testenv::MakeTempSubdir("xlsx-period");
+    const std::string path = dir + "/obdobi.xlsx";
+    std::string error;
+    ASSERT_TRUE(ExportJourneysXlsx(*car, period, path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
+    const auto cells = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(NumberIn(cells, "A2"), 3) << "the number in the document";
+    EXPECT_EQ(NumberIn(cells, "K2"), 123497);
+    EXPECT_EQ(cells.count("A3"), 0u) << "one journey only";
+    const auto fuel = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml"));
+    // The full tank of 16 May closes the stretch from the one of 13 May,
+    // before the period: 20.125 l over 302 km, 6.66 l/100 km as printed.
+    EXPECT_EQ(NumberIn(fuel, "B2"), 20.125);
+    EXPECT_EQ(NumberIn(fuel, "F2"), 6.66);
+    EXPECT_EQ(fuel.count("A3"), 0u) << "the refuelling of the period only";
+    const int average = RowLabelled(fuel, "Průměrná spotřeba");
+    ASSERT_GT(average, 0);
+    EXPECT_EQ(NumberIn(fuel, "F" + std::to_string(average)), 6.66);
+}
+
+// The spreadsheet's totals carry the business shares as the summary shows
+// them, and its pause column shows a pause as the journey's information
+// dialog does, never the stored "place_h:m".
+TEST(LogbookXlsx, SharesAndPausesAsTheProgramShowsThem)
+{
+    if (!XlsxAvailable())
+        GTEST_SKIP() << "this build has no xlsx export";
+    auto car = LogbookCar();
+    car->m_journeys.GetAt(2)->m_type = 'P';     // "Oběd_0:45"
+    car->m_journeys.GetAt(1)->m_pause = "_0:0"; // a journey without a pause
+    const std::string dir = testenv::MakeTempSubdir("xlsx-shares");
+    const std::string path = dir + "/kniha.xlsx";
+    std::string error;
+    ASSERT_TRUE(WriteCarXlsx(*car, path, error)) << error;
+    SHEETS_READ_ON_LINUX_ONLY(path);
+    const std::string sheet = Output("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
+    const auto cells = Cells(sheet);
+    EXPECT_EQ(cells.at("N4"), "Oběd, 0:45");
+    EXPECT_EQ(cells.count("N3"), 0u) << "no pause shown for a journey of another type";
+    EXPECT_EQ(sheet.find("_0:"), std::string::npos) << "no stored pause value";
+    // 92 business km of 302, and of the 97 classified km.
+    const int ofAll = RowLabelled(cells, "Podíl služebních km ze všech km");
+    const int ofClassified = RowLabelled(cells, "Podíl služebních km ze zařazených km");
+    ASSERT_GT(ofAll, 0);
+    ASSERT_GT(ofClassified, 0);
+    EXPECT_EQ(NumberIn(cells, "I" + std::to_string(ofAll)), 30.5);
+    EXPECT_EQ(NumberIn(cells, "I" + std::to_string(ofClassified)), 94.8);
+    const auto fuel = Cells(Output("unzip -p '" + path + "' xl/worksheets/sheet2.xml"));
+    const int average = RowLabelled(fuel, "Průměrná spotřeba");
+    ASSERT_GT(average, 0);
+    EXPECT_EQ(NumberIn(fuel, "F" + std::to_string(average)), 6.66);
 }

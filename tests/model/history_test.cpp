@@ -10,6 +10,7 @@
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/history.h"
+#include "model/history_times.h"
 #include "model/sha256.h"
 #include "model/timeutil.h"
 
@@ -605,4 +606,56 @@ TEST(History, KeptBytesSaveAsAFreshSerialization)
         EXPECT_EQ(back->m_history.fingerprints, car->m_history.fingerprints);
         EXPECT_TRUE(back->m_block.damage.problems.empty());
     }
+}
+
+// The file keeps an entry's time in UTC; people see it in local time, with
+// the Czech date, and pick entries by the local days they type.
+TEST(HistoryTimes, LocalTimeCzechDatesAndLocalDays)
+{
+    // 2026-05-28T20:26:40Z is 22:26 in Prague (summer time); 2026-01-31T23:30Z
+    // is already 1 February there (winter time).
+    EXPECT_EQ(EntryLocalTime(1'780'000'000), "28. 5. 2026 22:26");
+    EXPECT_EQ(EntryLocalIso(1'780'000'000), "2026-05-28 22:26");
+    const std::int64_t lateJanuaryUtc = 1'769'902'200; // 2026-01-31T23:30:00Z
+    EXPECT_EQ(IsoUtc(lateJanuaryUtc), "2026-01-31T23:30:00Z");
+    EXPECT_EQ(EntryLocalTime(lateJanuaryUtc), "1. 2. 2026 00:30");
+    EXPECT_EQ(EntryLocalDay(lateJanuaryUtc), (CDate{2026, 2, 1}));
+
+    const struct {
+        const char* text;
+        std::optional<CDate> day;
+    } typed[] = {
+        {"1. 3. 2026", CDate{2026, 3, 1}}, {"1.3.2026", CDate{2026, 3, 1}},
+        {"01.03.2026", CDate{2026, 3, 1}}, {" 31. 12. 2025 ", CDate{2025, 12, 31}},
+        {"2026-03-01", CDate{2026, 3, 1}}, {"29. 2. 2024", CDate{2024, 2, 29}},
+        {"29. 2. 2026", std::nullopt},     {"1. 13. 2026", std::nullopt},
+        {"1. 3.", std::nullopt},           {"1. 3. 26", std::nullopt},
+        {"1 3 2026", std::nullopt},        {"1. 3. 2026 x", std::nullopt},
+        {"2026-3-1", std::nullopt},        {"", std::nullopt},
+    };
+    for (const auto& c : typed) {
+        CDate d;
+        const bool ok = ParseTypedDay(c.text, d);
+        EXPECT_EQ(ok, c.day.has_value()) << c.text;
+        if (ok && c.day) {
+            EXPECT_EQ(d, *c.day) << c.text;
+        }
+    }
+
+    // Entries on either side of local midnight: the UTC day would put the
+    // second one in January.
+    CHistory h;
+    for (std::int64_t t : {lateJanuaryUtc - 3600, lateJanuaryUtc, lateJanuaryUtc + 86400}) {
+        CHistoryEntry e;
+        e.time = t;
+        e.action = "edit";
+        e.journey = 1;
+        h.entries.push_back(e);
+    }
+    const std::optional<CDate> none;
+    EXPECT_EQ(FilterHistoryByLocalDays(h, 0, CDate{2026, 2, 1}, CDate{2026, 2, 1}), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(FilterHistoryByLocalDays(h, 0, none, CDate{2026, 1, 31}), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(FilterHistoryByLocalDays(h, 0, CDate{2026, 2, 1}, none), (std::vector<std::size_t>{2, 1}));
+    EXPECT_EQ(FilterHistoryByLocalDays(h, 2, none, none), (std::vector<std::size_t>{}));
+    EXPECT_EQ(FilterHistoryByLocalDays(h, 1, none, none), (std::vector<std::size_t>{2, 1, 0}));
 }

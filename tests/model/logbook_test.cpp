@@ -11,6 +11,9 @@
 #include "model/document_block.h"
 #include "model/document_file.h"
 #include "model/logbook.h"
+#include "model/pause_text.h"
+#include "model/summary.h"
+#include "model/text.h"
 #include "model/timeutil.h"
 #include "support/journeys.h"
 
@@ -390,6 +393,68 @@ TEST(Consumption, BetweenFullTanks)
     EXPECT_NEAR(*c.LitresPer100Km(), 13.333, 0.001);
     c.m_km = 0;
     EXPECT_FALSE(c.LitresPer100Km());
+}
+
+// The figures every window, printout and file shows: at each full tank that
+// closes a stretch its l/100 km, for a period the average of the stretches
+// that close in it, always counted over the whole car, rounded to
+// hundredths as shown.
+TEST(Consumption, FiguresOfAPeriodCountTheStretchFromBeforeIt)
+{
+    std::int32_t jan28 = 0, feb3 = 0, feb10 = 0, feb20 = 0, jan30 = 0, feb5 = 0, feb15 = 0;
+    ASSERT_TRUE(StartFromLocal(2024, 1, 28, 8, 0, jan28));
+    ASSERT_TRUE(StartFromLocal(2024, 1, 30, 8, 0, jan30));
+    ASSERT_TRUE(StartFromLocal(2024, 2, 3, 8, 0, feb3));
+    ASSERT_TRUE(StartFromLocal(2024, 2, 5, 8, 0, feb5));
+    ASSERT_TRUE(StartFromLocal(2024, 2, 10, 8, 0, feb10));
+    ASSERT_TRUE(StartFromLocal(2024, 2, 15, 8, 0, feb15));
+    ASSERT_TRUE(StartFromLocal(2024, 2, 20, 8, 0, feb20));
+    CCar car;
+    car.InsertSorted(Journey("a", 619, jan30));
+    car.InsertSorted(Journey("b", 300, feb5));
+    car.InsertSorted(Journey("c", 0, feb15));
+    AddRefuel(car, CRefuel{jan28, 50000, 0, "", true});  // the first full tank, in January
+    AddRefuel(car, CRefuel{feb3, 40000, 0, "", true});   // 40 l over 619 km
+    AddRefuel(car, CRefuel{feb10, 10000, 0, "", false}); // counts into the next stretch
+    AddRefuel(car, CRefuel{feb20, 12000, 0, "", true});  // 22 l over 300 km
+    const CConsumptionFigures f(car);
+    EXPECT_FALSE(f.At(0)) << "the first full tank closes no stretch";
+    EXPECT_EQ(f.At(1), 6.46);
+    EXPECT_EQ(f.KmAt(1), 619u);
+    EXPECT_FALSE(f.At(2)) << "a tank that is not full closes nothing";
+    EXPECT_EQ(f.At(3), 7.33);
+    SummaryPeriod february;
+    february.from = CDate{2024, 2, 1};
+    february.to = CDate{2024, 2, 29};
+    // 62 l over 919 km, the February stretches with the one from January's tank.
+    EXPECT_EQ(f.Average([&](std::size_t i) { return InPeriod(february, car.m_refuels[i].m_at); }), 6.75);
+    EXPECT_FALSE(f.Average([](std::size_t i) { return i == 0; }));
+    EXPECT_EQ(CConsumptionFigures::Rounded(1, 0), std::nullopt);
+    EXPECT_EQ(CConsumptionFigures::Rounded(45, 2), 2.25) << "half up";
+}
+
+// The pause as the journey's information dialog shows it, in one line.
+TEST(PauseText, AsTheInformationDialogShowsIt)
+{
+    const struct {
+        unsigned char type;
+        const char* pause; // UTF-8 here, Windows-1250 in the journey
+        const char* shown;
+    } cases[] = {
+        {'P', "Oběd_0:44", "Oběd, 0:44"}, {'P', "_0:0", "0:0"}, {'P', "Sklad", "Sklad"},
+        {'P', "Sklad_", "Sklad_"},        {'P', "", ""},        {'J', "_0:0", ""},
+        {'J', "Oběd_0:44", ""},           {'B', "_1:10", ""},
+    };
+    for (const auto& c : cases) {
+        CJourney j(0);
+        j.m_type = c.type;
+        j.m_pause = Utf8ToCp1250(c.pause);
+        EXPECT_EQ(PauseForPeople(j), c.shown) << c.pause << " " << c.type;
+    }
+    std::string place, length;
+    SplitPause(Utf8ToCp1250("Oběd_0:44"), place, length);
+    EXPECT_EQ(Cp1250ToUtf8(place), "Oběd     ");
+    EXPECT_EQ(length, "0:44");
 }
 
 TEST(JourneyDetails, DamagedDetailsSectionLeavesTheOtherSections)

@@ -320,4 +320,44 @@ TEST(Summary, KindsOfJourneys)
     EXPECT_EQ(parsed, SummaryGrouping::Kind);
 }
 
+// The business share of all km and of the classified km, in tenths of a per
+// cent rounded half up: the one figure the window, the printouts, the
+// report and the spreadsheet show.
+TEST(SummaryShares, OfAllKmAndOfTheClassifiedKm)
+{
+    const struct {
+        const char* name;
+        std::int64_t business, privateKm, unclassified;
+        const char* ofAll;
+        const char* ofClassified;
+    } cases[] = {
+        {"no km", 0, 0, 0, "–", "–"},
+        {"only unclassified km", 0, 0, 150, "0,0 %", "–"},
+        {"business and unclassified", 30, 0, 70, "30,0 %", "100,0 %"},
+        {"all three", 30, 40, 150, "13,6 %", "42,9 %"},
+        {"only private", 0, 25, 0, "0,0 %", "0,0 %"},
+        {"half up: 1 of 8 is 12,5 %", 1, 7, 0, "12,5 %", "12,5 %"},
+        {"half up: 1 of 16 is 6,25 %", 1, 15, 0, "6,3 %", "6,3 %"},
+        {"118 of 622", 118, 40, 464, "19,0 %", "74,7 %"},
+    };
+    for (const auto& c : cases) {
+        SummaryTotals t;
+        t.businessDistance = c.business;
+        t.privateDistance = c.privateKm;
+        t.unclassifiedDistance = c.unclassified;
+        t.distance = c.business + c.privateKm + c.unclassified;
+        EXPECT_EQ(FormatShare(BusinessShare(t)), c.ofAll) << c.name;
+        EXPECT_EQ(FormatShare(BusinessShareOfClassified(t)), c.ofClassified) << c.name;
+    }
+    SummaryTotals t;
+    t.distance = 220;
+    t.businessDistance = 30;
+    t.privateDistance = 40;
+    t.unclassifiedDistance = 150;
+    EXPECT_EQ(BusinessShare(t), 136);
+    EXPECT_EQ(FormatShareNumber(BusinessShareOfClassified(t)), "42,9");
+    EXPECT_EQ(FormatShareNumber(std::nullopt), "");
+    EXPECT_EQ(ShareLine(t), "Podíl služebních jízd: 13,6 % ze všech km, 42,9 % ze zařazených km");
+}
+
 } // namespace

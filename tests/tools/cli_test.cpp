@@ -149,6 +149,36 @@ TEST_F(CliTest, ExportCsvForACzechSpreadsheet)
               "1;B;66;\"Praha; \"\"centrum\"\"\";\"'=1+1\";12;30;2003-05-14 07:30;1770150;\"\"\r\n");
 }
 
+// A period's export, as the program's export of a period: the journeys that
+// start in it, each with its number in the document.
+TEST_F(CliTest, ExportOfAPeriodKeepsTheDocumentsNumbers)
+{
+    const CliRun all = Cli({"export", doc, "--format", "csv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::size_t second = all.out.find("\r\n2;");
+    ASSERT_NE(second, std::string::npos) << all.out;
+    const std::string header = all.out.substr(0, all.out.find("\r\n") + 2);
+    const CliRun csv = Cli({"export", doc, "--format", "csv", "--from", "2003-05-15", "--to=2003-05-31"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, header + all.out.substr(second + 2)) << "journey 2 alone, still number 2";
+
+    const CliRun json = Cli({"export", doc, "--format", "json", "--to", "2003-05-14"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto o = nlohmann::json::parse(json.out);
+    ASSERT_EQ(o["journeys"].size(), 1u);
+    EXPECT_EQ(o["journeys"][0]["number"], 1);
+    EXPECT_EQ(o["journeys"][0]["destination"], "Plzeň");
+    const CliRun none = Cli({"export", doc, "--format", "json", "--from", "2003-05-16"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_TRUE(nlohmann::json::parse(none.out)["journeys"].empty());
+
+    for (const char* wrong : {"2003-02-30", "15. 5. 2003", "x"}) {
+        const CliRun r = Cli({"export", doc, "--format", "csv", "--from", wrong});
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_NE(r.err.find("--from"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
 {
     // The same guard at the start of a destination and of a driver, in the
@@ -167,8 +197,9 @@ TEST_F(CliTest, CsvCellsThatLookLikeFormulasStayText)
         ASSERT_EQ(report.status, 0) << report.err;
         EXPECT_EQ(report.out, std::string("\xEF\xBB\xBF"
                                           "key;journeys;distance;duration;outsideJourneys;outsideDistance;"
-                                          "businessDistance;privateDistance;unclassifiedDistance\r\n") +
-                                  c.csv + ";1;12;30;1;12;0;0;12\r\n\"total\";1;12;30;1;12;0;0;12\r\n");
+                                          "businessDistance;privateDistance;unclassifiedDistance;businessShare;"
+                                          "businessShareOfClassified\r\n") +
+                                  c.csv + ";1;12;30;1;12;0;0;12;0,0;\r\n\"total\";1;12;30;1;12;0;0;12;0,0;\r\n");
     }
 }
 

@@ -2,6 +2,9 @@
 // a table of files changed behind the history's back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,7 +57,8 @@ TEST(HistoryCli, CloseReopenAndTheHistoryAsJson)
     const auto entries = nlohmann::json::parse(r.out);
     ASSERT_EQ(entries.size(), 3u);
     const auto& reopen = entries[1];
-    for (const char* field : {"time", "user", "host", "action", "journey", "before", "after", "reason", "digest"})
+    for (const char* field :
+         {"time", "localTime", "user", "host", "action", "journey", "before", "after", "reason", "digest"})
         EXPECT_TRUE(reopen.contains(field)) << field;
     EXPECT_EQ(reopen["action"], "reopen");
     EXPECT_EQ(reopen["reason"], "Oprava cíle");
@@ -65,17 +69,30 @@ TEST(HistoryCli, CloseReopenAndTheHistoryAsJson)
     EXPECT_EQ(entries[2]["digest"].get<std::string>().size(), 64u);
     EXPECT_EQ(entries[0]["time"].get<std::string>().back(), 'Z');
 
+    // The file's UTC time and the local time people read: the same moment.
+    const std::string utc = entries[0]["time"], local = entries[0]["localTime"];
+    std::tm tm{};
+    ASSERT_EQ(std::sscanf(utc.c_str(), "%d-%d-%dT%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min),
+              5);
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    const std::time_t moment = timegm(&tm);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", std::localtime(&moment));
+    EXPECT_EQ(local, expected);
+
     r = Cli({"history", doc});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("důvod: Oprava cíle"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind(local + "  ", 0), 0u) << "the table in local time\n" << r.out;
     r = Cli({"history", doc, "--from", "2999-01-01", "--format", "json"});
     EXPECT_EQ(r.out, "[]\n");
-    // --from and --to take their own day (UTC): a period of the day of the
-    // last entry holds it and every other entry of that day.
-    const std::string lastDay = entries[2]["time"].get<std::string>().substr(0, 10);
+    // --from and --to take local days, as the program's window: a period of
+    // the day of the last entry holds it and every other entry of that day.
+    const std::string lastDay = entries[2]["localTime"].get<std::string>().substr(0, 10);
     std::size_t ofThatDay = 0;
     for (const auto& e : entries)
-        ofThatDay += e["time"].get<std::string>().rfind(lastDay, 0) == 0;
+        ofThatDay += e["localTime"].get<std::string>().rfind(lastDay, 0) == 0;
     r = Cli({"history", doc, "--from", lastDay, "--to", lastDay, "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out).size(), ofThatDay) << r.out;

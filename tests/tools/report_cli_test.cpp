@@ -43,7 +43,9 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "outsideDistance": 10,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 10
+      "unclassifiedDistance": 10,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "2024-02",
@@ -54,7 +56,9 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "outsideDistance": 40,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 220
+      "unclassifiedDistance": 220,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "2024-03",
@@ -65,7 +69,9 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "outsideDistance": 70,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 95
+      "unclassifiedDistance": 95,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "2024-10",
@@ -76,7 +82,9 @@ TEST_F(ReportCli, JsonByMonthWhole)
       "outsideDistance": 8,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 20
+      "unclassifiedDistance": 20,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     }
   ],
   "total": {
@@ -87,7 +95,9 @@ TEST_F(ReportCli, JsonByMonthWhole)
     "outsideDistance": 128,
     "businessDistance": 0,
     "privateDistance": 0,
-    "unclassifiedDistance": 345
+    "unclassifiedDistance": 345,
+    "businessShare": 0.0,
+    "businessShareOfClassified": null
   }
 }
 )");
@@ -112,7 +122,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "outsideDistance": 0,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 25
+      "unclassifiedDistance": 25,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "Rybář",
@@ -123,7 +135,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "outsideDistance": 15,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 15
+      "unclassifiedDistance": 15,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "Řezník",
@@ -134,7 +148,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "outsideDistance": 0,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 50
+      "unclassifiedDistance": 50,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "Zeman",
@@ -145,7 +161,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "outsideDistance": 0,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 60
+      "unclassifiedDistance": 60,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     },
     {
       "key": "Žák",
@@ -156,7 +174,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
       "outsideDistance": 70,
       "businessDistance": 0,
       "privateDistance": 0,
-      "unclassifiedDistance": 70
+      "unclassifiedDistance": 70,
+      "businessShare": 0.0,
+      "businessShareOfClassified": null
     }
   ],
   "total": {
@@ -167,7 +187,9 @@ TEST_F(ReportCli, JsonByDriverForAPeriodWhole)
     "outsideDistance": 85,
     "businessDistance": 0,
     "privateDistance": 0,
-    "unclassifiedDistance": 220
+    "unclassifiedDistance": 220,
+    "businessShare": 0.0,
+    "businessShareOfClassified": null
   }
 }
 )");
@@ -179,15 +201,16 @@ TEST_F(ReportCli, CsvByTypeInTheExportDialect)
     const CliRun r = Cli({"report", m_file, "--by", "type", "--format", "csv", "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(testenv::ReadFile(out), "\xEF\xBB\xBF"
-                                      "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
-                                      "unclassifiedDistance\r\n"
-                                      "\"B\";1;30;60;0;0;0;0;30\r\n"
-                                      "\"J\";7;202;1760;4;115;0;0;202\r\n"
-                                      "\"P\";2;48;102;1;8;0;0;48\r\n"
-                                      "\"S\";1;5;10;1;5;0;0;5\r\n"
-                                      "\"other\";1;60;70;0;0;0;0;60\r\n"
-                                      "\"total\";12;345;2002;6;128;0;0;345\r\n");
+    EXPECT_EQ(testenv::ReadFile(out),
+              "\xEF\xBB\xBF"
+              "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+              "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
+              "\"B\";1;30;60;0;0;0;0;30;0,0;\r\n"
+              "\"J\";7;202;1760;4;115;0;0;202;0,0;\r\n"
+              "\"P\";2;48;102;1;8;0;0;48;0,0;\r\n"
+              "\"S\";1;5;10;1;5;0;0;5;0,0;\r\n"
+              "\"other\";1;60;70;0;0;0;0;60;0,0;\r\n"
+              "\"total\";12;345;2002;6;128;0;0;345;0,0;\r\n");
 }
 
 TEST_F(ReportCli, TableByDayShowsHoursPastADay)
@@ -197,9 +220,12 @@ TEST_F(ReportCli, TableByDayShowsHoursPastADay)
     EXPECT_EQ(r.out, "Plate:  3B7 1234\n"
                      "Period: 2024-03-31 to 2024-03-31\n"
                      "\n"
-                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  Private km  Unclassified km\n"
-                     "2024-03-31         2          95       25:40                 1            70            0           0               95\n"
-                     "Total              2          95       25:40                 1            70            0           0               95\n");
+                     "Day         Journeys    Distance    Duration  Outside journeys    Outside km  Business km  "
+                     "Private km  Unclassified km    Business  Business of classified\n"
+                     "2024-03-31         2          95       25:40                 1            70            0        "
+                     "   0               95       0,0 %                      –\n"
+                     "Total              2          95       25:40                 1            70            0        "
+                     "   0               95       0,0 %                      –\n");
 }
 
 struct BadArgs {
@@ -223,10 +249,11 @@ TEST_F(ReportCli, BadDatesAreErrorsAndAnEmptyPeriodIsAnEmptyResult)
     }
     const CliRun empty = Cli({"report", m_file, "--from", "2024-03-01", "--to", "2024-02-01", "--format", "csv"});
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out, "\xEF\xBB\xBF"
-                         "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
-                                      "unclassifiedDistance\r\n"
-                         "\"total\";0;0;0;0;0;0;0;0\r\n");
+    EXPECT_EQ(empty.out,
+              "\xEF\xBB\xBF"
+              "key;journeys;distance;duration;outsideJourneys;outsideDistance;businessDistance;privateDistance;"
+              "unclassifiedDistance;businessShare;businessShareOfClassified\r\n"
+              "\"total\";0;0;0;0;0;0;0;0;;\r\n");
     const CliRun help = Cli({"report", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("empty result"), std::string::npos);

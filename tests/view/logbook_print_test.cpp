@@ -166,4 +166,35 @@ TEST(LogbookPrint, AReadingThatDoesNotFitIsNamed)
     EXPECT_NE(found.find("Odečet tachometru 15.01.2024 12:00 (40000 km) je nižší"), std::string::npos) << found;
 }
 
+// The shares beside each other, and the consumption as the spreadsheet has
+// it: at a full tank whose stretch began before the period, and the
+// period's average of such stretches.
+TEST(LogbookPrint, SharesAndConsumptionAsEveryOtherOutputHasThem)
+{
+    auto car = logbookfixture::MakeCar();
+    auto texts = [&car](const SummaryPeriod& period) {
+        CPrintRecorder dc;
+        PrintLogbook(dc, *car, period);
+        std::set<std::string> all;
+        for (const auto& page : dc.pages)
+            for (const auto& t : page.texts)
+                all.insert(t.text);
+        return all;
+    };
+    const auto january = texts(SummaryPeriod{CDate{2024, 1, 1}, CDate{2024, 1, 31}});
+    EXPECT_TRUE(january.count("Podíl služebních jízd: 20,3 % ze všech km, 74,7 % ze zařazených km"));
+    // 20 to 31 January: 119 km unclassified and 40 km private.
+    const auto end = texts(SummaryPeriod{CDate{2024, 1, 20}, CDate{2024, 1, 31}});
+    EXPECT_TRUE(end.count("Podíl služebních jízd: 0,0 % ze všech km, 0,0 % ze zařazených km"));
+    // The full tank of 25 January closes the stretch from that of 2 January:
+    // 35 l over 542 km.
+    const CConsumptionFigures figures(*car);
+    ASSERT_EQ(figures.At(2), 6.46);
+    EXPECT_TRUE(end.count("6,46"));
+    EXPECT_TRUE(end.count("Celkem: 15,00 l za 555,00 Kč, průměrná spotřeba 6,46 l/100 km"));
+    // Only the unclassified journeys of 20 January: no share of classified km.
+    const auto day = texts(SummaryPeriod{CDate{2024, 1, 20}, CDate{2024, 1, 20}});
+    EXPECT_TRUE(day.count("Podíl služebních jízd: 0,0 % ze všech km, – ze zařazených km"));
+}
+
 } // namespace

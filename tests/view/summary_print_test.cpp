@@ -32,10 +32,17 @@ TEST(SummaryPrint, TitleGroupsAndTotalsOnOnePage)
     const auto& page = dc.pages[0];
     EXPECT_EQ(page.TextsAt(5), (std::vector<std::string>{"Přehled cest po měsících", "Auto: 3B7 1234",
                                                           "Období: 01.01.2024 – 31.12.2024"}));
-    EXPECT_EQ(page.TextsAt(69), (std::vector<std::string>{"Měsíc", "Cest", "Km", "Doba jízdy",
-                                                           "Cest mimo prac. dobu", "Km mimo prac. dobu"}));
-    EXPECT_EQ(page.TextsAt(130), (std::vector<std::string>{"leden 2024", "1", "10", "0:30", "1", "10"}));
-    EXPECT_EQ(page.TextsAt(130 + 4 * 50), (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128"}));
+    EXPECT_EQ(page.TextsAt(69),
+              (std::vector<std::string>{"Měsíc", "Cest", "Km", "Doba jízdy", "Cest mimo", "Km mimo", "Služ. km",
+                                        "Soukr. km", "Nezař. km", "Služ. %", "Ze zař. %"}));
+    // Unclassified km in every group and the total; the share of all km and,
+    // while nothing is classified, none of the classified km.
+    EXPECT_EQ(page.TextsAt(130),
+              (std::vector<std::string>{"leden 2024", "1", "10", "0:30", "1", "10", "0", "0", "10", "0,0 %", "–"}));
+    EXPECT_EQ(page.TextsAt(130 + 4 * 50),
+              (std::vector<std::string>{"Celkem", "12", "345", "33:22", "6", "128", "0", "0", "345", "0,0 %", "–"}));
+    EXPECT_EQ(page.TextAt(1, 3150),
+              "mimo = mimo pracovní dobu; Služ. % = služební km ze všech km; Ze zař. % = služební km ze zařazených km");
     EXPECT_TRUE(page.HasLine({1, 326, 2280, 326}));   // above the totals, clear of the texts' boxes
     EXPECT_TRUE(page.HasLine({1, 385, 2280, 385}));   // the bottom line under five rows
     EXPECT_EQ(page.TextAt(1000, 3200), "Strana: 1");
@@ -70,7 +77,8 @@ TEST(SummaryPrint, EmptyPeriodPrintsTheTotalsRowOfZeros)
     CPrintRecorder dc;
     PrintSummary(dc, ComputeSummary(car, SummaryGrouping::Driver, SummaryPeriod()), car.m_plate);
     ASSERT_EQ(dc.pages.size(), 1u);
-    EXPECT_EQ(dc.pages[0].TextsAt(130), (std::vector<std::string>{"Celkem", "0", "0", "0:00", "0", "0"}));
+    EXPECT_EQ(dc.pages[0].TextsAt(130),
+              (std::vector<std::string>{"Celkem", "0", "0", "0:00", "0", "0", "0", "0", "0", "–", "–"}));
     EXPECT_EQ(dc.pages[0].TextsAt(5).back(), "Období: všechny cesty");
 }
 

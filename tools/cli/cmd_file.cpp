@@ -25,6 +25,7 @@
 #include "model/document_file.h"
 #include "model/history.h"
 #include "model/logbook.h"
+#include "model/summary.h"
 #include "model/text.h"
 
 namespace {
@@ -183,33 +184,39 @@ bool ReadJsonCar(const std::string& path, CCar& car, std::string& error)
 }
 #endif
 
-const char kExportHelp[] =
-    "Writes the car and its journeys, in list order, to standard output or to\n"
-    "OUT (replaced only when the whole export has been written).\n"
-    "\n"
-    "json  one object: plate, workFrom, workTo (local HH:MM), workFromTime,\n"
-    "      workToTime (stored seconds), saturday, sunday, and journeys: number,\n"
-    "      type (B, J, P, S or null), typeCode, destination, driver, distance\n"
-    "      (km), duration (minutes), start (local YYYY-MM-DD HH:MM),\n"
-    "      startMinutes, pause.\n"
-    "csv   the journeys only, for a spreadsheet set to Czech: UTF-8 with a byte\n"
-    "      order mark, ';' between fields, CRLF line ends, a header row with the\n"
-    "      JSON names; texts in double quotes (a quote doubled), numbers and the\n"
-    "      start bare.  A text that begins with = + - @ gets a leading ' so that\n"
-    "      the spreadsheet does not take it for a formula.\n"
-    "xlsx  a spreadsheet file (needs -o OUT): the journeys with typed cells\n"
-    "      (texts as text, km as numbers, starts and ends as date-times, driving\n"
-    "      time as [h]:mm), a bold frozen header row and the totals; a second\n"
-    "      sheet with the refuelling and the consumption between full tanks.\n"
-    "\n"
-    "A car that holds the logbook's data (make, odometer readings, refuelling,\n"
-    "a journey's origin, purpose, kind or note) adds to the JSON make,\n"
-    "odometerReadings, refuels and unmatched, and to every journey origin,\n"
-    "originSuggested, purpose, kind (business, private or null), note,\n"
-    "pauseText (the pause text, also in pause), odometerStart and odometerEnd;\n"
-    "to the CSV the columns origin, purpose, kind, note, odometerStart and\n"
-    "odometerEnd after the others.  A car without any of it gives the JSON and\n"
-    "CSV it always gave.\n";
+const char kExportHelp[] = "Writes the car and its journeys, in list order, to standard output or to\n"
+                           "OUT (replaced only when the whole export has been written).\n"
+                           "\n"
+                           "json  one object: plate, workFrom, workTo (local HH:MM), workFromTime,\n"
+                           "      workToTime (stored seconds), saturday, sunday, and journeys: number,\n"
+                           "      type (B, J, P, S or null), typeCode, destination, driver, distance\n"
+                           "      (km), duration (minutes), start (local YYYY-MM-DD HH:MM),\n"
+                           "      startMinutes, pause.\n"
+                           "csv   the journeys only, for a spreadsheet set to Czech: UTF-8 with a byte\n"
+                           "      order mark, ';' between fields, CRLF line ends, a header row with the\n"
+                           "      JSON names; texts in double quotes (a quote doubled), numbers and the\n"
+                           "      start bare.  A text that begins with = + - @ gets a leading ' so that\n"
+                           "      the spreadsheet does not take it for a formula.\n"
+                           "xlsx  a spreadsheet file (needs -o OUT): the journeys with typed cells\n"
+                           "      (texts as text, km as numbers, starts and ends as date-times, driving\n"
+                           "      time as [h]:mm), a bold frozen header row and the totals; a second\n"
+                           "      sheet with the refuelling and the consumption between full tanks.\n"
+                           "\n"
+                           "A car that holds the logbook's data (make, odometer readings, refuelling,\n"
+                           "a journey's origin, purpose, kind or note) adds to the JSON make,\n"
+                           "odometerReadings, refuels and unmatched, and to every journey origin,\n"
+                           "originSuggested, purpose, kind (business, private or null), note,\n"
+                           "pauseText (the pause text, also in pause), odometerStart and odometerEnd;\n"
+                           "to the CSV the columns origin, purpose, kind, note, odometerStart and\n"
+                           "odometerEnd after the others.  A car without any of it gives the JSON and\n"
+                           "CSV it always gave.\n"
+                           "\n"
+                           "--from and --to export the journeys that start (local date) in that period,\n"
+                           "both days included, each with its number in the document and its origin and\n"
+                           "odometer as in the whole car, and the readings and refuelling dated in the\n"
+                           "period (the consumption still counted over the whole car); the bytes of the\n"
+                           "program's export of that period.  A malformed or impossible date is an\n"
+                           "error (exit status 2).\n";
 
 } // namespace
 
@@ -278,24 +285,25 @@ int CmdShow(const Args& args)
             out += "  " + FormatStart(r.m_at) + "  " + std::to_string(r.m_km) + " km\n";
     }
     if (!car->m_refuels.empty()) {
-        const std::vector<CConsumption> stretches = ConsumptionBetweenFullTanks(*car);
+        const CConsumptionFigures figures(*car);
         out += "\nRefuelling:\n";
         for (std::size_t i = 0; i < car->m_refuels.size(); ++i) {
             const CRefuel& r = car->m_refuels[i];
             out += "  " + FormatStart(r.m_at) + "  " + FormatAmount(r.m_millilitres, 3, '.') + " l  " +
                    FormatAmount(r.m_price, 2, '.') + " CZK" + (r.m_fullTank ? "  full" : "") +
                    (r.m_place.empty() ? "" : "  " + Utf8Printable(r.m_place));
-            for (const CConsumption& c : stretches) {
-                if (c.m_to == static_cast<int>(i)) {
-                    if (auto l = c.LitresPer100Km()) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "  %.2f l/100 km over %llu km", *l,
-                                      static_cast<unsigned long long>(c.m_km));
-                        out += buf;
-                    }
-                }
+            if (auto l = figures.At(i)) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "  %.2f l/100 km over %llu km", *l,
+                              static_cast<unsigned long long>(figures.KmAt(i)));
+                out += buf;
             }
             out += "\n";
+        }
+        if (auto average = figures.Average([](std::size_t) { return true; })) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "  average %.2f l/100 km\n", *average);
+            out += buf;
         }
     }
     if (!car->m_unmatched.empty()) {
@@ -311,13 +319,23 @@ int CmdShow(const Args& args)
 
 int CmdExport(const Args& args)
 {
-    std::string file, format, output;
+    std::string file, format, output, fromText, toText;
     CCommandLine cl("export", kExportHelp);
     cl.Positional("FILE", file, "the document");
     cl.Option("--format,-f", "json|csv|xlsx", format, "the format", true);
+    cl.Option("--from", "YYYY-MM-DD", fromText,
+              "only the journeys that start (local date) on this day or later, with the readings and refuelling "
+              "of the period");
+    cl.Option("--to", "YYYY-MM-DD", toText, "only the journeys that start on this day or earlier");
     cl.Option("-o,--output", "OUT", output, "write to OUT instead of standard output");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
+    SummaryGrouping by = SummaryGrouping::Month;
+    SummaryPeriod period;
+    std::string problem;
+    for (const auto& [option, value] : {std::pair{"--from", &fromText}, {"--to", &toText}})
+        if (cl.Given(option) && !ApplyPeriodOption(option, *value, by, period, problem))
+            return cl.Fail(problem);
     const bool haveOutput = cl.Given("--output");
     if (format != "json" && format != "csv" && format != "xlsx")
         return cl.Fail("--format " + format + ": not json, csv or xlsx");
@@ -341,9 +359,15 @@ int CmdExport(const Args& args)
     std::unique_ptr<CCar> car = OpenDocument(file, SOpenNotes{true, true});
     if (!car)
         return 1;
+    // A period's journeys keep their numbers in the document, as the
+    // program's export of a period writes them.
+    std::optional<CExportPart> part;
+    if (!period.IsAll())
+        part = ExportPartOf(*car, period);
+    const CExportPart* chosen = part ? &*part : nullptr;
     if (format == "xlsx") {
         std::string error;
-        if (!WriteCarXlsx(*car, output, error)) {
+        if (!WriteCarXlsx(*car, output, error, chosen)) {
             Error(error);
             return 1;
         }
@@ -353,9 +377,9 @@ int CmdExport(const Args& args)
     // never held whole.
     auto produce = [&](const JsonWriter& write) {
         if (format == "json")
-            WriteCarJson(*car, write);
+            WriteCarJson(*car, write, chosen);
         else
-            write(CarToCsv(*car));
+            write(CarToCsv(*car, chosen));
     };
     return WriteCommandOutput(haveOutput, output, produce);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli_common.h"
@@ -17,6 +18,7 @@
 #include "fileio/document_lock.h"
 #include "fileio/inplace_copy.h"
 #include "model/history.h"
+#include "model/history_times.h"
 #include "model/timeutil.h"
 #include "settings/history_settings.h"
 
@@ -102,15 +104,22 @@ int CmdHistory(const Args& args)
     std::string file, from, to, format = "table";
     CCommandLine cl("history", "The history of changes of the document, oldest first.\n");
     cl.Positional("FILE", file, "the document");
-    cl.Option("--from", "YYYY-MM-DD", from, "the first day (UTC) of the entries shown");
-    cl.Option("--to", "YYYY-MM-DD", to, "the last day (UTC) of the entries shown");
+    cl.Option("--from", "YYYY-MM-DD", from, "the first local day of the entries shown (also as 1. 3. 2026)");
+    cl.Option("--to", "YYYY-MM-DD", to, "the last local day of the entries shown");
     cl.Option("--format,-f", "table|json", format,
-              "table (the default) or json: an array of objects {time, user, host, action, journey, before, "
-              "after, reason, digest}, null where there is nothing");
+              "table (the default; local times) or json: an array of objects {time (UTC, as the file keeps it), "
+              "localTime, user, host, action, journey, before, after, reason, digest}, null where there is "
+              "nothing");
     if (const int status = cl.Parse(args); status >= 0)
         return status;
-    if ((!from.empty() && !IsDay(from)) || (!to.empty() && !IsDay(to)))
-        return cl.Fail("--from and --to take a date YYYY-MM-DD");
+    std::optional<CDate> fromDay, toDay;
+    for (const auto& [text, day] : {std::pair{&from, &fromDay}, {&to, &toDay}}) {
+        CDate d;
+        if (!text->empty() && !ParseTypedDay(*text, d))
+            return cl.Fail("--from and --to take a date YYYY-MM-DD");
+        if (!text->empty())
+            *day = d;
+    }
     if (format != "table" && format != "json")
         return cl.Fail("--format " + format + ": not table or json");
     std::unique_ptr<CCar> car = OpenDocument(file);
@@ -119,22 +128,25 @@ int CmdHistory(const Args& args)
 
     std::string out = format == "json" ? "[" : "";
     bool first = true;
-    for (const CHistoryEntry& e : car->m_history.entries) {
+    // The window's filter, oldest first.
+    std::vector<std::size_t> shown = FilterHistoryByLocalDays(car->m_history, 0, fromDay, toDay);
+    std::reverse(shown.begin(), shown.end());
+    for (const std::size_t index : shown) {
+        const CHistoryEntry& e = car->m_history.entries[index];
         const std::string time = IsoUtc(e.time);
-        const std::string day = time.substr(0, 10);
-        if ((!from.empty() && day < from) || (!to.empty() && day > to))
-            continue;
+        const std::string local = EntryLocalIso(e.time);
         const std::string digest = DigestHex(EntryDigest(e));
         if (format == "json") {
             out += first ? "\n" : ",\n";
-            out += "  {\"time\": " + JsonString(time) + ", \"user\": " + JsonString(e.user) +
-                   ", \"host\": " + JsonString(e.host) + ", \"action\": " + JsonString(e.action) +
+            out += "  {\"time\": " + JsonString(time) + ", \"localTime\": " + JsonString(local) +
+                   ", \"user\": " + JsonString(e.user) + ", \"host\": " + JsonString(e.host) +
+                   ", \"action\": " + JsonString(e.action) +
                    ", \"journey\": " + (e.journey > 0 ? std::to_string(e.journey) : "null") +
                    ", \"before\": " + JsonOrNull(e.before) + ", \"after\": " + JsonOrNull(e.after) +
                    ", \"reason\": " + (e.reason ? JsonString(*e.reason) : "null") +
                    ", \"digest\": " + JsonString(digest) + "}";
         } else {
-            out += time + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
+            out += local + "  " + Visible(e.user) + "@" + Visible(e.host) + "  " + Visible(e.action) +
                    (e.journey > 0 ? "  jízda " + std::to_string(e.journey) : "") + "  " + digest.substr(0, 16) +
                    "\n    před: " + Cell(e.before) + "\n    po:   " + Cell(e.after) + "\n";
             if (e.reason)

@@ -19,19 +19,20 @@
 
 namespace {
 
-const char kHelp[] =
-    "The totals of the journeys that start (local date) from --from to --to, both\n"
-    "days included; all journeys when no period is given.  For each group and for\n"
-    "the whole period: the number of journeys, the distance (km), the driving time\n"
-    "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
-    "started outside the car's working time (the rule that colours the program's\n"
-    "list: a weekend day that is not a working day, or a time outside the working\n"
-    "hours), and the km of business, private and unclassified journeys.  Only\n"
-    "groups that hold a journey are listed.\n"
-    "\n"
-    "A date that is malformed or does not exist is an error (exit status 2).  A\n"
-    "period in which no journey starts, also one whose --from lies after its --to,\n"
-    "gives an empty result: no groups, zero totals, exit status 0.\n";
+const char kHelp[] = "The totals of the journeys that start (local date) from --from to --to, both\n"
+                     "days included; all journeys when no period is given.  For each group and for\n"
+                     "the whole period: the number of journeys, the distance (km), the driving time\n"
+                     "(minutes; hours:minutes in the table) and how many journeys, and how many km,\n"
+                     "started outside the car's working time (the rule that colours the program's\n"
+                     "list: a weekend day that is not a working day, or a time outside the working\n"
+                     "hours), the km of business, private and unclassified journeys, and the\n"
+                     "business share of all km and of the classified (business and private) km,\n"
+                     "per cent with one decimal (the figures of the program's summary).  Only\n"
+                     "groups that hold a journey are listed.\n"
+                     "\n"
+                     "A date that is malformed or does not exist is an error (exit status 2).  A\n"
+                     "period in which no journey starts, also one whose --from lies after its --to,\n"
+                     "gives an empty result: no groups, zero totals, exit status 0.\n";
 
 } // namespace
 
@@ -48,8 +49,9 @@ int CmdReport(const Args& args)
     cl.Option("--format,-f", "table|csv|json", format,
               "table (the default), csv (the dialect of export --format csv; the last row holds the totals with "
               "the key \"total\") or json: one object {plate, from, to, by, groups: [{key, journeys, distance, "
-              "duration, outsideJourneys, outsideDistance, businessDistance, privateDistance, unclassifiedDistance}], "
-              "total: {...}}, from and to null when not given");
+              "duration, outsideJourneys, outsideDistance, businessDistance, privateDistance, unclassifiedDistance, "
+              "businessShare, businessShareOfClassified}], total: {...}}, from and to null when not given, a share "
+              "null where there is none");
     cl.Option("-o,--output", "OUT", output,
               "write to OUT (replaced only when written whole) instead of standard output");
     if (const int status = cl.Parse(args); status >= 0)

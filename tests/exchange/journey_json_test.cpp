@@ -13,6 +13,7 @@
 #include "exchange/json_text.h"
 #include "model/document_file.h"
 #include "model/text.h"
+#include "support/journeys.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ using nlohmann::json;
 std::unique_ptr<CJourney> J(unsigned char type, const char* destUtf8, const char* driverUtf8, std::uint32_t km,
                             std::uint32_t min, std::int32_t start)
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = type;
-    j->m_destination = Utf8ToCp1250(destUtf8);
-    j->m_driver = Utf8ToCp1250(driverUtf8);
-    j->m_distance = km;
-    j->m_duration = min;
-    return j;
+    return testdata::MakeJourney({.start = start,
+                                  .destination = Utf8ToCp1250(destUtf8),
+                                  .driver = Utf8ToCp1250(driverUtf8),
+                                  .km = km,
+                                  .minutes = min,
+                                  .type = type});
 }
 
 TEST(JourneyJson, ExportShape)

@@ -9,6 +9,7 @@
 #include "support/duration_texts.h"
 #include "view/list_layout.h"
 #include "view/recording_surface.h"
+#include "support/journeys.h"
 
 namespace {
 
@@ -34,13 +35,12 @@ std::int32_t Start(int y, int mo, int d, int h, int mi)
 std::unique_ptr<CJourney> J(std::int32_t start, unsigned char type = 'J', const char* dest = "Brno",
                             const char* driver = "Novak", unsigned km = 12, unsigned minutes = 90)
 {
-    auto j = std::make_unique<CJourney>(start);
-    j->m_type = type;
-    j->m_destination = Utf8ToCp1250(dest);
-    j->m_driver = Utf8ToCp1250(driver);
-    j->m_distance = km;
-    j->m_duration = minutes;
-    return j;
+    return testdata::MakeJourney({.start = start,
+                                  .destination = Utf8ToCp1250(dest),
+                                  .driver = Utf8ToCp1250(driver),
+                                  .km = km,
+                                  .minutes = minutes,
+                                  .type = type});
 }
 
 std::vector<std::string> Header()

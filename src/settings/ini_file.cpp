@@ -58,8 +58,8 @@ int HexDigit(char c)
 }
 
 // A value as Qt's settings class writes it: plain, or in double quotes, with
-// the backslash escapes of C (\n, \t, \", \\, \x followed by hex digits, \
-// followed by octal digits ...); "@@" stands for a leading "@"; a ";"
+// the backslash escapes of C (\n, \t, \", \\, \x followed by hex digits, a
+// backslash followed by octal digits ...); "@@" stands for a leading "@"; a ";"
 // outside quotes begins a comment.
 std::string Unquote(const std::string& raw)
 {

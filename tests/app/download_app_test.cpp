@@ -287,9 +287,11 @@ TEST_F(DownloadInTheProgram, CorrectedJourneysStayAndTheClosedPeriodIsWarnedOf)
     ASSERT_EQ(m_host.messages.size(), 1u);
     EXPECT_EQ(m_host.messages[0].rfind("Stahování uložilo 1 jízdu do uzavřeného období (do 31. 12. 2099):\n  ", 0), 0u)
         << m_host.messages[0];
-    for (const auto& j : m_doc.m_car->m_journeys)
-        if (j->m_destination == Utf8ToCp1250("Zlín"))
+    for (const auto& j : m_doc.m_car->m_journeys) {
+        if (j->m_destination == Utf8ToCp1250("Zlín")) {
             EXPECT_NE(m_host.messages[0].find(DescribeJourney(*j)), std::string::npos) << m_host.messages[0];
+        }
+    }
     EXPECT_NE(m_doc.m_car->m_history.entries.back().after.find("v uzavřeném období: 1"), std::string::npos);
 }
 

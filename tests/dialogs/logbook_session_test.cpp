@@ -139,8 +139,9 @@ TEST_F(LogbookSession, SameForDestinationIsThereWhereItChangesSomething)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_session.CanSameForDestination(c.row), c.can) << c.row;
-        if (!c.can)
+        if (!c.can) {
             EXPECT_EQ(m_session.NothingForDestination(c.row), c.nothing) << c.row;
+        }
     }
     Change(m_session.Table().SameForDestination(2));
     EXPECT_FALSE(m_session.CanSameForDestination(2)) << "nothing left to give";

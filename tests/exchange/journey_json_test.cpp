@@ -533,7 +533,7 @@ TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
 // nlohmann's dump() does: every control character, \b and \f too.
 TEST(JsonText, EscapesAsNlohmann)
 {
-    for (const std::string s :
+    for (const std::string& s :
          {std::string("plain"), std::string("a\"b\\c"), std::string("\b\f\n\r\t"), std::string("\x01\x1f\x7f"),
           std::string("\xC5\xBD"
                       "ofie"),

@@ -542,9 +542,10 @@ TEST(JourneyDetails, EveryTextOfAnEntryIsCheckedOnItsOwn)
             EXPECT_EQ(car.m_unmatched.size(), c.entries) << c.name;
             // The kind read is the kind written (byte 16 of the first entry).
             const JourneyKind written[] = {JourneyKind::Unclassified, JourneyKind::Business, JourneyKind::Private};
-            if (!car.m_unmatched.empty())
+            if (!car.m_unmatched.empty()) {
                 EXPECT_EQ(car.m_unmatched[0].m_details.Kind(), written[static_cast<unsigned char>(c.payload[16])])
                     << c.name;
+            }
         } else {
             EXPECT_THROW(type->read(car, in), CSectionError) << c.name;
             EXPECT_TRUE(car.m_unmatched.empty()) << c.name;

@@ -161,7 +161,7 @@ private:
 };
 
 // The number of journeys in a document, by its JSON export.
-int JourneysIn(const std::string& doc)
+[[maybe_unused]] int JourneysIn(const std::string& doc)
 {
     SRun shown = RunProgram({JIZDOPIS_CLI_PATH, "export", doc, "--format", "json"});
     EXPECT_EQ(shown.status, 0) << shown.err;

@@ -135,8 +135,9 @@ TEST_F(LogbookCli, LitresAndPriceReadAlikeInTheDialogTheToolAndTheImport)
             std::string error;
             const auto& expected = litres ? c.litres : c.price;
             EXPECT_EQ(CarFromJson(json, car, error), expected.has_value()) << json << ": " << error;
-            if (expected && car.m_refuels.size() == 1)
+            if (expected && car.m_refuels.size() == 1) {
                 EXPECT_EQ(litres ? car.m_refuels[0].m_millilitres : car.m_refuels[0].m_price, *expected);
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "doc/command_table.h"
 #include "doc/jizdopis_doc.h"
@@ -107,7 +109,9 @@ TEST(CommandTable, MenusToolbarAndKeys)
         for (const char* k : e.keys)
             EXPECT_TRUE(keys.insert(k).second) << "bound twice: " << k;
     }
-    EXPECT_EQ(FindCommand(ID_FILE_PRINT)->keys, (std::vector<const char*>{"Ctrl+P"}));
+    // The keys as texts: the same literal may stand at two addresses.
+    const auto& printKeys = FindCommand(ID_FILE_PRINT)->keys;
+    EXPECT_EQ(std::vector<std::string>(printKeys.begin(), printKeys.end()), std::vector<std::string>{"Ctrl+P"});
     for (int id : {ID_JOURNEY_ADD, ID_JOURNEY_EDIT, ID_JOURNEY_DELETE, ID_DOWNLOAD})
         EXPECT_TRUE(FindCommand(id)->keys.empty()) << id;
     EXPECT_FALSE(keys.contains("Ctrl+U") || keys.contains("Ctrl+T") || keys.contains("Ctrl+H"));

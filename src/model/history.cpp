@@ -10,6 +10,7 @@
 #include "model/car.h"
 #include "model/czech_plural.h"
 #include "model/document_block.h"
+#include "model/fnv1a.h"
 #include "model/text.h"
 #include "model/timeutil.h"
 
@@ -90,14 +91,8 @@ std::string CHistory::ClosedDay() const
 std::uint32_t JourneyFingerprint(const CJourney& j)
 {
     // FNV-1a over the journey's values: only to tell which journey differs.
-    std::uint64_t h = 14695981039346656037ull;
-    auto add = [&h](const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
+    CFnv1a hash;
+    auto add = [&hash](const void* p, std::size_t n) { hash.Add(p, n); };
     add(&j.m_type, 1);
     add(&j.m_start, 4);
     add(&j.m_distance, 4);
@@ -106,7 +101,7 @@ std::uint32_t JourneyFingerprint(const CJourney& j)
     add(&n, 4);
     add(j.m_destination.data(), j.m_destination.size());
     add(j.m_driver.data(), j.m_driver.size());
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return static_cast<std::uint32_t>(hash.h ^ (hash.h >> 32));
 }
 
 CDigest StateDigest(const CCar& car, std::vector<std::uint32_t>* fingerprints)

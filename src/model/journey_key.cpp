@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/car.h"
+#include "model/fnv1a.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ std::size_t JourneyKeyHash(const CJourney& j)
 
 std::uint64_t DownloadedKey(const CJourney& j)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto bytes = [&h](const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 0x100000001b3ull;
-        }
-    };
+    CFnv1a hash;
+    auto bytes = [&hash](const void* data, std::size_t n) { hash.Add(data, n); };
     auto u32 = [&bytes](std::uint32_t v) {
         const unsigned char le[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                                      static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
@@ -54,7 +49,7 @@ std::uint64_t DownloadedKey(const CJourney& j)
     bytes(j.m_destination.data(), j.m_destination.size());
     u32(static_cast<std::uint32_t>(j.m_driver.size()));
     bytes(j.m_driver.data(), j.m_driver.size());
-    return h;
+    return hash.h;
 }
 
 bool CDownloadedKeys::Contains(std::uint64_t key) const

@@ -527,6 +527,58 @@ TEST(JourneyJsonStream, TextsThatAreNoJsonAndShapesTheReaderSkips)
     EXPECT_EQ(car.m_plate, Utf8ToCp1250("Čš /\"\\\t"));
 }
 
+// The parser's messages name the line and column of the fault the same way
+// whatever pieces the text arrives in, a line break inside a text or a word
+// counting as the fault rather than as a line.
+TEST(JourneyJsonStream, BadJsonIsPlacedByLineAndColumnInPiecesOfAnySize)
+{
+    struct Case {
+        std::string text;
+        std::string error; // after "bad JSON: parse error at "
+    };
+    const std::vector<Case> cases = {
+        {"{\n  \"plate\": \"X\",\n  \"journeys\": [\n    {\"a\": tru\n}]}", "line 4, column 15: unexpected character"},
+        {"{\n  \"plate\": \"X\n\"}", "line 2, column 15: control character inside a text"},
+        {"{\n  \"plate\": \"\\\n\"}", "line 2, column 15: invalid escape in a text"},
+        {"{\n  \"plate\": \"\\u12\n4\"}", "line 2, column 18: expected four hexadecimal digits after \\u"},
+        {"{\n  \"plate\": \"\\ud800\n\"}", "line 2, column 20: a high surrogate without a low one"},
+        {"{\n  \"plate\": \"\\ud800\\u12\n\"}", "line 2, column 24: a high surrogate without a low one"},
+        {"{\n  \"plate\": \"\\ud800\\u0041\"}", "line 2, column 25: a high surrogate without a low one"},
+        {"{\n  \"plate\": \"\xC3\n\"}", "line 2, column 15: invalid UTF-8"},
+        {"{\n  \"plate\": \"\xC5\xBE\xE9\"}", "line 2, column 17: invalid UTF-8"},
+        {"{\n  \"plate\": \"X\"\n\n  x}", "line 4, column 4: expected ',' or '}'"},
+        {"{\n  \"plate\": \"X\"\n}\n\n x", "line 5, column 2: unexpected text after the end of the document"},
+        {"{\n  \"plate\":\n", "line 3, column 1: unexpected end of the document"},
+        {"{\n  \"plate\": \"abc", "line 2, column 16: unexpected end of the document inside a text"},
+        {"{\r\n\t\"plate\": 01\n}", "line 2, column 12: a number must not begin with 0"},
+        {"\n\n   {\"a\": -\n}", "line 3, column 11: expected a digit after '-'"},
+        {"{\n\"a\" \n 1}", "line 3, column 3: expected ':'"},
+        {"{\n  \"a\": 1,\n  5}", "line 3, column 4: expected a key in double quotes"},
+        {"[\n  1\n  2]", "line 3, column 4: expected ',' or ']'"},
+        {"{\"a\": 1e999\n}", "line 1, column 12: number out of range"},
+        {"{\"a\": 1.e5}", "line 1, column 9: expected a digit after '.'"},
+        {"{\"a\": 123456789012345678901234567890.5e\n}", "line 1, column 40: expected a digit in the exponent"},
+        {"{\"a\":\n\n\n @}", "line 4, column 3: unexpected character"},
+        {"\n\n\n", "line 4, column 1: unexpected end of the document"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {1u, 2u, 3u, 7u, 4096u}) {
+            std::size_t at = 0;
+            CCar car;
+            std::string error;
+            EXPECT_FALSE(CarFromJsonReader(
+                [&](char* buf, std::size_t size, std::string&) -> long {
+                    const std::size_t n = std::min({size, piece, c.text.size() - at});
+                    std::memcpy(buf, c.text.data() + at, n);
+                    at += n;
+                    return static_cast<long>(n);
+                },
+                car, error));
+            EXPECT_EQ(error, "bad JSON: parse error at " + c.error) << JsonString(CleanUtf8(c.text)) << " in pieces of " << piece;
+        }
+    }
+}
+
 } // namespace
 
 // The one writer of JSON strings (the export's and history's) escapes as

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -251,9 +252,31 @@ consteval std::size_t JourneyField(std::string_view key)
 
 int JourneyFieldIndex(std::string_view key)
 {
-    for (std::size_t i = 0; i < kJourneyFieldCount; ++i)
-        if (key == kJourneyFields[i])
-            return static_cast<int>(i);
+    // The fields by the length of their names (at most three share one), so
+    // that a key of a million journeys is compared with one or two names.
+    constexpr std::size_t kLongest = 16, kSameLength = 4;
+    static constexpr auto byLength = [] {
+        std::array<std::array<signed char, kSameLength>, kLongest> table{};
+        for (auto& row : table)
+            row.fill(-1);
+        for (std::size_t i = 0; i < kJourneyFieldCount; ++i) {
+            auto& row = table[kJourneyFields[i].size()];
+            std::size_t k = 0;
+            while (row[k] >= 0)
+                ++k;
+            row[k] = static_cast<signed char>(i);
+        }
+        return table;
+    }();
+    if (key.size() >= kLongest)
+        return -1;
+    for (const signed char i : byLength[key.size()]) {
+        if (i < 0)
+            break;
+        const std::string_view name = kJourneyFields[static_cast<std::size_t>(i)];
+        if (name[0] == key[0] && std::memcmp(name.data(), key.data(), key.size()) == 0)
+            return i;
+    }
     return -1;
 }
 

@@ -3,11 +3,14 @@
 // tree.
 #include "exchange/journey_json.h"
 
-#include <set>
-#include <tuple>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "exchange/journey_fields.h"
@@ -48,6 +51,52 @@ const json& JourneyArray(const json& root)
     return *arr;
 }
 
+// Sorts the journeys by start, those of equal start staying in the order
+// given.  A list in order (an export) is only looked through; any other is
+// sorted by the bytes of the start, the lowest first, each pass keeping the
+// order of the one before: four passes at most, whatever the order.
+void PutInStartOrder(std::vector<std::unique_ptr<CJourney>>& journeys)
+{
+    const auto byStart = [](const std::unique_ptr<CJourney>& a, const std::unique_ptr<CJourney>& b) {
+        return a->m_start < b->m_start;
+    };
+    if (std::is_sorted(journeys.begin(), journeys.end(), byStart))
+        return;
+    const std::size_t n = journeys.size();
+    if (n < 256 || n > std::numeric_limits<std::uint32_t>::max()) {
+        std::stable_sort(journeys.begin(), journeys.end(), byStart);
+        return;
+    }
+    struct Item {
+        std::uint32_t key;   // the start with its sign bit flipped: unsigned order is the start's
+        std::uint32_t index; // in the list given
+    };
+    std::vector<Item> items(n), moved(n);
+    std::array<std::array<std::size_t, 256>, 4> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t key = static_cast<std::uint32_t>(journeys[i]->m_start) ^ 0x80000000u;
+        items[i] = {key, static_cast<std::uint32_t>(i)};
+        for (int d = 0; d < 4; ++d)
+            ++counts[static_cast<std::size_t>(d)][(key >> (8 * d)) & 0xFF];
+    }
+    for (int d = 0; d < 4; ++d) {
+        auto& count = counts[static_cast<std::size_t>(d)];
+        const int shift = 8 * d;
+        if (count[(items[0].key >> shift) & 0xFF] == n)
+            continue; // the same byte in every start
+        std::size_t at = 0;
+        for (std::size_t& c : count)
+            at += std::exchange(c, at);
+        for (const Item& item : items)
+            moved[count[(item.key >> shift) & 0xFF]++] = item;
+        items.swap(moved);
+    }
+    std::vector<std::unique_ptr<CJourney>> sorted(n);
+    for (std::size_t k = 0; k < n; ++k)
+        sorted[k] = std::move(journeys[items[k].index]);
+    journeys.swap(sorted);
+}
+
 // Builds a car from the parser's events (named as in nlohmann::json's SAX
 // interface) as they come, without a tree of the whole text: the car's fields are kept as values, each journey is checked
 // and made as soon as its object ends, and whatever the shape does not know
@@ -67,7 +116,16 @@ public:
     // builds it.
     bool boolean(bool v) { return Value(json(v)); }
     bool number_integer(number_integer_t v) { return Value(json(v)); }
-    bool number_unsigned(number_unsigned_t v) { return Value(json(v)); }
+    bool number_unsigned(number_unsigned_t v)
+    {
+        // A journey's numbers go into the values kept from the journey
+        // before, as its texts do.
+        if (json* field = JourneyField(); field && field->is_number_unsigned()) {
+            field->get_ref<number_unsigned_t&>() = v;
+            return true;
+        }
+        return Value(json(v));
+    }
     bool number_float(number_float_t v, const string_t&) { return Value(json(v)); }
     bool string(string_t& v)
     {
@@ -75,15 +133,8 @@ public:
             return Value(json(std::move(v)));
         // A journey's texts go into the strings kept from the journey before,
         // which saves allocating for every one of a million.
-        if (m_skip == 0 && m_level == Level::Journey) {
-            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
-                json& field = m_fields[static_cast<std::size_t>(i)];
-                if (field.is_string())
-                    field.get_ref<std::string&>().assign(v);
-                else
-                    field = std::move(v);
-                m_present[static_cast<std::size_t>(i)] = true;
-            }
+        if (json* field = JourneyField(); field && field->is_string()) {
+            field->get_ref<std::string&>().assign(v);
             return true;
         }
         return Value(json(std::move(v)));
@@ -96,6 +147,8 @@ public:
     {
         if (!m_tree.empty())
             m_treeKey = std::move(k);
+        else if (m_skip == 0 && m_level == Level::Journey)
+            m_field = JourneyFieldIndex(k); // a journey's key is only ever looked up
         else if (m_skip == 0)
             m_key.assign(k); // a copy into the key's own room: both keep theirs
         return true;
@@ -120,13 +173,10 @@ public:
             // In order of start; journeys that start at the same minute keep
             // the order of the text.  This is the list that putting them in
             // one by one after all of equal start would make.
-            std::vector<std::pair<std::int32_t, std::size_t>> order(m_journeys.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = {m_journeys[i]->m_start, i};
-            std::sort(order.begin(), order.end()); // by start, then by place in the text
+            PutInStartOrder(m_journeys);
             car->m_journeys.Reserve(m_journeys.size());
-            for (const auto& [start, i] : order)
-                car->m_journeys.AddTail(std::move(m_journeys[i]));
+            for (auto& j : m_journeys)
+                car->m_journeys.AddTail(std::move(j));
             m_journeys.clear();
             m_journeys.shrink_to_fit();
             // An entry that matches no journey stays so: one with the key of
@@ -170,6 +220,17 @@ public:
 private:
     enum class Level { Start, NotCar, Car, Journeys, Journey, Done };
 
+    // The kept value of the journey's field whose key came last, marked as
+    // given, when a plain value goes straight into it; nullptr otherwise.
+    json* JourneyField()
+    {
+        if (m_level != Level::Journey || m_skip != 0 || !m_tree.empty() || m_field < 0)
+            return nullptr;
+        const auto i = static_cast<std::size_t>(m_field);
+        m_present[i] = true;
+        return &m_fields[i];
+    }
+
     // Puts a value into the array kept whole; the place of the value.
     json& Insert(json v)
     {
@@ -206,9 +267,9 @@ private:
             JourneyFailed("journey " + std::to_string(++m_number) + " must be an object");
             break;
         case Level::Journey:
-            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
-                m_fields[static_cast<std::size_t>(i)] = std::move(v);
-                m_present[static_cast<std::size_t>(i)] = true;
+            if (m_field >= 0) {
+                m_fields[static_cast<std::size_t>(m_field)] = std::move(v);
+                m_present[static_cast<std::size_t>(m_field)] = true;
             }
             break;
         default:
@@ -255,16 +316,16 @@ private:
             ++m_number;
             if (object) {
                 m_present.fill(false);
-                m_key.clear();
+                m_field = -1;
                 m_level = Level::Journey;
                 return true;
             }
             JourneyFailed("journey " + std::to_string(m_number) + " must be an object");
             break;
         case Level::Journey:
-            if (const int i = JourneyFieldIndex(m_key); i >= 0) {
-                m_fields[static_cast<std::size_t>(i)] = json::array();
-                m_present[static_cast<std::size_t>(i)] = true;
+            if (m_field >= 0) {
+                m_fields[static_cast<std::size_t>(m_field)] = json::array();
+                m_present[static_cast<std::size_t>(m_field)] = true;
             }
             break;
         default:
@@ -335,7 +396,8 @@ private:
     const CTime m_base = BaseInstant();
     Level m_level = Level::Start;
     int m_skip = 0;       // depth inside a value that is skipped, 0 when none
-    std::string m_key;    // the last key at the current level
+    std::string m_key;    // the last key at the level of the car
+    int m_field = -1;     // the journey's field (kJourneyFields) of its last key, or -1
     json m_car = json::object();
     std::vector<json*> m_tree; // the open values of an array kept whole, outermost first
     std::string m_treeKey;     // the last key inside it

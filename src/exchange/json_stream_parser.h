@@ -9,6 +9,8 @@
 // (2.3 to 2.5 times as long; a million journeys, about 1.3 s more), and the
 // import may take at most twice the JSON export.  Its events carry the names
 // of nlohmann's SAX interface, so that a handler serves either.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +63,15 @@ private:
 // recursion: only the open objects and arrays and the current text or key.
 // Faster than the library's own lexer on large inputs, which is what a
 // million journeys need.
+// The bytes a text holds as they are: not a control character, the quote,
+// the backslash or a byte of a character of several bytes.
+inline constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b)
+        plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+    return plain;
+}();
+
 template <class Handler>
 class StreamParser {
 public:
@@ -164,12 +175,26 @@ private:
     {
         for (; *rest; ++rest)
             if (Next() != *rest)
-                return Fail("unexpected character");
+                return FailInside("unexpected character");
         return true;
     }
 
     bool Number(int first)
     {
+        // A whole number of up to 19 digits that ends inside the piece read,
+        // as nearly every number of the shape is: taken where it stands.
+        if (first != '-') {
+            const char* p = m_in.m_pos;
+            const char* end = m_in.m_end;
+            std::uint64_t v = static_cast<unsigned>(first - '0');
+            if (first != '0')
+                for (const char* last = p + std::min<std::ptrdiff_t>(end - p, 18); p != last && IsDigit(*p); ++p)
+                    v = v * 10 + static_cast<unsigned>(*p - '0');
+            if (p != end && !IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E') {
+                m_in.m_pos = p;
+                return m_handler.number_unsigned(v);
+            }
+        }
         std::string& t = m_text;
         t.assign(1, static_cast<char>(first));
         auto digits = [&] {
@@ -229,27 +254,36 @@ private:
         m_text.clear();
         for (;;) {
             // The bytes that need no attention, taken a run at a time.
+            // A character of several bytes that is whole in the piece and
+            // valid goes with the run as it stands: decoded and encoded
+            // again it would be the same bytes.
             const char* p = m_in.m_pos;
             const char* end = m_in.m_end;
             const char* run = p;
-            while (p != end) {
-                const auto b = static_cast<unsigned char>(*p);
-                if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80)
+            for (;;) {
+                while (end - p >= 8 && AllPlain(p))
+                    p += 8;
+                while (p != end && kPlain[static_cast<unsigned char>(*p)])
+                    ++p;
+                if (p == end || static_cast<unsigned char>(*p) < 0x80)
                     break;
-                ++p;
+                const int n = WholeUtf8(p, end);
+                if (n == 0)
+                    break;
+                p += n;
             }
-            m_text.append(run, p);
+            m_text.append(run, static_cast<std::size_t>(p - run));
             m_in.m_pos = p;
             if (p == end) {
                 if (!Refill())
-                    return Fail("unexpected end of the document inside a text");
+                    return FailInside("unexpected end of the document inside a text");
                 continue;
             }
             const int c = Next();
             if (c == '"')
                 return true;
             if (c < 0x20)
-                return Fail("control character inside a text");
+                return FailInside("control character inside a text");
             if (c == '\\') {
                 if (!Escape())
                     return false;
@@ -271,17 +305,17 @@ private:
         case 'r': m_text += '\r'; return true;
         case 't': m_text += '\t'; return true;
         case 'u': break;
-        default: return Fail("invalid escape in a text");
+        default: return FailInside("invalid escape in a text");
         }
         std::uint32_t cp = 0;
         if (!Hex4(cp))
             return false;
         if (cp >= 0xDC00 && cp <= 0xDFFF)
-            return Fail("a low surrogate without a high one");
+            return FailInside("a low surrogate without a high one");
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             std::uint32_t low = 0;
             if (Next() != '\\' || Next() != 'u' || !Hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                return Fail("a high surrogate without a low one");
+                return FailInside("a high surrogate without a low one");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
         ::AppendUtf8(m_text, cp);
@@ -301,7 +335,7 @@ private:
             else if (c >= 'A' && c <= 'F')
                 v = c - 'A' + 10;
             else
-                return Fail("expected four hexadecimal digits after \\u");
+                return FailInside("expected four hexadecimal digits after \\u");
             out = out * 16 + static_cast<std::uint32_t>(v);
         }
         return true;
@@ -314,36 +348,85 @@ private:
         char32_t cp = 0;
         const int more = Utf8Lead(static_cast<unsigned char>(lead), cp);
         if (more == 0)
-            return Fail("invalid UTF-8");
+            return FailInside("invalid UTF-8");
         for (int i = 0; i < more; ++i) {
             const int c = Next();
             if (c < 0 || !Utf8Continue(static_cast<unsigned char>(c), cp))
-                return Fail("invalid UTF-8");
+                return FailInside("invalid UTF-8");
         }
         if (!Utf8Complete(cp, more))
-            return Fail("invalid UTF-8");
+            return FailInside("invalid UTF-8");
         ::AppendUtf8(m_text, cp);
         return true;
     }
 
+    // Line breaks are counted a piece at a time (Refill) and for a message
+    // (Fail), not here.  Small enough to be inlined at every call: the end
+    // of a piece is handled out of line.
     void SkipSpace()
     {
-        for (;;) {
+        const char* p = m_in.m_pos;
+        const char* end = m_in.m_end;
+        while (p != end && IsSpace(*p))
+            ++p;
+        m_in.m_pos = p;
+        if (p == end)
+            SkipSpaceAcrossPieces();
+    }
+    __attribute__((noinline)) void SkipSpaceAcrossPieces()
+    {
+        while (Refill()) {
             const char* p = m_in.m_pos;
             const char* end = m_in.m_end;
-            while (p != end && (*p == ' ' || *p == '\t' || *p == '\r'))
+            while (p != end && IsSpace(*p))
                 ++p;
             m_in.m_pos = p;
-            if (p == end) {
-                if (!Refill())
-                    return;
-                continue;
-            }
-            if (*p != '\n')
+            if (p != end)
                 return;
-            ++m_in.m_pos;
+        }
+    }
+
+    // Whether the eight bytes at p are all plain (kPlain), a word at a time:
+    // no byte of 0x80 or more, none below 0x20, no quote, no backslash.
+    static bool AllPlain(const char* p)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
+        std::uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
+        // (v - ones) & ~v & high is not 0 exactly when a byte of v is 0, and
+        // (x - 0x20 * ones) & ~x & high when a byte below 0x80 is below 0x20.
+        const std::uint64_t odd = (x | ((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) |
+                                   ((backslash - ones) & ~backslash)) & high;
+        return odd == 0;
+    }
+
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The bytes of a valid character of two to four bytes at p, whole before
+    // end, or 0: only the shortest forms, no surrogates, nothing beyond
+    // U+10FFFF.
+    static int WholeUtf8(const char* p, const char* end)
+    {
+        char32_t cp = 0;
+        const int more = Utf8Lead(static_cast<unsigned char>(*p), cp);
+        if (more == 0 || end - p <= more)
+            return 0;
+        for (int i = 1; i <= more; ++i)
+            if (!Utf8Continue(static_cast<unsigned char>(p[i]), cp))
+                return 0;
+        return Utf8Complete(cp, more) ? more + 1 : 0;
+    }
+
+    // The line breaks in [from, to) of the current piece: counted into
+    // m_line, the place after the last one into m_lineStart.
+    void CountLines(const char* from, const char* to)
+    {
+        for (const void* nl; from != to && (nl = std::memchr(from, '\n', static_cast<std::size_t>(to - from)));) {
+            from = static_cast<const char*>(nl) + 1;
             ++m_line;
-            m_lineStart = Offset();
+            m_lineStart = m_before + static_cast<std::uint64_t>(from - m_chunkStart);
         }
     }
 
@@ -351,6 +434,7 @@ private:
     {
         if (!m_more)
             return false;
+        CountLines(m_chunkStart, m_in.m_end);
         m_before += static_cast<std::uint64_t>(m_in.m_end - m_chunkStart);
         m_more = m_in.Fill();
         m_chunkStart = m_more ? m_in.m_pos : nullptr;
@@ -358,10 +442,11 @@ private:
     }
     int Peek()
     {
-        if (m_in.m_pos == m_in.m_end && !Refill())
-            return -1;
+        if (m_in.m_pos == m_in.m_end)
+            return PeekNextPiece();
         return static_cast<unsigned char>(*m_in.m_pos);
     }
+    __attribute__((noinline)) int PeekNextPiece() { return Refill() ? static_cast<unsigned char>(*m_in.m_pos) : -1; }
     int Next()
     {
         const int c = Peek();
@@ -374,11 +459,26 @@ private:
         return m_before + static_cast<std::uint64_t>(m_chunkStart ? m_in.m_pos - m_chunkStart : 0);
     }
 
-    bool Fail(const char* what)
+    // A fault between values, where every line break read was space.
+    bool Fail(const char* what) { return FailAt(what, false); }
+    // A fault inside a text, a word or an escape, found on the byte just
+    // read: when that is a line break, it is the fault, not a line.
+    bool FailInside(const char* what) { return FailAt(what, true); }
+    __attribute__((noinline)) bool FailAt(const char* what, bool inside)
     {
         const std::uint64_t at = Offset();
+        const std::uint64_t line = m_line, lineStart = m_lineStart;
+        if (m_chunkStart) {
+            const char* to = m_in.m_pos;
+            if (inside && to != m_chunkStart && to[-1] == '\n')
+                --to;
+            CountLines(m_chunkStart, to);
+        }
         m_handler.ParseError("parse error at line " + std::to_string(m_line) + ", column " +
                              std::to_string(at - m_lineStart + 1) + ": " + what);
+        // The lines of the pieces before stay counted for a later message.
+        m_line = line;
+        m_lineStart = lineStart;
         return false;
     }
 

@@ -360,8 +360,17 @@ std::string Cp1250ToUtf8(std::string_view cp1250)
 bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error)
 {
     const auto& t = Table();
-    std::string result;
-    result.reserve(utf8.size());
+    // A short text (a journey's) is converted on the stack, so that one that
+    // fits a string's own room takes no memory of its own; the code page
+    // takes no more bytes than UTF-8.
+    char small[64];
+    std::string large;
+    char* result = small;
+    if (utf8.size() > sizeof small) {
+        large.resize(utf8.size());
+        result = large.data();
+    }
+    std::size_t n = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t at = i;
@@ -385,9 +394,14 @@ bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error
             }
             return false;
         }
-        result += static_cast<char>(byte);
+        result[n++] = static_cast<char>(byte);
     }
-    out = std::move(result);
+    if (result == small) {
+        out.assign(small, n);
+    } else {
+        large.resize(n);
+        out = std::move(large);
+    }
     return true;
 }
 

@@ -131,22 +131,28 @@ public:
     {
         if (!m_tree.empty())
             return Value(json(std::move(v)));
+        return string_view(v);
+    }
+    // The same from a view of the text (the parser's own addition).
+    bool string_view(std::string_view v)
+    {
         // A journey's texts go into the strings kept from the journey before,
         // which saves allocating for every one of a million.
         if (json* field = JourneyField(); field && field->is_string()) {
             field->get_ref<std::string&>().assign(v);
             return true;
         }
-        return Value(json(std::move(v)));
+        return Value(json(std::string(v)));
     }
     bool start_object(std::size_t) { return Open(true); }
     bool start_array(std::size_t) { return Open(false); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
-    bool key(string_t& k)
+    bool key(string_t& k) { return key_view(k); }
+    bool key_view(std::string_view k)
     {
         if (!m_tree.empty())
-            m_treeKey = std::move(k);
+            m_treeKey.assign(k);
         else if (m_skip == 0 && m_level == Level::Journey)
             m_field = JourneyFieldIndex(k); // a journey's key is only ever looked up
         else if (m_skip == 0)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,16 @@ inline constexpr auto kPlain = [] {
     return plain;
 }();
 
+// A handler may take a key or a text as a view of the piece read, valid
+// during the call, besides the nlohmann names: key_view and string_view.
+// The parser then copies only the texts that span pieces or hold escapes.
 template <class Handler>
 class StreamParser {
+    static constexpr bool kTakesViews = requires(Handler& h, std::string_view v) {
+        h.key_view(v);
+        h.string_view(v);
+    };
+
 public:
     StreamParser(Chunks& in, Handler& handler) : m_in(in), m_handler(handler) {}
 
@@ -144,7 +153,12 @@ private:
             }
             open.push_back('[');
             return 1;
-        case '"': return String() && m_handler.string(m_text) ? 0 : -1;
+        case '"':
+            if constexpr (kTakesViews) {
+                if (std::string_view v; PlainString(v))
+                    return m_handler.string_view(v) ? 0 : -1;
+            }
+            return String() && m_handler.string(m_text) ? 0 : -1;
         case 't': return Word("rue") && m_handler.boolean(true) ? 0 : -1;
         case 'f': return Word("alse") && m_handler.boolean(false) ? 0 : -1;
         case 'n': return Word("ull") && m_handler.null() ? 0 : -1;
@@ -162,8 +176,27 @@ private:
     {
         if (Next() != '"')
             return Fail("expected a key in double quotes");
-        if (!String())
+        if constexpr (kTakesViews) {
+            // Nearly every key: whole in the piece with its colon.
+            if (std::string_view k; PlainString(k)) {
+                const char* p = m_in.m_pos;
+                const char* end = m_in.m_end;
+                while (p != end && IsSpace(*p))
+                    ++p;
+                if (p != end && *p == ':') {
+                    m_in.m_pos = p + 1;
+                    if (!m_handler.key_view(k))
+                        return false;
+                    SkipSpace();
+                    return true;
+                }
+                m_text.assign(k); // the piece may end before the colon
+            } else if (!String()) {
+                return false;
+            }
+        } else if (!String()) {
             return false;
+        }
         SkipSpace();
         if (Next() != ':')
             return Fail("expected ':'");
@@ -248,6 +281,37 @@ private:
         return m_handler.number_float(v, t);
     }
 
+    // The plain bytes and whole valid characters of several bytes from p
+    // on, up to end at most: the bytes a text holds as they stand.
+    static const char* PlainRun(const char* p, const char* end)
+    {
+        for (;;) {
+            while (end - p >= 8 && AllPlain(p))
+                p += 8;
+            while (p != end && kPlain[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == end || static_cast<unsigned char>(*p) < 0x80)
+                return p;
+            const int n = WholeUtf8(p, end);
+            if (n == 0)
+                return p;
+            p += n;
+        }
+    }
+
+    // The rest of a text after its opening quote when it ends in this piece
+    // without an escape: a view of it in the piece, and the cursor after it.
+    // Otherwise false, and nothing is read.
+    bool PlainString(std::string_view& out)
+    {
+        const char* p = PlainRun(m_in.m_pos, m_in.m_end);
+        if (p == m_in.m_end || *p != '"')
+            return false;
+        out = std::string_view(m_in.m_pos, static_cast<std::size_t>(p - m_in.m_pos));
+        m_in.m_pos = p + 1;
+        return true;
+    }
+
     // The rest of a string after its opening quote, into m_text as UTF-8.
     bool String()
     {
@@ -257,21 +321,9 @@ private:
             // A character of several bytes that is whole in the piece and
             // valid goes with the run as it stands: decoded and encoded
             // again it would be the same bytes.
-            const char* p = m_in.m_pos;
+            const char* run = m_in.m_pos;
             const char* end = m_in.m_end;
-            const char* run = p;
-            for (;;) {
-                while (end - p >= 8 && AllPlain(p))
-                    p += 8;
-                while (p != end && kPlain[static_cast<unsigned char>(*p)])
-                    ++p;
-                if (p == end || static_cast<unsigned char>(*p) < 0x80)
-                    break;
-                const int n = WholeUtf8(p, end);
-                if (n == 0)
-                    break;
-                p += n;
-            }
+            const char* p = PlainRun(run, end);
             m_text.append(run, static_cast<std::size_t>(p - run));
             m_in.m_pos = p;
             if (p == end) {
@@ -363,7 +415,7 @@ private:
     // Line breaks are counted a piece at a time (Refill) and for a message
     // (Fail), not here.  Small enough to be inlined at every call: the end
     // of a piece is handled out of line.
-    void SkipSpace()
+    __attribute__((always_inline)) void SkipSpace()
     {
         const char* p = m_in.m_pos;
         const char* end = m_in.m_end;
@@ -440,14 +492,14 @@ private:
         m_chunkStart = m_more ? m_in.m_pos : nullptr;
         return m_more;
     }
-    int Peek()
+    __attribute__((always_inline)) int Peek()
     {
         if (m_in.m_pos == m_in.m_end)
             return PeekNextPiece();
         return static_cast<unsigned char>(*m_in.m_pos);
     }
     __attribute__((noinline)) int PeekNextPiece() { return Refill() ? static_cast<unsigned char>(*m_in.m_pos) : -1; }
-    int Next()
+    __attribute__((always_inline)) int Next()
     {
         const int c = Peek();
         if (c >= 0)

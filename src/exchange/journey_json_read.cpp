@@ -52,9 +52,10 @@ const json& JourneyArray(const json& root)
 }
 
 // Sorts the journeys by start, those of equal start staying in the order
-// given.  A list in order (an export) is only looked through; any other is
-// sorted by the bytes of the start, the lowest first, each pass keeping the
-// order of the one before: four passes at most, whatever the order.
+// given.  A list in order (an export) is only looked through, and one in
+// strictly falling order turned round where it stands; any other is sorted
+// by the bytes of the start, the lowest first, each pass keeping the order
+// of the one before: four passes at most, whatever the order.
 void PutInStartOrder(std::vector<std::unique_ptr<CJourney>>& journeys)
 {
     const auto byStart = [](const std::unique_ptr<CJourney>& a, const std::unique_ptr<CJourney>& b) {
@@ -62,6 +63,13 @@ void PutInStartOrder(std::vector<std::unique_ptr<CJourney>>& journeys)
     };
     if (std::is_sorted(journeys.begin(), journeys.end(), byStart))
         return;
+    const auto notFalling = [](const std::unique_ptr<CJourney>& a, const std::unique_ptr<CJourney>& b) {
+        return a->m_start <= b->m_start;
+    };
+    if (std::adjacent_find(journeys.begin(), journeys.end(), notFalling) == journeys.end()) {
+        std::reverse(journeys.begin(), journeys.end()); // no two start alike: no order of equals to keep
+        return;
+    }
     const std::size_t n = journeys.size();
     if (n < 256 || n > std::numeric_limits<std::uint32_t>::max()) {
         std::stable_sort(journeys.begin(), journeys.end(), byStart);
@@ -180,11 +188,7 @@ public:
             // the order of the text.  This is the list that putting them in
             // one by one after all of equal start would make.
             PutInStartOrder(m_journeys);
-            car->m_journeys.Reserve(m_journeys.size());
-            for (auto& j : m_journeys)
-                car->m_journeys.AddTail(std::move(j));
-            m_journeys.clear();
-            m_journeys.shrink_to_fit();
+            car->m_journeys.Assign(std::exchange(m_journeys, {}));
             // An entry that matches no journey stays so: one with the key of
             // a journey of this car would be given to it when the document
             // is next opened.

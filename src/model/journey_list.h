@@ -89,6 +89,16 @@ public:
         m_descents = 0;
     }
     void Reserve(std::size_t n) { m_items.reserve(n); }
+    // The journeys of the vector, in its order, become the list: the vector
+    // is taken over as it stands, without a copy.
+    void Assign(std::vector<std::unique_ptr<CJourney>> items)
+    {
+        m_items = std::move(items);
+        m_descents = 0;
+        for (std::size_t i = 1; i < m_items.size(); ++i)
+            if (Descends(*m_items[i - 1], *m_items[i]))
+                ++m_descents;
+    }
 
     // The first index whose journey starts later than `start` (the count when
     // none does).  Only meaningful while the list is sorted: O(log n).

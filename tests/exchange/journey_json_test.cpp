@@ -421,6 +421,60 @@ TEST(JourneyJsonStream, ImportSortsStablyAsInsertingOneByOneWould)
     EXPECT_TRUE(read.m_journeys.IsSorted());
 }
 
+// Whatever the order of the text (rising, falling, falling with equal
+// starts, shuffled; few journeys and many, starts of every sign and size),
+// the import gives the list that inserting one by one gives.
+TEST(JourneyJsonStream, ImportInAnyOrderGivesTheListOfInsertingOneByOne)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::int32_t step;    // between starts given rising
+        bool equalPairs;      // every start given twice, to different journeys
+        const char* order;    // "rising", "falling" or "shuffled"
+    };
+    const Case cases[] = {
+        {"few rising", 10, 7, false, "rising"},
+        {"few falling", 10, 7, false, "falling"},
+        {"few falling with equals", 10, 7, true, "falling"},
+        {"few shuffled with equals", 50, 3, true, "shuffled"},
+        {"many falling", 1000, 61, false, "falling"},
+        {"many falling with equals", 1000, 61, true, "falling"},
+        {"many shuffled", 1000, 61, false, "shuffled"},
+        {"many shuffled with equals, every byte", 1000, 3000000, true, "shuffled"},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> starts;
+        for (int i = 0; i < c.count; ++i) {
+            // From near the lowest start up to near the highest.
+            const auto start = static_cast<std::int32_t>(std::numeric_limits<std::int32_t>::min() / 2 +
+                                                         static_cast<std::int64_t>(c.step) * (i / (c.equalPairs ? 2 : 1)));
+            starts.push_back(start);
+        }
+        const std::string order = c.order;
+        if (order == "falling")
+            std::reverse(starts.begin(), starts.end());
+        else if (order == "shuffled")
+            std::shuffle(starts.begin(), starts.end(), rng);
+        std::string text = R"({"plate": "X", "journeys": [)";
+        CCar byInsertion;
+        byInsertion.m_plate = "X";
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::string name = "j" + std::to_string(i);
+            text += std::string(i ? "," : "") + R"({"destination": ")" + name +
+                    R"(", "driver": "d", "startMinutes": )" + std::to_string(starts[i]) + "}";
+            byInsertion.InsertSorted(J('J', name.c_str(), "d", 0, 0, starts[i]));
+        }
+        text += "]}";
+        CCar read;
+        std::string error;
+        ASSERT_TRUE(CarFromJson(text, read, error)) << c.name << ": " << error;
+        EXPECT_EQ(DocumentBytes(read), DocumentBytes(byInsertion)) << c.name;
+        EXPECT_TRUE(read.m_journeys.IsSorted()) << c.name;
+    }
+}
+
 TEST(JourneyJsonStream, EveryStartTheExportWritesReadsBack)
 {
     // Starts at the ends of the stored range (years with other than four

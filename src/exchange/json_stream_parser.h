@@ -11,6 +11,7 @@
 // of nlohmann's SAX interface, so that a handler serves either.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -286,10 +287,18 @@ private:
     static const char* PlainRun(const char* p, const char* end)
     {
         for (;;) {
-            while (end - p >= 8 && AllPlain(p))
+            for (;;) {
+                if (end - p < 8) {
+                    while (p != end && kPlain[static_cast<unsigned char>(*p)])
+                        ++p;
+                    break;
+                }
+                if (const std::uint64_t odd = NotPlain(p)) {
+                    p += std::countr_zero(odd) / 8; // the first byte that is not plain
+                    break;
+                }
                 p += 8;
-            while (p != end && kPlain[static_cast<unsigned char>(*p)])
-                ++p;
+            }
             if (p == end || static_cast<unsigned char>(*p) < 0x80)
                 return p;
             const int n = WholeUtf8(p, end);
@@ -438,19 +447,30 @@ private:
         }
     }
 
-    // Whether the eight bytes at p are all plain (kPlain), a word at a time:
-    // no byte of 0x80 or more, none below 0x20, no quote, no backslash.
-    static bool AllPlain(const char* p)
+    // The eight bytes at p, a word at a time: 0 when all are plain (kPlain),
+    // else a word whose lowest set bit is the top bit of the first byte that
+    // is not (of 0x80 or more, below 0x20, a quote or a backslash; the bytes
+    // in memory order, the lowest first).
+    static std::uint64_t NotPlain(const char* p)
     {
         constexpr std::uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
         std::uint64_t x;
         std::memcpy(&x, p, sizeof x);
+        if constexpr (std::endian::native == std::endian::big)
+            x = ByteSwapped(x);
         const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
-        // (v - ones) & ~v & high is not 0 exactly when a byte of v is 0, and
-        // (x - 0x20 * ones) & ~x & high when a byte below 0x80 is below 0x20.
-        const std::uint64_t odd = (x | ((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) |
-                                   ((backslash - ones) & ~backslash)) & high;
-        return odd == 0;
+        // (v - ones) & ~v & high marks the bytes of v that are 0, and
+        // (x - 0x20 * ones) & ~x & high those below 0x20 of the bytes below
+        // 0x80; a borrow can add a mark only above a true one, so the lowest
+        // mark is always right.
+        return (x | ((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & high;
+    }
+    static std::uint64_t ByteSwapped(std::uint64_t x)
+    {
+        std::uint64_t r = 0;
+        for (int i = 0; i < 8; ++i, x >>= 8)
+            r = (r << 8) | (x & 0xFF);
+        return r;
     }
 
     static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }

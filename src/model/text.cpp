@@ -373,6 +373,12 @@ bool TryUtf8ToCp1250(std::string_view utf8, std::string& out, std::string* error
     std::size_t n = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // ASCII is the same byte in the code page.
+        if (const auto c = static_cast<unsigned char>(utf8[i]); c < 0x80) {
+            result[n++] = static_cast<char>(c);
+            ++i;
+            continue;
+        }
         std::size_t at = i;
         char32_t cp = 0;
         if (!DecodeUtf8(utf8, i, cp)) {

@@ -250,6 +250,33 @@ consteval std::size_t JourneyField(std::string_view key)
 
 } // namespace
 
+namespace {
+
+// Whether the n bytes at a and b are the same, for the few bytes of a name:
+// two loads of a fixed size from each, overlapping in the middle, instead
+// of a call of memcmp.
+bool SameBytes(const char* a, const char* b, std::size_t n)
+{
+    const auto same = [&]<class Word>(Word) {
+        Word x1, x2, y1, y2;
+        std::memcpy(&x1, a, sizeof(Word));
+        std::memcpy(&y1, b, sizeof(Word));
+        std::memcpy(&x2, a + n - sizeof(Word), sizeof(Word));
+        std::memcpy(&y2, b + n - sizeof(Word), sizeof(Word));
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    };
+    if (n >= 8)
+        return n <= 16 ? same(std::uint64_t{}) : std::memcmp(a, b, n) == 0;
+    if (n >= 4)
+        return same(std::uint32_t{});
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 int JourneyFieldIndex(std::string_view key)
 {
     // The fields by the length of their names (at most three share one), so
@@ -273,8 +300,7 @@ int JourneyFieldIndex(std::string_view key)
     for (const signed char i : byLength[key.size()]) {
         if (i < 0)
             break;
-        const std::string_view name = kJourneyFields[static_cast<std::size_t>(i)];
-        if (name[0] == key[0] && std::memcmp(name.data(), key.data(), key.size()) == 0)
+        if (SameBytes(kJourneyFields[static_cast<std::size_t>(i)].data(), key.data(), key.size()))
             return i;
     }
     return -1;

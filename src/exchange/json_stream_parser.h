@@ -77,6 +77,14 @@ inline constexpr auto kPlain = [] {
 // A handler may take a key or a text as a view of the piece read, valid
 // during the call, besides the nlohmann names: key_view and string_view.
 // The parser then copies only the texts that span pieces or hold escapes.
+// The bytes that are space between values: space, tab, line feed, return.
+inline constexpr auto kSpace = [] {
+    std::array<bool, 256> space{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        space[static_cast<unsigned char>(c)] = true;
+    return space;
+}();
+
 template <class Handler>
 class StreamParser {
     static constexpr bool kTakesViews = requires(Handler& h, std::string_view v) {
@@ -473,7 +481,7 @@ private:
         return r;
     }
 
-    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    static bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     // The bytes of a valid character of two to four bytes at p, whole before

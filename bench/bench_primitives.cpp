@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -111,6 +112,18 @@ struct Counter {
     bool start_array(std::size_t) { return ++events; }
     bool end_array() { return ++events; }
     bool key(string_t& s)
+    {
+        bytes += s.size();
+        return ++events;
+    }
+    // Our parser hands the keys and texts that need no copy as views, as
+    // the import takes them; nlohmann's never calls these.
+    bool key_view(std::string_view s)
+    {
+        bytes += s.size();
+        return ++events;
+    }
+    bool string_view(std::string_view s)
     {
         bytes += s.size();
         return ++events;

@@ -4,11 +4,14 @@
 // nlohmann::json's own SAX parser (json::sax_parse) does the same job, fed
 // through an input iterator or an std::istream over the pieces.  This one is
 // kept because it is faster by what a user waits for: bench_primitives
-// parses the export of 100,000 journeys (27 MB) in 92 ms of CPU, nlohmann's
-// SAX parser in 213 ms with the text held whole and 231 ms through a stream
-// (2.3 to 2.5 times as long; a million journeys, about 1.3 s more), and the
+// parses the export of 100,000 journeys (27 MB) in 27 ms of CPU, nlohmann's
+// SAX parser in 146 ms with the text held whole and 156 ms through a stream
+// (5.4 to 5.8 times as long; a million journeys, about 1.2 s more; a
+// RelWithDebInfo build, the best of five runs on a busy machine), and the
 // import may take at most twice the JSON export.  Its events carry the names
-// of nlohmann's SAX interface, so that a handler serves either.
+// of nlohmann's SAX interface, so that a handler serves either; a handler
+// that also takes views (key_view, string_view) gets most texts without a
+// copy.
 #include <algorithm>
 #include <array>
 #include <bit>

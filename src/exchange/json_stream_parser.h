@@ -90,7 +90,8 @@ inline constexpr auto kSpace = [] {
 
 template <class Handler>
 class StreamParser {
-    static constexpr bool kTakesViews = requires(Handler& h, std::string_view v) {
+    static constexpr bool kTakesViews = requires(Handler & h, std::string_view v)
+    {
         h.key_view(v);
         h.string_view(v);
     };

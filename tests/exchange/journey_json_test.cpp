@@ -429,9 +429,9 @@ TEST(JourneyJsonStream, ImportInAnyOrderGivesTheListOfInsertingOneByOne)
     struct Case {
         const char* name;
         int count;
-        std::int32_t step;    // between starts given rising
-        bool equalPairs;      // every start given twice, to different journeys
-        const char* order;    // "rising", "falling" or "shuffled"
+        std::int32_t step; // between starts given rising
+        bool equalPairs;   // every start given twice, to different journeys
+        const char* order; // "rising", "falling" or "shuffled"
     };
     const Case cases[] = {
         {"few rising", 10, 7, false, "rising"},
@@ -448,8 +448,9 @@ TEST(JourneyJsonStream, ImportInAnyOrderGivesTheListOfInsertingOneByOne)
         std::vector<std::int32_t> starts;
         for (int i = 0; i < c.count; ++i) {
             // From near the lowest start up to near the highest.
-            const auto start = static_cast<std::int32_t>(std::numeric_limits<std::int32_t>::min() / 2 +
-                                                         static_cast<std::int64_t>(c.step) * (i / (c.equalPairs ? 2 : 1)));
+            const auto start =
+                static_cast<std::int32_t>(std::numeric_limits<std::int32_t>::min() / 2 +
+                                          static_cast<std::int64_t>(c.step) * (i / (c.equalPairs ? 2 : 1)));
             starts.push_back(start);
         }
         const std::string order = c.order;
@@ -628,7 +629,8 @@ TEST(JourneyJsonStream, BadJsonIsPlacedByLineAndColumnInPiecesOfAnySize)
                     return static_cast<long>(n);
                 },
                 car, error));
-            EXPECT_EQ(error, "bad JSON: parse error at " + c.error) << JsonString(CleanUtf8(c.text)) << " in pieces of " << piece;
+            EXPECT_EQ(error, "bad JSON: parse error at " + c.error)
+                << JsonString(CleanUtf8(c.text)) << " in pieces of " << piece;
         }
     }
 }

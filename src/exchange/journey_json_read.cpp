@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -75,34 +76,35 @@ void PutInStartOrder(std::vector<std::unique_ptr<CJourney>>& journeys)
         std::stable_sort(journeys.begin(), journeys.end(), byStart);
         return;
     }
-    struct Item {
-        std::uint32_t key;   // the start with its sign bit flipped: unsigned order is the start's
-        std::uint32_t index; // in the list given
-    };
-    std::vector<Item> items(n), moved(n);
+    // An item is the start with its sign bit flipped (unsigned order is the
+    // start's) above the journey's index in the list given.
+    std::vector<std::uint64_t> items(n), moved(n);
     std::array<std::array<std::size_t, 256>, 4> counts{};
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t key = static_cast<std::uint32_t>(journeys[i]->m_start) ^ 0x80000000u;
-        items[i] = {key, static_cast<std::uint32_t>(i)};
+        items[i] = std::uint64_t{key} << 32 | i;
         for (int d = 0; d < 4; ++d)
             ++counts[static_cast<std::size_t>(d)][(key >> (8 * d)) & 0xFF];
     }
     for (int d = 0; d < 4; ++d) {
         auto& count = counts[static_cast<std::size_t>(d)];
-        const int shift = 8 * d;
-        if (count[(items[0].key >> shift) & 0xFF] == n)
+        const int shift = 32 + 8 * d;
+        if (count[(items[0] >> shift) & 0xFF] == n)
             continue; // the same byte in every start
         std::size_t at = 0;
         for (std::size_t& c : count)
             at += std::exchange(c, at);
-        for (const Item& item : items)
-            moved[count[(item.key >> shift) & 0xFF]++] = item;
+        for (const std::uint64_t item : items)
+            moved[count[(item >> shift) & 0xFF]++] = item;
         items.swap(moved);
     }
-    std::vector<std::unique_ptr<CJourney>> sorted(n);
+    // The journeys in their new places, through the room of the items
+    // moved, which are done with.
+    static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t));
+    for (std::size_t i = 0; i < n; ++i)
+        moved[i] = reinterpret_cast<std::uintptr_t>(journeys[i].release());
     for (std::size_t k = 0; k < n; ++k)
-        sorted[k] = std::move(journeys[items[k].index]);
-    journeys.swap(sorted);
+        journeys[k].reset(reinterpret_cast<CJourney*>(static_cast<std::uintptr_t>(moved[items[k] & 0xFFFFFFFFu])));
 }
 
 // Builds a car from the parser's events (named as in nlohmann::json's SAX

@@ -222,4 +222,40 @@ TEST(Car, TheListKnowsItsOrderThroughEveryChange)
     EXPECT_TRUE(list.IsEmpty());   // NOLINT(bugprone-use-after-move)
 }
 
+// A vector taken over as the list keeps its order and knows whether it is in
+// start order; a long list whose journeys lie in memory in another order than
+// the list's (as after sorting journeys read in random order) is emptied and
+// destroyed as any other.
+TEST(Car, AListTakenOverKnowsItsOrderAndALongOneGoesWhateverItsMemory)
+{
+    std::mt19937 rng(5);
+    for (const bool rising : {true, false}) {
+        std::vector<std::unique_ptr<CJourney>> journeys;
+        for (int i = 0; i < 10000; ++i)
+            journeys.push_back(J(static_cast<std::int32_t>(rng() % 1000)));
+        std::shuffle(journeys.begin(), journeys.end(), rng); // memory in no order
+        if (rising)
+            std::stable_sort(journeys.begin(), journeys.end(),
+                             [](const auto& a, const auto& b) { return a->m_start < b->m_start; });
+        const CJourney* first = journeys.front().get();
+        CJourneyList list;
+        list.Assign(std::move(journeys));
+        ASSERT_EQ(list.GetCount(), 10000);
+        EXPECT_EQ(list.GetAt(0), first);
+        EXPECT_EQ(list.IsSorted(), rising);
+        EXPECT_EQ(list.IsSorted(), InStartOrder(list));
+        CJourneyList other = std::move(list);
+        list.AddTail(J(1)); // NOLINT(bugprone-use-after-move): emptied by the move
+        list = std::move(other);
+        EXPECT_EQ(list.GetCount(), 10000);
+        if (rising) {
+            list.RemoveAll();
+            EXPECT_TRUE(list.IsEmpty());
+            EXPECT_TRUE(list.IsSorted());
+            list.AddTail(J(2));
+            EXPECT_EQ(list.GetCount(), 1);
+        }
+    }
+}
+
 } // namespace

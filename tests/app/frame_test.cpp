@@ -57,6 +57,14 @@ QT_END_NAMESPACE
 #include "support/qt_test_app.h"
 namespace {
 
+// Where the fake documents are: an absolute path on each system, as the
+// recent files keep them.
+#ifdef _WIN32
+const std::string kDocs = "C:/docs";
+#else
+const std::string kDocs = "/docs";
+#endif
+
 QApplication& App()
 {
     static QApplication* app = [] {
@@ -121,7 +129,7 @@ struct FrameFixture : ::testing::Test {
         if (!realFiles) {
             auto f = std::make_unique<CFakeFiles>();
             files = f.get();
-            files->files["/docs/auto"] = {"5B12345", 3};
+            files->files[kDocs + "/auto"] = {"5B12345", 3};
             app->SetDocumentFile(std::move(f));
         }
         app->SetPromptDelegate(&host);
@@ -475,11 +483,11 @@ TEST_F(FrameFixture, PageChangeThatRemovesTheScrollBarLeavesNoStrip)
 
 TEST_F(FrameFixture, OpeningALongCarFitsTheWindowToFiveHundredPixels)
 {
-    files->files["/docs/long"] = {"7B00130", 130};
+    files->files[kDocs + "/long"] = {"7B00130", 130};
     Frame()->resize(Frame()->size() + QSize(300, 300));
     QApplication::processEvents();
     ASSERT_GT(View()->height(), 500);
-    ASSERT_EQ(Doc().OpenDocumentFile("/docs/long"), CJizdopisDoc::OpenResult::Opened);
+    ASSERT_EQ(Doc().OpenDocumentFile(kDocs + "/long"), CJizdopisDoc::OpenResult::Opened);
     EXPECT_EQ(View()->size(), QSize(700, 500));
     QApplication::processEvents(); // the paint gives the scroll area the table's height
     EXPECT_EQ(View()->m_size, QSize(700, 16 * 100 + 37));
@@ -526,29 +534,29 @@ TEST_F(FrameFixture, RecentFiles)
     };
     EXPECT_EQ(mruTexts(), QStringList{"Poslední soubory (grayed)"});
 
-    host.openPath = "/docs/auto";
+    host.openPath = kDocs + "/auto";
     EXPECT_TRUE(Frame()->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("auto - Jizdopis"));
     EXPECT_EQ(Car().m_plate, "5B12345");
     EXPECT_EQ(mruTexts(), QStringList{"&1 auto"});
-    for (const char* name : {"/docs/b", "/docs/c", "/docs/d", "/docs/e"}) {
+    for (const std::string& name : {kDocs + "/b", kDocs + "/c", kDocs + "/d", kDocs + "/e"}) {
         host.savePath = name;
         Frame()->OnCommand(ID_FILE_SAVE_AS);
     }
     EXPECT_EQ(mruTexts(), (QStringList{"&1 e", "&2 d", "&3 c", "&4 b"}));
     {
         QSettings s;
-        EXPECT_EQ(s.value("Recent File List/File1").toString(), QStringLiteral("/docs/e"));
-        EXPECT_EQ(s.value("Recent File List/File4").toString(), QStringLiteral("/docs/b"));
+        EXPECT_EQ(s.value("Recent File List/File1").toString(), QString::fromStdString(kDocs + "/e"));
+        EXPECT_EQ(s.value("Recent File List/File4").toString(), QString::fromStdString(kDocs + "/b"));
         EXPECT_FALSE(s.contains("Recent File List/File5"));
     }
     // Opening an entry opens the file; an entry that fails leaves the list.
     Frame()->OnCommand(ID_FILE_MRU_FILE1 + 2);
-    EXPECT_EQ(Doc().GetPathName(), "/docs/c");
+    EXPECT_EQ(Doc().GetPathName(), kDocs + "/c");
     EXPECT_EQ(mruTexts(), (QStringList{"&1 c", "&2 e", "&3 d", "&4 b"}));
-    files->files.erase("/docs/b");
+    files->files.erase(kDocs + "/b");
     Frame()->OnCommand(ID_FILE_MRU_FILE1 + 3);
-    EXPECT_EQ(host.messages.back(), "/docs/b was not found.");
+    EXPECT_EQ(host.messages.back(), kDocs + "/b was not found.");
     EXPECT_EQ(mruTexts(), (QStringList{"&1 c", "&2 e", "&3 d"}));
 
     // The next start reads the list back.
@@ -612,19 +620,19 @@ TEST_F(FrameFixture, SettingsWrittenByQtReadAsTheyAre)
 TEST_F(FrameFixture, CommandLineOpensAFileOrEnds)
 {
     app.reset();
-    Start({"/docs/auto"});
+    Start({kDocs + "/auto"});
     EXPECT_EQ(Car().m_plate, "5B12345");
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("auto - Jizdopis"));
 
     // A file that cannot be opened ends the program after the message.
     app.reset();
-    Start({"/docs/missing"}, false);
-    EXPECT_EQ(host.messages.back(), "/docs/missing was not found.");
+    Start({kDocs + "/missing"}, false);
+    EXPECT_EQ(host.messages.back(), kDocs + "/missing was not found.");
     EXPECT_EQ(app->ExitCode(), 1);
 
     // Printing from the command line ends the program either way.
     app.reset();
-    Start({"-p", "/docs/auto"}, false);
+    Start({"-p", kDocs + "/auto"}, false);
 }
 
 // The same window on real document files.

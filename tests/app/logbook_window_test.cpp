@@ -160,7 +160,9 @@ TEST_F(LogbookWindowAsUsersMeetIt, OpensWhereTheJourneysAreAndAsItWasLeft)
 
     const SummaryPeriod tenDays{CDate{2024, 1, 1}, CDate{2024, 1, 10}};
     window->SetPeriod(tenDays);
-    window->resize(740, 480);
+    // (No smaller than the form allows: its fonts differ between systems.)
+    window->resize(QSize(740, 480).expandedTo(window->minimumSizeHint()));
+    const QSize left = window->size();
     window->Table()->setColumnWidth(Col::Purpose, 333);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,7 +171,7 @@ TEST_F(LogbookWindowAsUsersMeetIt, OpensWhereTheJourneysAreAndAsItWasLeft)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Period(), tenDays);
     EXPECT_EQ(window->Model()->rowCount(), 3);
-    EXPECT_EQ(window->size(), QSize(740, 480));
+    EXPECT_EQ(window->size(), left);
     EXPECT_EQ(window->Table()->columnWidth(Col::Purpose), 333);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

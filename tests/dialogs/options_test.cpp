@@ -1,5 +1,7 @@
 // The options dialog: its rules and settings, and its Qt form offscreen.
 #include <gtest/gtest.h>
+#include <array>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -25,11 +27,29 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const g_qt =
     ::testing::AddGlobalTestEnvironment(new testenv::QtAppEnvironment);
 
+// The ports of each system, as it names them: what is found, the four
+// defaults, and names that OK takes but nothing found.
+#ifdef _WIN32
+const std::vector<SDetectedPort> kDetected = {
+    {"COM5", "COM5", "USB Serial Port"},
+    {"COM7", "COM7", ""},
+    {"COM1", "COM1", ""},
+};
+const std::array<std::string, 4> kDefaults = {"COM1", "COM2", "COM3", "COM4"};
+const std::string kUnplugged = "COM9", kTyped = "COM11";
+const std::string kFirstLabel = "COM5 (USB Serial Port)";
+const std::string kBadSecondPort = "Zadejte u COM2 název sériového portu, například COM3.";
+#else
 const std::vector<SDetectedPort> kDetected = {
     {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0", "/dev/ttyUSB0", "FTDI FT232R USB UART"},
     {"/dev/ttyACM0", "/dev/ttyACM0", ""},
     {"/dev/ttyS0", "/dev/ttyS0", ""},
 };
+const std::array<std::string, 4> kDefaults = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+const std::string kUnplugged = "/dev/ttyUSB7", kTyped = "/dev/ttyUSB3";
+const std::string kFirstLabel = kDetected[0].path + " (/dev/ttyUSB0, FTDI FT232R USB UART)";
+const std::string kBadSecondPort = "Zadejte u COM2 cestu k zařízení sériového portu, například /dev/ttyUSB0.";
+#endif
 
 class Options : public ::testing::Test {
 protected:
@@ -40,11 +60,11 @@ TEST_F(Options, LoadAndSaveShareTheToolsSettings)
 {
     std::remove(SettingsFilePath().c_str());
     SOptions o = LoadOptions();
-    EXPECT_EQ(o.ports, (std::array<std::string, 4>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}));
+    EXPECT_EQ(o.ports, kDefaults);
     EXPECT_FALSE(o.keepDuplicates);
 
-    o.ports[0] = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0";
-    o.ports[2] = "/dev/ttyACM0";
+    o.ports[0] = kDetected[0].path;
+    o.ports[2] = kDetected[1].path;
     o.keepDuplicates = true;
     std::string error;
     ASSERT_TRUE(SaveOptions(o, &error)) << error;
@@ -54,7 +74,7 @@ TEST_F(Options, LoadAndSaveShareTheToolsSettings)
     const std::string text = testenv::ReadFile(SettingsFilePath());
     EXPECT_NE(text.find("[Download]\nKeepDuplicates=true\n"), std::string::npos) << text;
     // A port set back to its default loses its setting.
-    o.ports[2] = "/dev/ttyS2";
+    o.ports[2] = kDefaults[2];
     ASSERT_TRUE(SaveOptions(o));
     EXPECT_EQ(testenv::ReadFile(SettingsFilePath()).find("COM3"), std::string::npos);
 }
@@ -67,11 +87,9 @@ TEST_F(Options, OkWantsADevicePathForEveryPort)
     // Windows names its ports COMn, or \\.\NAME.
     const std::vector<const char*> good = {"COM1", "COM12", "\\\\.\\COM12"};
     const std::vector<const char*> bad = {"", "/dev/ttyUSB0", "COM", "COM0", "COMX", "COM3\n"};
-    const std::string text = "Zadejte u COM2 název sériového portu, například COM3.";
 #else
     const std::vector<const char*> good = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI"};
     const std::vector<const char*> bad = {"", "ttyUSB0", "COM1", "/dev/ttyS0\n"};
-    const std::string text = "Zadejte u COM2 cestu k zařízení sériového portu, například /dev/ttyUSB0.";
 #endif
     for (const char* name : good) {
         SOptions g = o;
@@ -83,42 +101,42 @@ TEST_F(Options, OkWantsADevicePathForEveryPort)
         b.ports[1] = name;
         std::string message;
         EXPECT_EQ(FindBadPort(b, &message), 1) << name;
-        EXPECT_EQ(message, text);
+        EXPECT_EQ(message, kBadSecondPort);
     }
 }
 
 TEST_F(Options, TheListOffersWhatIsFoundAndWhatIsSet)
 {
-    auto choices = PortChoices(kDetected, "/dev/ttyACM0");
+    auto choices = PortChoices(kDetected, kDetected[1].path);
     ASSERT_EQ(choices.size(), 3u);
     EXPECT_EQ(choices[0].path, kDetected[0].path);
-    EXPECT_EQ(choices[0].label, kDetected[0].path + " (/dev/ttyUSB0, FTDI FT232R USB UART)");
+    EXPECT_EQ(choices[0].label, kFirstLabel);
     // A device that is not there now (unplugged, or typed) comes first.
-    choices = PortChoices(kDetected, "/dev/ttyUSB7");
+    choices = PortChoices(kDetected, kUnplugged);
     ASSERT_EQ(choices.size(), 4u);
-    EXPECT_EQ(choices[0].path, "/dev/ttyUSB7");
-    EXPECT_EQ(choices[0].label, "/dev/ttyUSB7");
+    EXPECT_EQ(choices[0].path, kUnplugged);
+    EXPECT_EQ(choices[0].label, kUnplugged);
 }
 
 TEST_F(Options, TheFormShowsChoosesAndTypes)
 {
     SOptions o;
-    o.ports = {"/dev/ttyS0", "/dev/ttyUSB7", "/dev/ttyS2", "/dev/ttyS3"};
+    o.ports = {kDefaults[0], kUnplugged, kDefaults[2], kDefaults[3]};
     COptionsDlg dlg(o, kDetected);
     EXPECT_EQ(dlg.windowTitle(), "Možnosti");
     EXPECT_EQ(dlg.Options(), o);
-    EXPECT_EQ(dlg.PortBox(0)->currentText().toStdString(), "/dev/ttyS0");
-    EXPECT_EQ(dlg.PortBox(1)->currentText().toStdString(), "/dev/ttyUSB7");
-    EXPECT_EQ(dlg.PortBox(2)->currentText().toStdString(), "/dev/ttyS2"); // set but not found: first in its list
+    EXPECT_EQ(dlg.PortBox(0)->currentText().toStdString(), kDefaults[0]);
+    EXPECT_EQ(dlg.PortBox(1)->currentText().toStdString(), kUnplugged);
+    EXPECT_EQ(dlg.PortBox(2)->currentText().toStdString(), kDefaults[2]); // set but not found: first in its list
     EXPECT_EQ(dlg.KeepDuplicatesBox()->text().toStdString(), "Nahrát i cesty, které už kniha jízd obsahuje");
 
     // Chosen from the list, typed, and the option ticked.
     dlg.PortBox(0)->setCurrentIndex(0);
-    dlg.PortBox(3)->setEditText(QStringLiteral(" /dev/ttyUSB3 "));
+    dlg.PortBox(3)->setEditText(QString::fromStdString(" " + kTyped + " "));
     dlg.KeepDuplicatesBox()->setChecked(true);
     const SOptions got = dlg.Options();
     EXPECT_EQ(got.ports[0], kDetected[0].path);
-    EXPECT_EQ(got.ports[3], "/dev/ttyUSB3");
+    EXPECT_EQ(got.ports[3], kTyped);
     EXPECT_TRUE(got.keepDuplicates);
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -196,7 +214,7 @@ TEST_F(Options, ABadDeviceKeepsTheFormOpen)
         }
     });
     dlg.accept();
-    EXPECT_EQ(warning.toStdString(), "Zadejte u COM2 cestu k zařízení sériového portu, například /dev/ttyUSB0.");
+    EXPECT_EQ(warning.toStdString(), kBadSecondPort);
     EXPECT_NE(dlg.result(), QDialog::Accepted);
 }
 

@@ -1,6 +1,7 @@
 // The print commands of the view with their dialogs answered by the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,18 +103,19 @@ public:
     void ShowError(const QString& message) override { errors.push_back(message); }
 };
 
+// The page count a PDF of Qt's writer gives in its page tree ("/Type
+// /Pages ... /Count N"), read from the file itself so that the test needs no
+// PDF tool of the system; -1 without one.
 int PdfPages(const std::string& pdf)
 {
-    std::string info;
-    if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            info.append(buf, n);
-        pclose(p);
-    }
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    const std::string bytes = testenv::ReadFile(pdf);
+    const auto tree = bytes.find("/Type /Pages");
+    if (tree == std::string::npos)
+        return -1;
+    const auto count = bytes.find("/Count ", tree);
+    if (count == std::string::npos)
+        return -1;
+    return std::atoi(bytes.c_str() + count + 7);
 }
 
 class PrintCommands : public ::testing::Test {

@@ -124,11 +124,12 @@ public:
 
 private:
     // Destroys every journey.  A long list far from the order of the
-    // journeys' addresses (one sorted from journeys read in random order) is
-    // first put in that order: the allocator then merges each freed block
-    // with the one freed before it, and a million journeys freed in random
-    // order took glibc's several times as long as sorting them first and
-    // freeing them in order (0.19 s against 0.07 s and 0.03 s).
+    // journeys' addresses either way (one sorted from journeys read in random
+    // order) is first put in that order: the allocator then merges each
+    // freed block with the one freed before it, and a million journeys freed
+    // in random order took glibc's several times as long as sorting them
+    // first and freeing them in order (0.19 s against 0.07 s and 0.03 s).
+    // Freed from the highest address down they go as fast as upwards.
     void DestroyAll()
     {
         constexpr std::size_t kLong = 4096;
@@ -139,7 +140,7 @@ private:
             std::size_t out = 0; // neighbours out of the order of addresses
             for (std::size_t i = 1; i < m_items.size(); ++i)
                 out += below(m_items[i], m_items[i - 1]) ? 1 : 0;
-            if (out > m_items.size() / 4)
+            if (out > m_items.size() / 4 && out < m_items.size() - m_items.size() / 4)
                 std::sort(m_items.begin(), m_items.end(), below);
         }
         m_items.clear();

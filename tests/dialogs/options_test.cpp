@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,8 +185,9 @@ TEST_F(Options, TheFolderMessageIsSelectableAndKeepsThePathWhole)
     });
     dlg.CapturesButton()->click();
     EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(text.contains(QStringLiteral("<span style=\"white-space:nowrap\">"
-                                             "/home/uživatel/.local/share/jizdopis/nahravani</span>")))
+    // (The folder as the system writes it: backslashes on Windows.)
+    EXPECT_TRUE(text.contains(QStringLiteral("<span style=\"white-space:nowrap\">") +
+                              QDir::toNativeSeparators(dlg.capturesFolder) + QStringLiteral("</span>")))
         << text.toStdString();
 }
 

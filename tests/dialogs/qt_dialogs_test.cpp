@@ -348,6 +348,11 @@ void ExpectTidy(QDialog& dlg)
 
 TEST_F(QtDialogs, LayoutIsTidy)
 {
+#ifdef _WIN32
+    // Pixel places measured with the fonts of the Linux build: Qt's
+    // offscreen platform under Wine measures the same text otherwise.
+    GTEST_SKIP() << "pixel layout checked on Linux";
+#endif
     CNewJrnDlg dlg;
     dlg.m_data = SampleJourney();
     Open(dlg);

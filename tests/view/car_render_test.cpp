@@ -79,6 +79,11 @@ TEST(CarRender, BandsAndGridOnAnImage)
 // within the page's right line.
 TEST(CarRender, ALongDurationStaysWithinTheRightBorder)
 {
+#ifdef _WIN32
+    // Pixel places measured with the fonts of the Linux build: Qt's
+    // offscreen platform under Wine measures the same text otherwise.
+    GTEST_SKIP() << "pixel layout checked on Linux";
+#endif
     App();
     CCar car;
     std::int32_t s = 0;

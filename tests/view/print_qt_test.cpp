@@ -234,6 +234,11 @@ private:
 
 TEST(PrintDlg, ShowsTheDefaultsAndItsControls)
 {
+#ifdef _WIN32
+    // Pixel places measured with the fonts of the Linux build: Qt's
+    // offscreen platform under Wine measures the same text otherwise.
+    GTEST_SKIP() << "pixel layout checked on Linux";
+#endif
     App();
     CPrintDlg dlg;
     dlg.Load(DefaultPrintDlgData());

@@ -17,8 +17,10 @@ QGuiApplication& App()
     static int argc = 1;
     static char name[] = "test_view";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    // Never destroyed: destroyed among the statics at exit, after the font
+    // caches it owns, it crashed the program on Windows.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
 }
 
 QColor C(int r, int g, int b) { return QColor(r, g, b); }
